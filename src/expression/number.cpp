@@ -1,0 +1,61 @@
+#include "expression/number.h"
+
+#include <charconv>
+#include <limits>
+#include <system_error>
+
+namespace rfsym::expression {
+
+namespace {
+
+inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The decimal exponent of the first significant digit of a number that
+// from_chars found out of range: positive for overflow, negative for
+// underflow.
+long significantExponent(const char* p, const char* end) {
+  long position = 0;  // digits before the point, minus leading zeros after it
+  bool seenDigit = false, afterPoint = false;
+  for (; p < end; ++p) {
+    if (*p == '.') { afterPoint = true; continue; }
+    if (!isDigit(*p)) break;
+    if (*p != '0') seenDigit = true;
+    if (!afterPoint && seenDigit) ++position;
+    if (afterPoint && !seenDigit) --position;
+  }
+  long exponent = 0;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    for (; p < end && isDigit(*p); ++p)
+      if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
+    if (negative) exponent = -exponent;
+  }
+  return exponent + position;
+}
+
+}  // namespace
+
+const char* parseLeadingNumber(const char* first, const char* last, bool allowSign,
+                               double& value) {
+  const char* p = first;
+  bool negative = false;
+  if (allowSign && p < last && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  if (p == last || !(isDigit(*p) || *p == '.')) {
+    value = 0.0;
+    return first;
+  }
+  double v = 0.0;
+  auto [end, ec] = std::from_chars(p, last, v, std::chars_format::general);
+  if (ec == std::errc::invalid_argument) {  // a lone point, or ".e5"
+    value = 0.0;
+    return first;
+  }
+  if (ec == std::errc::result_out_of_range)
+    v = significantExponent(p, end) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  value = negative ? -v : v;
+  return end;
+}
+
+}  // namespace rfsym::expression

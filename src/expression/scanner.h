@@ -1,0 +1,58 @@
+// The token scanner: cuts one number or one name off expression text.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace rfsym::expression {
+
+// The characters that end a name token.
+inline bool isDelimiter(char c) {
+  switch (c) {
+    case '+': case '-': case '*': case '/': case '^': case '(': case ')': case ',':
+      return true;
+    default:
+      return false;
+  }
+}
+
+inline bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+
+struct Token {
+  std::string_view text;    // the token as it stands in the text
+  bool number = false;      // begins with a digit or a point
+  bool leadingPoint = false;  // written ".5": its token text is "0" + text
+};
+
+// number -> (digit | ".") {digit | "."} [("e" | "E") ["+" | "-"] {digit}]
+// name   -> {any character but a delimiter}
+// Scans the token that begins at pos and returns the position after it.  At a
+// delimiter or the end of the text the token is an empty name.
+inline std::size_t scanToken(std::string_view s, std::size_t pos, Token& token) {
+  std::size_t p = pos;
+  token.number = p < s.size() && (isDecimalDigit(s[p]) || s[p] == '.');
+  token.leadingPoint = token.number && s[p] == '.';
+  if (token.number) {
+    while (p < s.size() && (isDecimalDigit(s[p]) || s[p] == '.')) ++p;
+    if (p < s.size() && (s[p] == 'e' || s[p] == 'E')) {
+      ++p;
+      if (p < s.size() && (s[p] == '+' || s[p] == '-')) ++p;
+      while (p < s.size() && isDecimalDigit(s[p])) ++p;
+    }
+  } else {
+    while (p < s.size() && !isDelimiter(s[p])) ++p;
+  }
+  token.text = s.substr(pos, p - pos);
+  return p;
+}
+
+// The token as the scanner writes it: a leading point gets a "0" before it.
+inline std::string tokenText(const Token& token) {
+  std::string t;
+  if (token.leadingPoint) t += '0';
+  t.append(token.text);
+  return t;
+}
+
+}  // namespace rfsym::expression

@@ -1,0 +1,51 @@
+// The closed table of status and error codes.  Numbers are never reused or
+// renumbered; the messages stand beside them in codes.cpp.
+#pragma once
+
+#include <cstddef>
+
+namespace rfsym::interface {
+
+enum Code : int {
+  kOk = 0,
+  kFailed = 1,              // status: the operation failed, reason in the last error
+  kEmptyName = 1,           // definition with an empty name
+  kNameNotLetter = 2,       // definition name does not begin with a letter
+  kEmptyExpression = 3,     // definition with an empty expression
+  kMisplacedOperator = 4,   // operator or comma where an operand is expected
+  kMisplacedParen = 5,      // "(" or call right after an operand
+  kUnopenedParen = 6,       // ")" without "("
+  kUndefined = 7,           // "Symbol '%s' is not defined"
+  kDivisionByZero = 8,
+  kUnclosedParen = 9,
+  kEmptyParens = 10,
+  kRedefined = 13,          // "Symbol can not be defined again"
+  kInsertUndone = 15,
+  kNotDeleted = 16,         // "Symbol can not be deleted"
+  kNotRenamed = 17,         // "Symbol '%s' can not be renamed"
+  kNoMemory = 18,
+  kEmptyDefinition = 19,
+  kUnknownFunction = 20,    // warning
+  kOperandAfterOperand = 22,
+  kOutOfRange = 23,         // "Argument out of range"
+  kNameError = 24,          // "Symbol name error"
+  kNotWritten = 25,         // "Symbol file can not be written"
+  kNoSymbol = 30,
+  kNo = 31,
+  kBadSet = 32,
+  kFull = 33,
+  kMisuse = 34,             // "Invalid argument"
+  kBlank = 99,
+  kFreqBase = 100,          // 100 + a frequency-table result code: warnings 101..109
+};
+
+// The message of code, with "%s" standing for the recorded name where the
+// code quotes one.  Never null.
+const char* messageTemplate(int code);
+
+// Writes the message of code into out (at most outSize-1 characters and a
+// zero), with name copied in place of "%s".  The name is never used as a
+// format.  outSize must be at least 1.
+void composeMessage(int code, const char* name, char* out, std::size_t outSize);
+
+}  // namespace rfsym::interface

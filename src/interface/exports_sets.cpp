@@ -1,0 +1,117 @@
+// The set lifecycle exports and getLastErrorMsg.
+#include <string>
+
+#include "frequency/frequency.h"
+#include "interface/codes.h"
+#include "interface/guard.h"
+#include "interface/set_table.h"
+#include "rfsym.h"
+#include "symbols/symbols.h"
+
+using rfsym::Engine;
+using rfsym::engine;
+using namespace rfsym::interface;
+namespace symbols = rfsym::symbols;
+
+namespace {
+
+// Runs body on the named set, or answers 32 when it cannot be selected.
+template <class Body>
+int onSet(int set, Body&& body) {
+  return guarded([&]() -> int {
+    Engine& e = engine();
+    if (!selectSet(e, set)) return kBadSet;
+    return body(e);
+  });
+}
+
+// Takes the lowest free slot for a new set named fileName.
+int newSet(int* setIndex, const char* fileName, bool read) {
+  if (!setIndex) return misuse();
+  return guarded([&]() -> int {
+    Engine& e = engine();
+    int slot = freeSlot(e);
+    if (slot < 0) return kFull;
+    std::string name = fileName ? fileName : "";
+    occupySlot(e, slot, name);
+    if (read) symbols::readSymbolFile(e, name);
+    *setIndex = slot;
+    return kOk;
+  });
+}
+
+// Saves the current set to its file name; a save that does not reach the
+// disk whole is reported with 25.
+int save(Engine& e) {
+  if (symbols::writeSymbolFile(e, e.fileName())) return kOk;
+  e.error.set(kNotWritten);
+  return kFailed;
+}
+
+}  // namespace
+
+extern "C" {
+
+int openSymbols(const char* fileName, int* setIndex) {
+  return newSet(setIndex, fileName, true);
+}
+
+int newSymbols(int* setIndex) { return newSet(setIndex, nullptr, false); }
+
+int closeSymbols(int set) {
+  return onSet(set, [](Engine& e) {
+    releaseCurrentSlot(e);
+    return kOk;
+  });
+}
+
+int reloadSymbols(int set) {
+  return onSet(set, [](Engine& e) {
+    std::string name = e.fileName();
+    symbols::readSymbolFile(e, name);
+    return kOk;
+  });
+}
+
+int clearSymbols(int set) {
+  return onSet(set, [](Engine& e) {
+    symbols::clearSymbolList(e, true);
+    return kOk;
+  });
+}
+
+int saveSymbols(int set) { return onSet(set, save); }
+
+int saveAsSymbols(int set, const char* fileName) {
+  return onSet(set, [fileName](Engine& e) {
+    e.sets.working->fileName = fileName ? fileName : "";
+    return save(e);
+  });
+}
+
+int recalculateSymbols(int set) {
+  return onSet(set, [](Engine& e) {
+    symbols::recalculateAll(e);
+    return kOk;
+  });
+}
+
+int getSymbolsCount(int set, int* count) {
+  if (!count) return misuse();
+  return onSet(set, [count](Engine& e) {
+    *count = symbols::symbolCount(e);
+    return kOk;
+  });
+}
+
+int getLastErrorMsg(char* buffer, int size) {
+  Engine& e = engine();
+  int code = e.error.last;
+  if (size <= 0) return code;
+  if (!buffer) return code;  // nowhere to write: the error stays for a later read
+  composeMessage(code, e.error.name, buffer, static_cast<std::size_t>(size));
+  e.error.set(kOk);
+  return code;
+}
+
+}  // extern "C"

@@ -1,0 +1,33 @@
+// The boundary between the C interface and the engine: no exception crosses
+// it, and misuse gets a status of its own.
+#pragma once
+
+#include <new>
+
+#include "interface/codes.h"
+#include "interface/engine.h"
+
+namespace rfsym::interface {
+
+// Runs body and turns an escaping exception into a failure status: memory
+// exhaustion leaves code 18 in the last error.
+template <class Body>
+int guarded(Body&& body) noexcept {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    engine().error.set(kNoMemory);
+  } catch (...) {
+    engine().error.set(kNoMemory);
+  }
+  return kFailed;
+}
+
+// A null pointer where the library must write: status 34, kept in the last
+// error too.
+inline int misuse() {
+  engine().error.set(kMisuse);
+  return kMisuse;
+}
+
+}  // namespace rfsym::interface

@@ -1,0 +1,21 @@
+// The set registry: selection of the current set and free slots.
+#pragma once
+
+#include "interface/engine.h"
+
+namespace rfsym::interface {
+
+// Makes set current.  True when set is the current index (also -1 while no
+// set is current) or names an occupied slot.
+bool selectSet(Engine& e, int set);
+
+// The lowest free slot, or -1 when all are occupied.
+int freeSlot(const Engine& e);
+
+// Puts a new record with fileName into slot and makes it current.
+void occupySlot(Engine& e, int slot, std::string fileName);
+
+// Empties the slot of the current set; no set is current afterwards.
+void releaseCurrentSlot(Engine& e);
+
+}  // namespace rfsym::interface

@@ -1,0 +1,20 @@
+#include <charconv>
+#include <cmath>
+
+#include "textservices/textservices.h"
+
+namespace rfsym::textservices {
+
+std::string valueToText(double value) {
+  if (std::isnan(value)) return "0/0";
+  if (std::isinf(value)) return value > 0 ? "1/0" : "-1/0";
+  char buffer[32];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+                              std::chars_format::general, 15);
+  std::string text(buffer, result.ptr);
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  if (text == "-0") text = "0";
+  return text;
+}
+
+}  // namespace rfsym::textservices
