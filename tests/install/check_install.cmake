@@ -4,6 +4,7 @@
 # on where they were put), through find_package.  Neither build may see
 # another rfsym on the machine.
 cmake_minimum_required(VERSION 3.25)
+separate_arguments(HOST_FLAG_LIST UNIX_COMMAND "${HOST_FLAGS}")
 
 execute_process(COMMAND mktemp -d /tmp/rfsym-install.XXXXXX
                 OUTPUT_VARIABLE SCRATCH OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -97,7 +98,7 @@ run(_flags ${PKG_CONFIG} --cflags --libs rfsym)
 separate_arguments(_flags UNIX_COMMAND "${_flags}")
 run(_libdir ${PKG_CONFIG} --variable=libdir rfsym)
 string(STRIP "${_libdir}" _libdir)
-run(_ ${C_COMPILER} -std=c99 -Wall -Wextra -Wpedantic -Werror
+run(_ ${C_COMPILER} -std=c99 -Wall -Wextra -Wpedantic -Werror ${HOST_FLAG_LIST}
     ${SOURCE_DIR}/examples/host.c ${_flags} -lm -Wl,-rpath,${_libdir}
     -o ${SCRATCH}/host-pc)
 expect_linked_here(${SCRATCH}/host-pc pkg-config)
@@ -120,7 +121,7 @@ endif()
 run(_ ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/host-cmake -B ${SCRATCH}/build-cmake
     -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_PREFIX_PATH=${PREFIX}
     -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
-    "-DCMAKE_C_FLAGS=-Wall -Wextra -Wpedantic -Werror")
+    "-DCMAKE_C_FLAGS=-Wall -Wextra -Wpedantic -Werror ${HOST_FLAGS}")
 file(STRINGS ${SCRATCH}/build-cmake/CMakeCache.txt _dir REGEX "^rfsym_DIR:")
 if(NOT _dir STREQUAL "rfsym_DIR:PATH=${PREFIX}/${LIBDIR}/cmake/rfsym")
   fail("find_package found ${_dir}")
@@ -129,9 +130,10 @@ run(_ ${CMAKE_COMMAND} --build ${SCRATCH}/build-cmake)
 expect_linked_here(${SCRATCH}/build-cmake/host find_package)
 run_host(${SCRATCH}/build-cmake/host find_package)
 
-# A version of another major is refused (SameMajorVersion).
+# An older minor of the same major is accepted, another major refused.
 file(WRITE ${SCRATCH}/major/CMakeLists.txt
      "cmake_minimum_required(VERSION 3.16)\nproject(m LANGUAGES NONE)\n"
+     "find_package(rfsym ${SOVERSION}.0 CONFIG REQUIRED)\n"
      "math(EXPR _next \"${SOVERSION} + 1\")\n"
      "find_package(rfsym \${_next} CONFIG QUIET)\n"
      "if(rfsym_FOUND)\n  message(FATAL_ERROR \"accepted major \${_next}\")\nendif()\n")

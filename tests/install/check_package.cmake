@@ -3,6 +3,7 @@
 # control data, and that the unpacked tree builds and runs a host.  As root,
 # dpkg is asked (without changing anything) whether it would install it.
 cmake_minimum_required(VERSION 3.25)
+separate_arguments(HOST_FLAG_LIST UNIX_COMMAND "${HOST_FLAGS}")
 
 execute_process(COMMAND mktemp -d /tmp/rfsym-deb.XXXXXX
                 OUTPUT_VARIABLE SCRATCH OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -90,7 +91,7 @@ if(NOT _prefix STREQUAL "/usr")
 endif()
 run(_flags pkg-config --define-variable=prefix=${SCRATCH}/root/usr --cflags --libs rfsym)
 separate_arguments(_flags UNIX_COMMAND "${_flags}")
-run(_ cc -std=c99 ${SCRATCH}/root/usr/share/doc/rfsym/examples/host.c ${_flags} -lm
+run(_ cc -std=c99 ${HOST_FLAG_LIST} ${SCRATCH}/root/usr/share/doc/rfsym/examples/host.c ${_flags} -lm
     -Wl,-rpath,${SCRATCH}/root/usr/${LIBDIR} -o ${SCRATCH}/host)
 run(_out env -u LD_LIBRARY_PATH ${SCRATCH}/host ${SCRATCH}/model.sym)
 
