@@ -36,10 +36,11 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 0
 fi
 
+installed() { dpkg-query -W -f='${Status}' rfsym 2>/dev/null | grep -q "ok installed"; }
 scratch=$(mktemp -d /tmp/rfsym-deb.XXXXXX)
 cleanup() {
   rm -rf "$scratch"
-  if [ "$mode" = install ] && dpkg-query -W rfsym >/dev/null 2>&1; then dpkg -r rfsym >/dev/null; fi
+  if [ "$mode" = install ] && installed; then dpkg --purge rfsym >/dev/null; fi
 }
 trap cleanup EXIT
 
@@ -62,7 +63,7 @@ if [ -x /usr/bin/rfsym ]; then
 fi
 
 if [ "$mode" = install ]; then
-  dpkg -r rfsym
+  dpkg --purge rfsym
   if ls /usr/lib/*/librfsym.so* /usr/lib/librfsym.so* /usr/include/rfsym.h 2>/dev/null; then
     echo "files left behind after removal" >&2
     exit 1
