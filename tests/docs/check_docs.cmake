@@ -1,6 +1,7 @@
 # Checks, and names every gap it finds:
-# - each export of include/rfsym.h has its own comment block in the header
-#   ("name -- ...") and is named in docs/embedding.md;
+# - each export (the list the build makes for the linker script) has its own
+#   comment block "name -- ..." in include/rfsym.h and is named in
+#   docs/embedding.md;
 # - each of the 37 built-ins has its row in the built-in table of
 #   docs/language.md;
 # - each code of src/interface/codes.h has its row in docs/codes.md, and each
@@ -18,13 +19,8 @@ file(READ ${SOURCE_DIR}/docs/embedding.md _embedding)
 file(READ ${SOURCE_DIR}/docs/language.md _language)
 file(READ ${SOURCE_DIR}/docs/codes.md _codes)
 
-# The exports, found as the build finds them for the linker script.
-file(STRINGS ${SOURCE_DIR}/include/rfsym.h _api_lines REGEX "^RFSYM_API ")
-set(_exports "")
-foreach(_line IN LISTS _api_lines)
-  string(REGEX MATCH "([A-Za-z_][A-Za-z0-9_]*)\\(" _m "${_line}")
-  list(APPEND _exports "${CMAKE_MATCH_1}")
-endforeach()
+# The exports, as the build lists them for the linker script.
+file(STRINGS ${EXPORTS} _exports)
 list(LENGTH _exports _n_exports)
 if(_n_exports LESS 1)
   gap("no RFSYM_API declaration found in rfsym.h")

@@ -3,30 +3,10 @@
 # has been moved elsewhere (the CMake package and the tool must not depend
 # on where they were put), through find_package.  Neither build may see
 # another rfsym on the machine.
-cmake_minimum_required(VERSION 3.25)
-separate_arguments(HOST_FLAG_LIST UNIX_COMMAND "${HOST_FLAGS}")
+include(${CMAKE_CURRENT_LIST_DIR}/helpers.cmake)
 
-execute_process(COMMAND mktemp -d /tmp/rfsym-install.XXXXXX
-                OUTPUT_VARIABLE SCRATCH OUTPUT_STRIP_TRAILING_WHITESPACE)
+make_scratch(rfsym-install)
 set(PREFIX ${SCRATCH}/prefix)
-
-# Ends the test with a message, leaving nothing behind.
-function(fail)
-  file(REMOVE_RECURSE ${SCRATCH})
-  string(JOIN "" _msg ${ARGN})
-  message(FATAL_ERROR "${_msg}")
-endfunction()
-
-# Runs a command that must succeed; its output goes to the variable out.
-function(run out)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE _rc
-                  OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
-  if(NOT _rc EQUAL 0)
-    list(JOIN ARGN " " _cmd)
-    fail("command failed (${_rc}): ${_cmd}\n${_out}\n${_err}")
-  endif()
-  set(${out} "${_out}" PARENT_SCOPE)
-endfunction()
 
 # The file must exist in the prefix (as a symbolic link when asked).
 function(expect_file path)

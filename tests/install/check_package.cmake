@@ -2,29 +2,9 @@
 # would get: the control fields, the files and links, the shared-library
 # control data, and that the unpacked tree builds and runs a host.  As root,
 # dpkg is asked (without changing anything) whether it would install it.
-cmake_minimum_required(VERSION 3.25)
-separate_arguments(HOST_FLAG_LIST UNIX_COMMAND "${HOST_FLAGS}")
+include(${CMAKE_CURRENT_LIST_DIR}/helpers.cmake)
 
-execute_process(COMMAND mktemp -d /tmp/rfsym-deb.XXXXXX
-                OUTPUT_VARIABLE SCRATCH OUTPUT_STRIP_TRAILING_WHITESPACE)
-
-# Ends the test with a message, leaving nothing behind.
-function(fail)
-  file(REMOVE_RECURSE ${SCRATCH})
-  string(JOIN "" _msg ${ARGN})
-  message(FATAL_ERROR "${_msg}")
-endfunction()
-
-# Runs a command that must succeed; its output goes to the variable out.
-function(run out)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE _rc
-                  OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
-  if(NOT _rc EQUAL 0)
-    list(JOIN ARGN " " _cmd)
-    fail("command failed (${_rc}): ${_cmd}\n${_out}\n${_err}")
-  endif()
-  set(${out} "${_out}" PARENT_SCOPE)
-endfunction()
+make_scratch(rfsym-deb)
 
 run(_ cpack -G DEB --config ${BUILD_DIR}/CPackConfig.cmake -B ${SCRATCH}/out)
 file(GLOB _debs ${SCRATCH}/out/*.deb)
