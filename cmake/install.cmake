@@ -66,11 +66,13 @@ install(CODE "
   list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${_pc}\")
 " COMPONENT development)
 
-install(FILES LICENSE README.md CHANGELOG.md
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md
+              ${PROJECT_SOURCE_DIR}/CHANGELOG.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT development)
-install(FILES docs/embedding.md docs/language.md docs/codes.md
+install(FILES ${PROJECT_SOURCE_DIR}/docs/embedding.md ${PROJECT_SOURCE_DIR}/docs/language.md
+              ${PROJECT_SOURCE_DIR}/docs/codes.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT development)
-install(FILES examples/host.c DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+install(FILES ${PROJECT_SOURCE_DIR}/examples/host.c DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
         COMPONENT development)
 
 # ---- Debian package: `cpack -G DEB` in the build tree ----------------------

@@ -64,14 +64,14 @@ endif()
 run(_ ${DPKG_DEB} -x ${_debs} ${SCRATCH}/root)
 set(ENV{PKG_CONFIG_LIBDIR} ${SCRATCH}/root/usr/${LIBDIR}/pkgconfig)
 unset(ENV{PKG_CONFIG_PATH})
-run(_prefix pkg-config --variable=prefix rfsym)
+run(_prefix ${PKG_CONFIG} --variable=prefix rfsym)
 string(STRIP "${_prefix}" _prefix)
 if(NOT _prefix STREQUAL "/usr")
   fail("the packaged rfsym.pc has the prefix ${_prefix}")
 endif()
-run(_flags pkg-config --define-variable=prefix=${SCRATCH}/root/usr --cflags --libs rfsym)
+run(_flags ${PKG_CONFIG} --define-variable=prefix=${SCRATCH}/root/usr --cflags --libs rfsym)
 separate_arguments(_flags UNIX_COMMAND "${_flags}")
-run(_ cc -std=c99 ${HOST_FLAG_LIST} ${SCRATCH}/root/usr/share/doc/rfsym/examples/host.c ${_flags} -lm
+run(_ ${C_COMPILER} -std=c99 ${HOST_FLAG_LIST} ${SCRATCH}/root/usr/share/doc/rfsym/examples/host.c ${_flags} -lm
     -Wl,-rpath,${SCRATCH}/root/usr/${LIBDIR} -o ${SCRATCH}/host)
 run(_out env -u LD_LIBRARY_PATH ${SCRATCH}/host ${SCRATCH}/model.sym)
 
