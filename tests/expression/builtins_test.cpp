@@ -227,3 +227,29 @@ TEST_F(Builtins, WaveguidesForAFrequencyInGigahertz) {
 
 }  // namespace
 }  // namespace rfsym::testing
+
+namespace rfsym::testing {
+namespace {
+
+// A callback that evaluates although it must not: the inner evaluation gets
+// storage of its own and the outer one goes on undisturbed.
+int nestedSet = -1;
+double evaluatingCallback() {
+  double v = 0.0;
+  calculateExpression(nestedSet, " 2 * ( 3 + MAX(1, 4, 2) ) ", &v);
+  return v;
+}
+
+TEST_F(Builtins, ACallbackThatEvaluatesDoesNotDisturbTheEvaluation) {
+  nestedSet = set_;
+  engine().callbacks.frequency = evaluatingCallback;
+  std::string deep = std::string(300, '(') + "1" + std::string(300, ')');
+  expectCases({
+      {"1 + (2 * FREQ() + MAX(5, 6, 1))", 0, 35, 0},  // FREQ() is 14
+      {"MIN(9, " + deep + ", FREQ(), 4) + " + deep, 0, 2, 0},
+      {"MAX(FREQ(),3,20)", 0, 20, 0},
+  });
+}
+
+}  // namespace
+}  // namespace rfsym::testing
