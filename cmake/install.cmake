@@ -1,6 +1,6 @@
 # Installation and packaging: the library with its SONAME links, the public
-# header, the command-line tool, a CMake package (rfsym::rfsym) and a
-# pkg-config file, all relocatable, plus a Debian package through CPack.
+# header, the command-line tool, a relocatable CMake package (rfsym::rfsym)
+# and a pkg-config file, plus a Debian package through CPack.
 include(CMakePackageConfigHelpers)
 
 set(RFSYM_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/rfsym)
@@ -10,8 +10,7 @@ set(RFSYM_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 # header and the package files are only for building hosts.
 install(TARGETS rfsym EXPORT rfsymTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-                COMPONENT runtime NAMELINK_COMPONENT development
-        )
+                COMPONENT runtime NAMELINK_COMPONENT development)
 install(FILES ${PROJECT_SOURCE_DIR}/include/rfsym.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 
