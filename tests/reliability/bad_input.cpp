@@ -218,7 +218,11 @@ std::vector<MisuseCall> nullPointerCalls() {
        [](int s) { return getSymbolDependency(s, "a", nullptr, 8, &i); }},
       {"getSymbolDependency count",
        [](int s) { return getSymbolDependency(s, "a", buf, 8, nullptr); }},
-      {"reduceExpression", [](int s) { return reduceExpression(s, "a", nullptr, 8); }},
+      {"reduceExpression buffer", [](int s) { return reduceExpression(s, "a", nullptr, 8); }},
+      // These two read their text through a pointer that must be given.
+      {"typeExpression expression", [](int s) { return typeExpression(s, nullptr, &i); }},
+      {"reduceExpression expression",
+       [](int s) { return reduceExpression(s, nullptr, buf, sizeof buf); }},
   };
 }
 
@@ -285,15 +289,14 @@ TEST_F(BadInputTest, SizesBelowOneWriteNothing) {
   }
 }
 
-// reduceExpression and getSymbolDependency with sizes at and below the
-// smallest: no byte beyond the given size is written.
+// reduceExpression and getSymbolDependency have size rules of their own: a
+// size (or length) below the smallest writes nothing and is no misuse.
 TEST_F(BadInputTest, ReduceAndDependencyKeepToTheirSizes) {
   for (int size : {0, -1, INT_MIN}) {
     SCOPED_TRACE(size);
     char buffer[8];
     std::memset(buffer, '#', sizeof buffer);
-    int status = reduceExpression(set_, "2*a", buffer, size);
-    EXPECT_TRUE(status == RFSYM_OK || status == RFSYM_MISUSE) << status;
+    EXPECT_EQ(RFSYM_OK, reduceExpression(set_, "2*a", buffer, size));
     EXPECT_EQ(std::string(8, '#'), std::string(buffer, 8));
   }
   char one[2] = {'#', '#'};
@@ -313,8 +316,8 @@ TEST_F(BadInputTest, ReduceAndDependencyKeepToTheirSizes) {
     SCOPED_TRACE(length);
     std::memset(dep, '#', sizeof dep);
     count = 99;
-    int status = getSymbolDependency(set_, "a", dep, length, &count);
-    EXPECT_TRUE(status == RFSYM_OK || status == RFSYM_MISUSE) << status;
+    EXPECT_EQ(RFSYM_OK, getSymbolDependency(set_, "a", dep, length, &count));
+    EXPECT_EQ(-1, count);  // nothing of the list fitted
     EXPECT_EQ(std::string(3, '#'), std::string(dep, 3));
   }
 }
@@ -370,7 +373,6 @@ std::vector<NullTextCase> nullTextCases() {
        [](int s) { return evaluateExpression(s, "a+1", nullptr, 1.0, &d); }, 0, -1},
       {"evaluateExpressionMP expression",
        [](int s) { return evaluateExpressionMP(s, nullptr, 2, kNames, kValues, &d); }, 99, 99},
-      {"typeExpression", [](int s) { return typeExpression(s, nullptr, &i); }, 0, -1},
       {"inExpression name", [](int s) { return inExpression(s, nullptr, "a+1"); }, 31, -1},
       {"inExpression expression", [](int s) { return inExpression(s, "a", nullptr); }, 31, -1},
       {"replaceExpression old",
@@ -379,8 +381,6 @@ std::vector<NullTextCase> nullTextCases() {
        [](int s) { return replaceExpression(s, "a", "z", nullptr, buf, sizeof buf); }, 31, -1},
       {"getSymbolDependency name",
        [](int s) { return getSymbolDependency(s, nullptr, buf, 8, &i); }, 0, -1},
-      {"reduceExpression", [](int s) { return reduceExpression(s, nullptr, buf, sizeof buf); },
-       0, -1},
       {"saveAsSymbols", [](int s) { return saveAsSymbols(s, nullptr); }, 1, 25},
   };
 }

@@ -23,14 +23,14 @@ namespace alloc = rfsym::testing::alloc;
 
 double hostFrequency() { return 2.0; }
 
-// What an operation works on; rebuilt before every run.
+// What an operation works on; rebuilt before every run.  The operations
+// allocate nothing themselves, so every allocation counted is the library's.
 struct World {
-  TempDir* dir = nullptr;
+  std::string model, other;  // the set's file and a second one
   int set = -1;
   double result = 0;
   int number = 0;
   char text[64];
-  std::string path() const { return dir->file("model.sym"); }
 };
 
 struct Operation {
@@ -40,18 +40,20 @@ struct Operation {
   bool pure = false;    // changes no set: running it again must give the same output
 };
 
+// The file the set is read from; a frequency table stands beside it.
+const char* const kModel = ">  1  2  3  4  5\na=1.5\nb=a*2;width\nw=b+a\n";
 const char* const kNames[] = {"x", "y"};
 const double kValues[] = {0.5, 4.0};
 
 // The operations, one for every kind of work the library does.
 std::vector<Operation> operations() {
   return {
-      {"openSymbols", [](World& w) { return openSymbols(w.path().c_str(), &w.number); }},
+      {"openSymbols", [](World& w) { return openSymbols(w.model.c_str(), &w.number); }},
       {"newSymbols", [](World& w) { return newSymbols(&w.number); }},
       {"reloadSymbols", [](World& w) { return reloadSymbols(w.set); }},
       {"saveSymbols", [](World& w) { return saveSymbols(w.set); }},
       {"saveAsSymbols",
-       [](World& w) { return saveAsSymbols(w.set, w.dir->file("other.sym").c_str()); }},
+       [](World& w) { return saveAsSymbols(w.set, w.other.c_str()); }},
       {"closeSymbols", [](World& w) { return closeSymbols(w.set); }},
       {"clearSymbols", [](World& w) { return clearSymbols(w.set); }},
       {"recalculateSymbols", [](World& w) { return recalculateSymbols(w.set); }},
@@ -80,11 +82,13 @@ std::vector<Operation> operations() {
          return calculateExpression(w.set, "a*b+MAX(1,2,a)+SIN(0)+FREQ()", &w.result);
        },
        false, true},
-      {"calculateExpression with FREQTAB",
+      {"calculateExpressionFreqtab",
        [](World& w) { return calculateExpression(w.set, "FREQTAB(1,1)+b", &w.result); }, false,
        true},
       {"evaluateExpressionMP",
-       [](World& w) { return evaluateExpressionMP(w.set, "x*y+b", 2, kNames, kValues, &w.result); },
+       [](World& w) {
+         return evaluateExpressionMP(w.set, "x*y+b", 2, kNames, kValues, &w.result);
+       },
        false, true},
       {"typeExpression",
        [](World& w) { return typeExpression(w.set, "SIN(x)+ATAN2(1,2)", &w.number); }, false,
@@ -107,14 +111,33 @@ std::vector<Operation> operations() {
   };
 }
 
-class MemoryFailureTest : public EngineTest {
+// Runs of the operations: which one, and whether allocations keep failing.
+struct Run {
+  std::size_t operation;
+  bool persistent;
+};
+
+void PrintTo(const Run& run, std::ostream* out) {
+  *out << operations()[run.operation].name << (run.persistent ? ", from then on" : ", once");
+}
+
+std::vector<Run> allRuns() {
+  std::vector<Run> runs;
+  for (std::size_t i = 0; i < operations().size(); ++i)
+    for (bool persistent : {false, true}) runs.push_back({i, persistent});
+  return runs;
+}
+
+std::string runName(const ::testing::TestParamInfo<Run>& info) {
+  return std::string(operations()[info.param.operation].name) +
+         (info.param.persistent ? "_FromThenOn" : "_Once");
+}
+
+class MemoryFailureBase : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
     ASSERT_TRUE(dir_.ok());
-    // The file the set is read from, and a frequency table beside it.
-    ASSERT_TRUE(writeBytes(dir_.file("model.sym"),
-                           ">  1  2  3  4  5\na=1.5\nb=a*2;width\nw=b+a\n"));
     ASSERT_TRUE(writeBytes(dir_.file("model.fr1"), "1 10\n3 30\n"));
     FreqFunction(hostFrequency);
   }
@@ -127,10 +150,12 @@ class MemoryFailureTest : public EngineTest {
   void build(World& w) {
     rfsym::resetEngine();
     w = World();
-    w.dir = &dir_;
+    w.model = dir_.file("model.sym");
+    w.other = dir_.file("other.sym");
     std::memset(w.text, '#', sizeof w.text);
-    ASSERT_TRUE(writeBytes(dir_.file("other.sym"), "old\n"));
-    ASSERT_EQ(RFSYM_OK, openSymbols(w.path().c_str(), &w.set));
+    ASSERT_TRUE(writeBytes(w.model, kModel));
+    ASSERT_TRUE(writeBytes(w.other, "old\n"));
+    ASSERT_EQ(RFSYM_OK, openSymbols(w.model.c_str(), &w.set));
   }
 
   // Everything a host could see of the library, and of the files it saves.
@@ -167,10 +192,17 @@ class MemoryFailureTest : public EngineTest {
            std::string(w.text, sizeof w.text);
   }
 
-  // The engine's transient state is back to rest after any export.
+  // The engine's transient state is back to rest after any export, and the
+  // working state is sound: with no set current, index -1 reads it.
   static void expectAtRest() {
     EXPECT_FALSE(rfsym::engine().reading) << "the reading flag stayed set";
     EXPECT_EQ(nullptr, rfsym::engine().boundary) << "the lookup boundary stayed set";
+    int count = -1;
+    double v = 0;
+    if (getSymbolsCount(-1, &count) == RFSYM_OK) {
+      EXPECT_GE(count, 0);
+      calculateExpression(-1, "1+a", &v);
+    }
   }
 
   void runUnderFailure(const Operation& op, bool persistent);
@@ -178,7 +210,7 @@ class MemoryFailureTest : public EngineTest {
   TempDir dir_;
 };
 
-void MemoryFailureTest::runUnderFailure(const Operation& op, bool persistent) {
+void MemoryFailureBase::runUnderFailure(const Operation& op, bool persistent) {
   World w;
   build(w);
   const int okStatus = op.run(w);
@@ -197,11 +229,17 @@ void MemoryFailureTest::runUnderFailure(const Operation& op, bool persistent) {
       const std::string before = snapshot();
       int status = 0;
       bool fired = false;
+      bool escaped = false;
       {
         alloc::FailScope failing(n, persistent);
-        status = op.run(w);
+        try {
+          status = op.run(w);
+        } catch (...) {
+          escaped = true;
+        }
         fired = alloc::fired();
       }
+      ASSERT_FALSE(escaped) << "an exception crossed the C interface";
       const int code = takeLastError().code;
       const std::string state = snapshot();
       expectAtRest();
@@ -211,8 +249,9 @@ void MemoryFailureTest::runUnderFailure(const Operation& op, bool persistent) {
         EXPECT_EQ(okOutput, output(w));
         completed = true;
       } else if (status == okStatus) {
-        if (op.silent && state == before) {
-          EXPECT_EQ(RFSYM_ERR_NO_MEMORY, code) << "a silent failure must leave its reason";
+        if (op.silent && state == before) {  // 13: no record for the symbol
+          EXPECT_TRUE(code == RFSYM_ERR_NO_MEMORY || code == RFSYM_ERR_REDEFINED)
+              << "a silent failure must leave its reason, not " << code;
         } else {
           EXPECT_EQ(after, state) << "success reported, but the outcome differs";
           EXPECT_EQ(okOutput, output(w)) << "success reported with a different result";
@@ -230,37 +269,38 @@ void MemoryFailureTest::runUnderFailure(const Operation& op, bool persistent) {
       }
     }
     rfsym::resetEngine();
-    if (::testing::Test::HasFailure()) return;  // one report per operation is enough
+    if (HasFailure()) return;  // one report per operation is enough
     EXPECT_EQ(live, alloc::liveBlocks()) << "blocks leaked";
   }
 }
 
-TEST_F(MemoryFailureTest, EachAllocationFailingOnce) {
-  for (const Operation& op : operations()) {
-    SCOPED_TRACE(op.name);
-    runUnderFailure(op, false);
-    if (HasFatalFailure()) return;
-  }
+class MemoryFailureTest : public MemoryFailureBase, public ::testing::WithParamInterface<Run> {};
+
+TEST_P(MemoryFailureTest, EveryAllocationFails) {
+  runUnderFailure(operations()[GetParam().operation], GetParam().persistent);
 }
 
-TEST_F(MemoryFailureTest, EveryAllocationFailingFromSomePointOn) {
-  for (const Operation& op : operations()) {
-    SCOPED_TRACE(op.name);
-    runUnderFailure(op, true);
-    if (HasFatalFailure()) return;
-  }
-}
+INSTANTIATE_TEST_SUITE_P(Operations, MemoryFailureTest, ::testing::ValuesIn(allRuns()),
+                         runName);
 
 // An empty symbol that cannot be made is reported with its own code.
-TEST_F(MemoryFailureTest, NewEmptySymbolReportsNoMemory) {
+using NoMemoryCodeTest = MemoryFailureBase;
+
+TEST_F(NoMemoryCodeTest, NewEmptySymbolReportsNoMemory) {
   World w;
   for (auto* make : {newSymbolAfterCurrent, newSymbolBeforeCurrent}) {
     build(w);
     int status = 0;
+    bool escaped = false;
     {
       alloc::FailScope failing(1, true);
-      status = make(w.set);
+      try {
+        status = make(w.set);
+      } catch (...) {
+        escaped = true;
+      }
     }
+    ASSERT_FALSE(escaped) << "an exception crossed the C interface";
     EXPECT_EQ(RFSYM_FAILED, status);
     EXPECT_EQ(RFSYM_ERR_NO_MEMORY, takeLastError().code);
     int count = 0;

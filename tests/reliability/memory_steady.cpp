@@ -81,32 +81,57 @@ TEST_F(SteadyStateTest, CalculateExpressionAllocatesNothing) {
   }
 }
 
-// The hook itself: counting, a single failure and persistent failure.
+// The hook itself: counting, a single failure and persistent failure.  It is
+// armed only around plain allocations, never around the test macros, which
+// allocate too.
+// Calls of the allocation functions themselves: a new-expression whose
+// result is unused may be left out by the compiler.
+bool throwsBadAlloc(bool array) {
+  try {
+    if (array)
+      ::operator delete[](::operator new[](8));
+    else
+      ::operator delete(::operator new(sizeof(int)));
+    return false;
+  } catch (const std::bad_alloc&) {
+    return true;
+  }
+}
+
 TEST(AllocHook, CountsAndFails) {
   const std::size_t before = alloc::allocations();
   const std::size_t live = alloc::liveBlocks();
-  int* p = new int(3);
+  void* p = ::operator new(sizeof(int));
   EXPECT_EQ(before + 1, alloc::allocations());
   EXPECT_EQ(live + 1, alloc::liveBlocks());
-  delete p;
+  ::operator delete(p);
   EXPECT_EQ(live, alloc::liveBlocks());
+
+  bool first = true, second = false, third = true, fired = false;
   {
     alloc::FailScope once(2);
-    int* first = new int(1);
-    EXPECT_THROW(static_cast<void>(new int(2)), std::bad_alloc);
-    int* third = new int(3);
-    EXPECT_TRUE(alloc::fired());
-    delete first;
-    delete third;
+    first = throwsBadAlloc(false);
+    second = throwsBadAlloc(false);
+    third = throwsBadAlloc(false);
+    fired = alloc::fired();
   }
+  EXPECT_FALSE(first);
+  EXPECT_TRUE(second);
+  EXPECT_FALSE(third);
+  EXPECT_TRUE(fired);
+
+  bool scalar = false, array = false;
+  void* nothrow = &scalar;
   {
     alloc::FailScope always(1, true);
-    EXPECT_THROW(static_cast<void>(new int(1)), std::bad_alloc);
-    EXPECT_THROW(static_cast<void>(new char[8]), std::bad_alloc);
-    EXPECT_EQ(nullptr, new (std::nothrow) int(1));
+    scalar = throwsBadAlloc(false);
+    array = throwsBadAlloc(true);
+    nothrow = ::operator new(sizeof(int), std::nothrow);
   }
-  int* after = new int(4);  // the scope disarmed the hook
-  delete after;
+  EXPECT_TRUE(scalar);
+  EXPECT_TRUE(array);
+  EXPECT_EQ(nullptr, nothrow);
+  EXPECT_FALSE(throwsBadAlloc(false));  // the scope disarmed the hook
   EXPECT_EQ(live, alloc::liveBlocks());
 }
 
