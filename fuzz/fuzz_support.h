@@ -95,6 +95,19 @@ inline std::string withoutTrailingBlanks(std::string s) {
   return s;
 }
 
+// An expression as a save and a reload can keep it: the blanks at its end
+// go (a line loses them), and in a ";" comment the bytes that would break the
+// line (CR, LF, byte 26) may become blanks or go, so blanks there do not count.
+inline std::string comparable(const std::string& expression) {
+  std::string s = withoutTrailingBlanks(expression);
+  const std::size_t semicolon = s.find(';');
+  if (semicolon == std::string::npos) return s;
+  std::string out = s.substr(0, semicolon + 1);
+  for (std::size_t i = semicolon + 1; i < s.size(); ++i)
+    if (s[i] != '\n' && s[i] != '\r' && s[i] != 26 && s[i] != ' ') out += s[i];
+  return out;
+}
+
 // Whether two doubles hold the same bits (NaN equal to the same NaN).
 inline bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -131,15 +144,15 @@ inline std::vector<int> readUnits(int set) {
   return units;
 }
 
-// Two readings of a set agree in names, order, expressions (up to the blanks
-// a line loses at its end) and values.
+// Two readings of a set agree in names, order, expressions (as far as a file
+// line can carry them) and values.
 inline void expectSameSymbols(const std::vector<SymbolView>& a, const std::vector<SymbolView>& b,
                               const char* what) {
   if (a.size() != b.size()) fail("%s: %zu symbols, then %zu", what, a.size(), b.size());
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (a[i].name != b[i].name)
       fail("%s: symbol %zu named '%s', then '%s'", what, i, a[i].name.c_str(), b[i].name.c_str());
-    if (withoutTrailingBlanks(a[i].expression) != withoutTrailingBlanks(b[i].expression))
+    if (comparable(a[i].expression) != comparable(b[i].expression))
       fail("%s: symbol '%s' holds '%s', then '%s'", what, a[i].name.c_str(),
            a[i].expression.c_str(), b[i].expression.c_str());
     if (!sameBits(a[i].value, b[i].value))

@@ -15,8 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int set = -1;
   if (openSymbols(in.c_str(), &set) != RFSYM_OK) fail("openSymbols");
   char message[300];
+  // A failed line leaves no code; the last line may leave a warning, or the
+  // division by zero that a file line is stored with.
   const int code = getLastErrorMsg(message, sizeof message);
-  if (code != 0 && code != 20 && !(code >= 101 && code <= 109))
+  if (code != 0 && code != 8 && code != 20 && !(code >= 101 && code <= 109))
     fail("reading left code %d (%s)", code, message);
   const auto first = rfsym::fuzz::readSet(set, true);
   const auto units = rfsym::fuzz::readUnits(set);
