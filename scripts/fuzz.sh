@@ -36,7 +36,10 @@ cmake --build --preset fuzz --target fuzz_all
 build=$root/build/fuzz
 findings=$build/findings
 mkdir -p "$findings"
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/rfsym-fuzz-run.XXXXXX")
+# Saves flush to disk; in memory that costs nothing, so prefer /dev/shm.
+base=${TMPDIR:-/tmp}
+[ -d /dev/shm ] && [ -w /dev/shm ] && base=/dev/shm
+scratch=$(mktemp -d "$base/rfsym-fuzz-run.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1}
@@ -62,7 +65,7 @@ for t in "${targets[@]}"; do
   if [ $rc -ne 0 ]; then
     status=1
     echo "fuzz_$t FAILED (exit $rc); the input is in $findings:"
-    grep -E 'ERROR|property violated|runtime error|SUMMARY|Test unit written' "$log" | head -20
+    grep -aE 'ERROR|property violated|runtime error|SUMMARY|Test unit written' "$log" | head -20
     summary+=("$(printf '%-14s %12s  FINDING' "$t" "${execs:-?}")")
   else
     summary+=("$(printf '%-14s %12s  ok' "$t" "${execs:-?}")")
