@@ -1,0 +1,203 @@
+// rfsym: the command-line host of the rfsym library.
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <functional>
+#include <iostream>
+
+#include "commands.h"
+#include "text.h"
+
+using namespace rfsym::tool;
+
+namespace {
+
+// Numbers on the command line are read without the C locale.
+const CLI::Validator kNumber(
+    [](std::string& s) { return parseNumber(s) ? std::string() : "'" + s + "' is not a number"; },
+    "NUMBER");
+const CLI::Validator kInteger(
+    [](std::string& s) { return parseInt(s) ? std::string() : "'" + s + "' is not a whole number"; },
+    "INT");
+
+std::optional<double> optionalNumber(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  return parseNumber(text);
+}
+
+// The options of every subcommand, filled by the parser.
+struct Options {
+  EvalOptions eval;
+  ShowOptions show;
+  SweepOptions sweep;
+  std::string from, to, points = "21", digits = "15";
+  DepsOptions deps;
+  EditOptions set, rm;
+  ReplOptions repl;
+  std::string waveguide;
+  std::string frequency;  // -f of whichever subcommand ran
+};
+
+// A subcommand and what runs it once the line is parsed.
+struct Route {
+  CLI::App* command;
+  std::function<int()> run;
+};
+
+CLI::Option* addFrequency(CLI::App* c, Options& o) {
+  return c->add_option("-f,--freq", o.frequency, "the frequency that FREQ() and FREQTAB() see")
+      ->check(kNumber);
+}
+
+Route addEval(CLI::App& app, Options& o) {
+  CLI::App* c = app.add_subcommand("eval", "Evaluate an expression");
+  c->add_option("EXPR", o.eval.expression, "the expression (after -- when it begins with -)")
+      ->required();
+  c->add_option("-s,--file", o.eval.file, "a symbol file whose symbols the expression may use");
+  addFrequency(c, o);
+  c->add_option("-p,--param", o.eval.parameters, "bind NAME to VALUE, a number or an expression")
+      ->type_name("NAME=VALUE")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  return {c, [&o] {
+            o.eval.frequency = optionalNumber(o.frequency);
+            return runEval(o.eval, std::cout, std::cerr);
+          }};
+}
+
+Route addShow(CLI::App& app, Options& o) {
+  CLI::App* c = app.add_subcommand("show", "List a symbol file's symbols, and the lines that did not define");
+  c->add_option("FILE", o.show.file, "the symbol file")->required();
+  addFrequency(c, o);
+  return {c, [&o] {
+            o.show.frequency = optionalNumber(o.frequency);
+            return runShow(o.show, std::cout, std::cerr);
+          }};
+}
+
+Route addSweep(CLI::App& app, Options& o) {
+  CLI::App* c = app.add_subcommand("sweep", "Recalculate a set over a range of frequencies");
+  c->add_option("FILE", o.sweep.file, "the symbol file")->required();
+  c->add_option("--from", o.from, "the first frequency")->required()->check(kNumber);
+  c->add_option("--to", o.to, "the last frequency")->required()->check(kNumber);
+  c->add_option("--points", o.points, "the number of frequencies, ends included")
+      ->capture_default_str()
+      ->check(kInteger);
+  c->add_flag("--log", o.sweep.log, "space the frequencies evenly in ratio, and plot on a log axis");
+  c->add_option("--symbols", o.sweep.symbols, "the symbols to show (default: all)")
+      ->type_name("NAME,...")
+      ->delimiter(',');
+  c->add_flag("--csv", o.sweep.csv, "write CSV instead of a table");
+  c->add_option("--plot", o.sweep.plot, "also write an SVG chart to this file")->type_name("OUT.svg");
+  c->add_option("--unit", o.sweep.unit, "the frequency unit, for the headings (e.g. GHz)");
+  c->add_option("--digits", o.digits, "significant digits of the values")
+      ->capture_default_str()
+      ->check(kInteger);
+  return {c, [&o] {
+            o.sweep.from = *parseNumber(o.from);
+            o.sweep.to = *parseNumber(o.to);
+            o.sweep.points = *parseInt(o.points);
+            o.sweep.digits = *parseInt(o.digits);
+            return runSweep(o.sweep, std::cout, std::cerr);
+          }};
+}
+
+Route addDeps(CLI::App& app, Options& o) {
+  CLI::App* c = app.add_subcommand("deps", "The symbols that use NAME, directly and transitively");
+  c->add_option("FILE", o.deps.file, "the symbol file")->required();
+  c->add_option("NAME", o.deps.name, "the symbol")->required();
+  addFrequency(c, o);
+  return {c, [&o] {
+            o.deps.frequency = optionalNumber(o.frequency);
+            return runDeps(o.deps, std::cout, std::cerr);
+          }};
+}
+
+// set and rm share their options.
+CLI::App* addEdit(CLI::App& app, Options& o, EditOptions& e, const char* name, const char* about,
+                  const char* items) {
+  CLI::App* c = app.add_subcommand(name, about);
+  c->add_option("FILE", e.file, "the symbol file, changed in place")->required();
+  c->add_option(items, e.items, "what to change")->required();
+  addFrequency(c, o);
+  c->add_flag("--force", e.force, "save even when lines the library did not read would be lost");
+  return c;
+}
+
+Route addSet(CLI::App& app, Options& o) {
+  CLI::App* c = addEdit(app, o, o.set, "set", "Add or redefine symbols in a file", "NAME=EXPR");
+  c->add_flag("--create", o.set.create, "start the file when it does not exist");
+  return {c, [&o] {
+            o.set.frequency = optionalNumber(o.frequency);
+            return runSet(o.set, std::cout, std::cerr);
+          }};
+}
+
+Route addRemove(CLI::App& app, Options& o) {
+  CLI::App* c = addEdit(app, o, o.rm, "rm", "Delete symbols from a file", "NAME");
+  return {c, [&o] {
+            o.rm.frequency = optionalNumber(o.frequency);
+            return runRemove(o.rm, std::cout, std::cerr);
+          }};
+}
+
+Route addRepl(CLI::App& app, Options& o) {
+  CLI::App* c = app.add_subcommand("repl", "An interactive session over a symbol set");
+  c->add_option("FILE", o.repl.file, "the symbol file (a new one is written on save)");
+  addFrequency(c, o);
+  return {c, [&o] {
+            o.repl.frequency = optionalNumber(o.frequency);
+            return runRepl(o.repl, std::cin, std::cout, std::cerr, ::isatty(STDIN_FILENO) == 1);
+          }};
+}
+
+Route addWaveguide(CLI::App& app, Options& o) {
+  CLI::App* c = app.add_subcommand("waveguide", "The standard waveguides for a frequency in GHz");
+  c->add_option("F", o.waveguide, "the frequency in GHz")->required()->check(kNumber);
+  return {c, [&o] {
+            WaveguideOptions w{*parseNumber(o.waveguide)};
+            return runWaveguide(w, std::cout, std::cerr);
+          }};
+}
+
+// Parses the command line; a usage error gives one line and status 2.
+int parse(CLI::App& app, int argc, char** argv) {
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::Success& e) {  // --help, --version
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "rfsym: " << e.what() << " (see rfsym --help)\n";
+    return kExitUsage;
+  }
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"rfsym: evaluate expressions, inspect and edit symbol files, and sweep them over "
+               "frequency.",
+               "rfsym"};
+  app.set_version_flag("--version", std::string("rfsym ") + RFSYM_TOOL_VERSION);
+  app.require_subcommand(1);
+  app.footer("Exit status: 0 success, 1 the library or a file refused, 2 a bad command line.");
+  Options options;
+  std::vector<Route> routes = {addEval(app, options),   addShow(app, options),
+                               addSweep(app, options),  addDeps(app, options),
+                               addSet(app, options),    addRemove(app, options),
+                               addRepl(app, options),   addWaveguide(app, options)};
+  int parsed = parse(app, argc, argv);
+  if (parsed >= 0) return parsed;
+  try {
+    for (const Route& r : routes)
+      if (r.command->parsed()) return r.run();
+  } catch (const ToolError& e) {
+    std::cerr << "rfsym: " << e.what() << '\n';
+    return e.exitCode();
+  } catch (const std::exception& e) {
+    std::cerr << "rfsym: " << e.what() << '\n';
+    return kExitFailed;
+  }
+  return kExitUsage;
+}
