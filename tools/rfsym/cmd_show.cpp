@@ -37,8 +37,9 @@ void printSymbolTable(std::ostream& out, const SymbolSet& set) {
 namespace {
 
 void printDropped(std::ostream& out, const std::vector<DroppedLine>& dropped) {
-  out << '\n' << dropped.size() << (dropped.size() == 1 ? " line" : " lines")
-      << " of the file did not become symbols:\n";
+  bool one = dropped.size() == 1;
+  out << '\n' << dropped.size() << (one ? " line of the file did not become a symbol:\n"
+                                         : " lines of the file did not become symbols:\n");
   Table table;
   table.addColumn("line", Table::Align::Right);
   table.addColumn("text", Table::Align::Left);

@@ -1,6 +1,7 @@
 // rfsym sweep: the chosen symbols recalculated over a range of frequencies,
 // as a table, as CSV, or as a chart.
 #include <cmath>
+#include <filesystem>
 #include <ostream>
 
 #include "commands.h"
@@ -107,7 +108,7 @@ void printCsv(std::ostream& out, const SweepOptions& o, const std::vector<std::s
 Chart chartOf(const SweepOptions& o, const std::vector<std::string>& names,
               const std::vector<Point>& points) {
   Chart chart;
-  chart.title = o.file;
+  chart.title = std::filesystem::path(o.file).filename().string();
   chart.xLabel = frequencyHeading(o);
   chart.yLabel = names.size() == 1 ? names.front() : "value";
   chart.logX = o.log;
@@ -137,7 +138,7 @@ std::vector<double> sweepFrequencies(double from, double to, int points, bool lo
 
 int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err) {
   validate(options);
-  noFrequency();
+  useFrequency(options.from);  // symbols that fail at the frequency of reading are dropped
   SymbolSet set = openExisting(options.file);
   std::vector<std::string> names = chosenNames(set, options);
   std::vector<int> positions;

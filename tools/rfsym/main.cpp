@@ -167,7 +167,11 @@ int parse(CLI::App& app, int argc, char** argv) {
   } catch (const CLI::Success& e) {  // --help, --version
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::cerr << "rfsym: " << e.what() << " (see rfsym --help)\n";
+    bool unknown = app.get_subcommands().empty() && argc > 1 && argv[1][0] != '-';
+    if (unknown)
+      std::cerr << "rfsym: unknown command '" << argv[1] << "' (see rfsym --help)\n";
+    else
+      std::cerr << "rfsym: " << e.what() << " (see rfsym --help)\n";
     return kExitUsage;
   }
   return -1;

@@ -24,22 +24,30 @@ constexpr const char* kColours[] = {"#1f77b4", "#d62728", "#2ca02c", "#ff7f0e", 
 constexpr std::size_t kColourCount = sizeof kColours / sizeof kColours[0];
 constexpr const char* kDashes[] = {"", "8 4", "2 3", "8 3 2 3"};
 
-// A round step near raw: 1, 2 or 5 times a power of ten.
-double niceStep(double raw) {
-  double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
-  double n = raw / magnitude;
-  double factor = n < 1.5 ? 1 : n < 3 ? 2 : n < 7 ? 5 : 10;
-  return factor * magnitude;
+// A round step: factor (1, 2 or 5) times ten to the power exponent.
+struct Step {
+  double factor;
+  int exponent;
+  double value() const { return exponent >= 0 ? factor * std::pow(10.0, exponent)
+                                              : factor / std::pow(10.0, -exponent); }
+  // k steps, divided rather than multiplied by a fraction so that 39 steps
+  // of 0.1 give 3.9 and not 3.9000000000000004.
+  double times(double k) const { return exponent >= 0 ? k * value()
+                                                      : k * factor / std::pow(10.0, -exponent); }
+};
+
+// The round step near raw.
+Step niceStep(double raw) {
+  int exponent = static_cast<int>(std::floor(std::log10(raw)));
+  double n = raw / std::pow(10.0, exponent);
+  if (n >= 7) return Step{1, exponent + 1};
+  return Step{n < 1.5 ? 1.0 : n < 3 ? 2.0 : 5.0, exponent};
 }
 
-// The ticks k*step for k from first to last; a tick within rounding of zero
-// is zero.
-std::vector<double> ticksBetween(double first, double last, double step) {
+// The ticks k*step for k from first to last.
+std::vector<double> ticksBetween(double first, double last, Step step) {
   std::vector<double> ticks;
-  for (double k = first; k <= last; ++k) {
-    double t = k * step;
-    ticks.push_back(std::fabs(t) < step * 1e-9 ? 0.0 : t);
-  }
+  for (double k = first; k <= last; ++k) ticks.push_back(step.times(k));
   return ticks;
 }
 
@@ -202,12 +210,14 @@ Axis linearAxis(double low, double high, int target) {
     low -= pad;
     high += pad;
   }
-  double step = niceStep((high - low) / std::max(target, 1));
-  double first = std::floor(low / step), last = std::ceil(high / step);
+  Step step = niceStep((high - low) / std::max(target, 1));
+  // A bound on a tick stays on it, whatever the rounding of the division.
+  double first = std::floor(low / step.value() + 1e-9);
+  double last = std::ceil(high / step.value() - 1e-9);
   Axis a;
   a.ticks = ticksBetween(first, last, step);
-  a.low = a.ticks.front();
-  a.high = a.ticks.back();
+  a.low = std::min(a.ticks.front(), low);
+  a.high = std::max(a.ticks.back(), high);
   return a;
 }
 

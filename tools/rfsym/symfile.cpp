@@ -54,6 +54,12 @@ void emitPhysical(std::vector<FileLine>& lines, int number, std::string_view raw
   }
 }
 
+// A line that may have become a symbol.  An unended last line counts too,
+// in case the library reads it after all.
+bool isCandidate(const FileLine& line) {
+  return line.kind == LineKind::Definition || line.kind == LineKind::Unended;
+}
+
 // Whether line i of the file became symbol k, matched in file order.  A name
 // that comes again later must match the stored expression too, so that the
 // dropped one of two lines with one name is the one reported.
@@ -62,14 +68,14 @@ std::vector<bool> markKept(const SymbolSet& set, const std::vector<FileLine>& li
   std::vector<ParsedDefinition> parsed(lines.size());
   std::unordered_map<std::string, int> later;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].kind != LineKind::Definition) continue;
+    if (!isCandidate(lines[i])) continue;
     parsed[i] = parseDefinition(lines[i].text);
     ++later[parsed[i].name];
   }
   std::vector<bool> kept(lines.size(), false);
   std::size_t k = 0;
   for (std::size_t i = 0; i < lines.size() && k < symbols.size(); ++i) {
-    if (lines[i].kind != LineKind::Definition) continue;
+    if (!isCandidate(lines[i])) continue;
     const ParsedDefinition& d = parsed[i];
     bool again = --later[d.name] > 0;
     if (d.name.empty() || symbols[k].name != d.name) continue;
@@ -126,9 +132,11 @@ SymbolSet openScratch(const fs::path& file, const std::string& lines) {
 }
 
 // The reason the library gives for line on top of the symbols of scratch.
-Problem reasonFor(const SymbolSet& scratch, const std::string& line) {
-  Outcome o = scratch.probe(line);
+Problem reasonFor(const SymbolSet& scratch, const FileLine& line) {
+  Outcome o = scratch.probe(line.text);
   if (!o.ok) return o.problem;
+  if (line.kind == LineKind::Unended)
+    return Problem{0, "the last line has no line break, so it is not read"};
   return Problem{0, "dropped while reading, although it defines on its own"};
 }
 
@@ -177,10 +185,8 @@ ParsedDefinition parseDefinition(std::string_view line) {
 std::vector<FileLine> findDroppedLines(const SymbolSet& set, const std::vector<FileLine>& lines) {
   std::vector<bool> kept = markKept(set, lines);
   std::vector<FileLine> dropped;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    bool definition = lines[i].kind == LineKind::Definition;
-    if ((definition && !kept[i]) || lines[i].kind == LineKind::Unended) dropped.push_back(lines[i]);
-  }
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (isCandidate(lines[i]) && !kept[i]) dropped.push_back(lines[i]);
   return dropped;
 }
 
@@ -194,19 +200,18 @@ std::vector<DroppedLine> explainDroppedLines(const SymbolSet& set, const std::st
   std::string prefix;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const FileLine& line = lines[i];
-    if (line.kind == LineKind::Unended) {
-      dropped.push_back({line, Problem{0, "the last line has no line break, so it is never read"}});
-    } else if (line.kind == LineKind::Definition && kept[i]) {
+    if (!isCandidate(line)) continue;
+    if (kept[i]) {
       prefix += line.text + "\n";
       scratch.reset();
-    } else if (line.kind == LineKind::Definition) {
+    } else {
       if (!dir) {
         dir = std::make_unique<TempDir>();
         scratchFile = prepareScratch(*dir, path);
       }
       if (!scratch) scratch.emplace(openScratch(scratchFile, prefix));
       int before = scratch->count();
-      dropped.push_back({line, reasonFor(*scratch, line.text)});
+      dropped.push_back({line, reasonFor(*scratch, line)});
       if (scratch->count() != before) scratch.reset();  // the stand-in stayed: start afresh
 
     }

@@ -16,7 +16,7 @@ enum class LineKind {
   Definition,  // handed to the library as name=expression
   Comment,     // begins with ";": read past, and not kept by a save
   Ignored,     // empty
-  Unended,     // the last line without a line break: the library never reads it
+  Unended,     // the last line, without a line break: the reader may leave it unread
 };
 
 // One line as the library's reader sees it: carriage returns dropped, the

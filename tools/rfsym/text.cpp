@@ -40,9 +40,23 @@ std::string formatFixed(double value, int decimals) {
   return std::string(buffer, r.ptr);
 }
 
-std::optional<double> parseNumber(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);  // from_chars takes no "+"
-  if (text.empty() || text.front() == '+') return std::nullopt;
+namespace {
+
+// text without one leading "+", which from_chars does not take; nothing
+// when a second sign follows it.
+std::optional<std::string_view> withoutPlus(std::string_view text) {
+  if (text.empty() || text.front() != '+') return text;
+  text.remove_prefix(1);
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) return std::nullopt;
+  return text;
+}
+
+}  // namespace
+
+std::optional<double> parseNumber(std::string_view signedText) {
+  std::optional<std::string_view> unsignedText = withoutPlus(signedText);
+  if (!unsignedText || unsignedText->empty()) return std::nullopt;
+  std::string_view text = *unsignedText;
   double value = 0.0;
   auto r = std::from_chars(text.data(), text.data() + text.size(), value);
   if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
@@ -50,9 +64,10 @@ std::optional<double> parseNumber(std::string_view text) {
   return value;
 }
 
-std::optional<int> parseInt(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.front() == '+') return std::nullopt;
+std::optional<int> parseInt(std::string_view signedText) {
+  std::optional<std::string_view> unsignedText = withoutPlus(signedText);
+  if (!unsignedText || unsignedText->empty()) return std::nullopt;
+  std::string_view text = *unsignedText;
   int value = 0;
   auto r = std::from_chars(text.data(), text.data() + text.size(), value);
   if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
