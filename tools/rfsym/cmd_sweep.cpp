@@ -72,7 +72,9 @@ Point measure(const SymbolSet& set, const std::vector<int>& positions, double f,
   Outcome o = set.recalculate();
   note(seen, o, f);
   Point p{f, !o.ok, {}};
-  for (int position : positions) p.values.push_back(p.failed ? NAN : set.value(position));
+  std::vector<double> all = p.failed ? std::vector<double>() : set.values();
+  for (int position : positions)
+    p.values.push_back(p.failed ? NAN : all[static_cast<std::size_t>(position)]);
   return p;
 }
 

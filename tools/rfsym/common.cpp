@@ -1,7 +1,11 @@
 // What several subcommands share.
-#include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
+#include <cstring>
 #include <ostream>
 #include <unordered_set>
 
@@ -33,33 +37,36 @@ std::vector<std::string> allDependants(const SymbolSet& set, const std::string& 
   for (std::size_t i = 0; i < found.size(); ++i)  // found grows as the walk goes on
     for (std::string& d : set.directDependants(found[i]))
       if (seen.insert(d).second) found.push_back(std::move(d));
-  std::vector<std::pair<int, std::string>> ordered;
-  for (std::string& d : found) ordered.emplace_back(set.position(d), std::move(d));
-  std::sort(ordered.begin(), ordered.end());
-  std::vector<std::string> names;
-  for (auto& p : ordered) names.push_back(std::move(p.second));
+  std::vector<std::string> names;  // in list order
+  for (const Symbol& s : set.symbols())
+    if (seen.count(s.name)) names.push_back(s.name);
   return names;
 }
 
 void writeFileAtomically(const std::string& path, const std::string& contents) {
-  std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << contents;
-    out.flush();
-    if (!out) {
-      std::remove(temporary.c_str());
-      throw ToolError("cannot write '" + path + "'");
-    }
+  std::string temporary = path + ".XXXXXX";  // beside the file, so that rename replaces it
+  int fd = ::mkstemp(temporary.data());
+  if (fd < 0) throw ToolError("cannot write '" + path + "': " + std::strerror(errno));
+  mode_t mask = ::umask(0);  // mkstemp makes the file private; give it the usual mode
+  ::umask(mask);
+  bool written = ::fchmod(fd, 0666 & ~mask) == 0;
+  for (std::size_t at = 0; written && at < contents.size();) {
+    ssize_t n = ::write(fd, contents.data() + at, contents.size() - at);
+    written = n > 0;
+    at += written ? static_cast<std::size_t>(n) : 0;
   }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+  written = ::fsync(fd) == 0 && written;
+  written = ::close(fd) == 0 && written;
+  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
     std::remove(temporary.c_str());
     throw ToolError("cannot write '" + path + "'");
   }
 }
 
+namespace {
+
 // One NAME=VALUE text as a parameter.
-static Parameter parseParameter(const SymbolSet& set, const std::string& text) {
+Parameter parseParameter(const SymbolSet& set, const std::string& text) {
   std::size_t eq = text.find('=');
   if (eq == std::string::npos || trim(text.substr(0, eq)).empty())
     throw ToolError("parameter '" + text + "' is not of the form NAME=VALUE", kExitUsage);
@@ -74,6 +81,8 @@ static Parameter parseParameter(const SymbolSet& set, const std::string& text) {
   p.value = o.value;
   return p;
 }
+
+}  // namespace
 
 std::vector<Parameter> parseParameters(const SymbolSet& set, const std::vector<std::string>& texts) {
   std::vector<Parameter> parameters;

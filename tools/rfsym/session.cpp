@@ -148,34 +148,38 @@ int SymbolSet::count() const {
   return n;
 }
 
-std::string SymbolSet::name(int position) const {
-  char buffer[kNameBuffer];
-  expect(getSymbolName(index_, position, buffer, kNameBuffer), "reading a symbol name");
-  return buffer;
-}
-
-std::string SymbolSet::expression(int position) const {
-  char buffer[kExpressionBuffer];
-  expect(getSymbolExpressionX(index_, position, buffer, kExpressionBuffer),
-         "reading a symbol expression");
-  return buffer;
-}
-
 double SymbolSet::value(int position) const {
   double v = 0.0;
   expect(getSymbolValueX(index_, position, &v), "reading a symbol value");
   return v;
 }
 
-Symbol SymbolSet::symbol(int position) const {
-  return Symbol{name(position), expression(position), value(position)};
+std::vector<Symbol> SymbolSet::symbols() const {
+  // Walking with the current symbol is linear; addressing by position would
+  // walk the list from its start for every symbol.
+  std::vector<Symbol> all;
+  char name[kNameBuffer];
+  char expression[kExpressionBuffer];
+  for (int s = firstCurrentSymbol(index_); s == RFSYM_OK; s = nextCurrentSymbol(index_)) {
+    Symbol symbol;
+    expect(getCurrentSymbolName(index_, name, kNameBuffer), "reading a symbol name");
+    expect(getCurrentSymbolExpression(index_, expression, kExpressionBuffer),
+           "reading a symbol expression");
+    expect(getCurrentSymbolValue(index_, &symbol.value), "reading a symbol value");
+    symbol.name = name;
+    symbol.expression = expression;
+    all.push_back(std::move(symbol));
+  }
+  return all;
 }
 
-std::vector<Symbol> SymbolSet::symbols() const {
-  std::vector<Symbol> all;
-  int n = count();
-  all.reserve(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) all.push_back(symbol(i));
+std::vector<double> SymbolSet::values() const {
+  std::vector<double> all;
+  for (int s = firstCurrentSymbol(index_); s == RFSYM_OK; s = nextCurrentSymbol(index_)) {
+    double v = 0.0;
+    expect(getCurrentSymbolValue(index_, &v), "reading a symbol value");
+    all.push_back(v);
+  }
   return all;
 }
 

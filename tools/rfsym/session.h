@@ -89,11 +89,10 @@ class SymbolSet {
 
   int index() const { return index_; }
   int count() const;
-  std::string name(int position) const;
-  std::string expression(int position) const;
   double value(int position) const;
-  Symbol symbol(int position) const;
+  // Every symbol, or every value, in list order.
   std::vector<Symbol> symbols() const;
+  std::vector<double> values() const;
   // Position of the named symbol, -1 when there is none.
   int position(const std::string& name) const;
   bool has(const std::string& name) const { return position(name) >= 0; }
