@@ -44,9 +44,17 @@ struct Route {
   std::function<int()> run;
 };
 
-CLI::Option* addFrequency(CLI::App* c, Options& o) {
-  return c->add_option("-f,--freq", o.frequency, "the frequency that FREQ() and FREQTAB() see")
+// Gives c the -f option and routes it to run, with the frequency read into
+// the subcommand's options.
+template <class Sub>
+Route withFrequency(CLI::App* c, Options& o, Sub& sub,
+                    int (*run)(const Sub&, std::ostream&, std::ostream&)) {
+  c->add_option("-f,--freq", o.frequency, "the frequency that FREQ() and FREQTAB() see")
       ->check(kNumber);
+  return {c, [&o, &sub, run] {
+            sub.frequency = optionalNumber(o.frequency);
+            return run(sub, std::cout, std::cerr);
+          }};
 }
 
 Route addEval(CLI::App& app, Options& o) {
@@ -54,25 +62,17 @@ Route addEval(CLI::App& app, Options& o) {
   c->add_option("EXPR", o.eval.expression, "the expression (after -- when it begins with -)")
       ->required();
   c->add_option("-s,--file", o.eval.file, "a symbol file whose symbols the expression may use");
-  addFrequency(c, o);
   c->add_option("-p,--param", o.eval.parameters, "bind NAME to VALUE, a number or an expression")
       ->type_name("NAME=VALUE")
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  return {c, [&o] {
-            o.eval.frequency = optionalNumber(o.frequency);
-            return runEval(o.eval, std::cout, std::cerr);
-          }};
+  return withFrequency(c, o, o.eval, runEval);
 }
 
 Route addShow(CLI::App& app, Options& o) {
   CLI::App* c = app.add_subcommand("show", "List a symbol file's symbols, and the lines that did not define");
   c->add_option("FILE", o.show.file, "the symbol file")->required();
-  addFrequency(c, o);
-  return {c, [&o] {
-            o.show.frequency = optionalNumber(o.frequency);
-            return runShow(o.show, std::cout, std::cerr);
-          }};
+  return withFrequency(c, o, o.show, runShow);
 }
 
 Route addSweep(CLI::App& app, Options& o) {
@@ -106,49 +106,39 @@ Route addDeps(CLI::App& app, Options& o) {
   CLI::App* c = app.add_subcommand("deps", "The symbols that use NAME, directly and transitively");
   c->add_option("FILE", o.deps.file, "the symbol file")->required();
   c->add_option("NAME", o.deps.name, "the symbol")->required();
-  addFrequency(c, o);
-  return {c, [&o] {
-            o.deps.frequency = optionalNumber(o.frequency);
-            return runDeps(o.deps, std::cout, std::cerr);
-          }};
+  return withFrequency(c, o, o.deps, runDeps);
 }
 
 // set and rm share their options.
-CLI::App* addEdit(CLI::App& app, Options& o, EditOptions& e, const char* name, const char* about,
+CLI::App* addEdit(CLI::App& app, EditOptions& e, const char* name, const char* about,
                   const char* items) {
   CLI::App* c = app.add_subcommand(name, about);
   c->add_option("FILE", e.file, "the symbol file, changed in place")->required();
   c->add_option(items, e.items, "what to change")->required();
-  addFrequency(c, o);
   c->add_flag("--force", e.force, "save even when lines the library did not read would be lost");
   return c;
 }
 
 Route addSet(CLI::App& app, Options& o) {
-  CLI::App* c = addEdit(app, o, o.set, "set", "Add or redefine symbols in a file", "NAME=EXPR");
+  CLI::App* c = addEdit(app, o.set, "set", "Add or redefine symbols in a file", "NAME=EXPR");
   c->add_flag("--create", o.set.create, "start the file when it does not exist");
-  return {c, [&o] {
-            o.set.frequency = optionalNumber(o.frequency);
-            return runSet(o.set, std::cout, std::cerr);
-          }};
+  return withFrequency(c, o, o.set, runSet);
 }
 
 Route addRemove(CLI::App& app, Options& o) {
-  CLI::App* c = addEdit(app, o, o.rm, "rm", "Delete symbols from a file", "NAME");
-  return {c, [&o] {
-            o.rm.frequency = optionalNumber(o.frequency);
-            return runRemove(o.rm, std::cout, std::cerr);
-          }};
+  CLI::App* c = addEdit(app, o.rm, "rm", "Delete symbols from a file", "NAME");
+  return withFrequency(c, o, o.rm, runRemove);
+}
+
+// The session reads stdin, with line editing when it is a terminal.
+int replOnStdin(const ReplOptions& options, std::ostream& out, std::ostream& err) {
+  return runRepl(options, std::cin, out, err, ::isatty(STDIN_FILENO) == 1);
 }
 
 Route addRepl(CLI::App& app, Options& o) {
   CLI::App* c = app.add_subcommand("repl", "An interactive session over a symbol set");
   c->add_option("FILE", o.repl.file, "the symbol file (a new one is written on save)");
-  addFrequency(c, o);
-  return {c, [&o] {
-            o.repl.frequency = optionalNumber(o.frequency);
-            return runRepl(o.repl, std::cin, std::cout, std::cerr, ::isatty(STDIN_FILENO) == 1);
-          }};
+  return withFrequency(c, o, o.repl, replOnStdin);
 }
 
 Route addWaveguide(CLI::App& app, Options& o) {

@@ -51,28 +51,27 @@ std::optional<std::string_view> withoutPlus(std::string_view text) {
   return text;
 }
 
+// The whole of text as a T, or nothing.
+template <class T>
+std::optional<T> parseWhole(std::string_view signedText) {
+  std::optional<std::string_view> unsignedText = withoutPlus(signedText);
+  if (!unsignedText || unsignedText->empty()) return std::nullopt;
+  const char* end = unsignedText->data() + unsignedText->size();
+  T value{};
+  auto r = std::from_chars(unsignedText->data(), end, value);
+  if (r.ec != std::errc() || r.ptr != end) return std::nullopt;
+  return value;
+}
+
 }  // namespace
 
-std::optional<double> parseNumber(std::string_view signedText) {
-  std::optional<std::string_view> unsignedText = withoutPlus(signedText);
-  if (!unsignedText || unsignedText->empty()) return std::nullopt;
-  std::string_view text = *unsignedText;
-  double value = 0.0;
-  auto r = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
-  if (!std::isfinite(value)) return std::nullopt;
+std::optional<double> parseNumber(std::string_view text) {
+  std::optional<double> value = parseWhole<double>(text);
+  if (value && !std::isfinite(*value)) return std::nullopt;  // "inf" and "nan" are no numbers here
   return value;
 }
 
-std::optional<int> parseInt(std::string_view signedText) {
-  std::optional<std::string_view> unsignedText = withoutPlus(signedText);
-  if (!unsignedText || unsignedText->empty()) return std::nullopt;
-  std::string_view text = *unsignedText;
-  int value = 0;
-  auto r = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
-  return value;
-}
+std::optional<int> parseInt(std::string_view text) { return parseWhole<int>(text); }
 
 std::string csvField(std::string_view text) {
   if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
