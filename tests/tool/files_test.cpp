@@ -68,6 +68,16 @@ TEST(ToolShow, ListsTheSymbolsAndWhyEachDroppedLineDropped) {
   EXPECT_FALSE(hasLine(r.out, {"16", "n=1"}));
 }
 
+TEST(ToolShow, AnUnendedLastLineIsListedOrReportedNeverLost) {
+  TempDir dir;
+  std::string file = dir.write("u.sym", std::string(kHeader) + "a=1\r\nlast=a+1");
+  Output r = runTool({"show", file});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  bool listed = hasLine(r.out, {"1", "last", "2", "a+1"});
+  bool reported = hasLine(r.out, {"3", "last=a+1", "no line break"});
+  EXPECT_NE(listed, reported) << r.out;  // the library reads it, or the tool says it did not
+}
+
 TEST(ToolShow, ShowsValuesAtTheFrequencyAndSplitsComments) {
   std::string patch = std::string(RFSYM_EXAMPLES) + "/patch/patch.sym";
   Output r = runTool({"show", patch, "-f", "2"});

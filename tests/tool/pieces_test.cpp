@@ -112,7 +112,7 @@ TEST(ToolSymbolFile, SplitsTheFileAsTheReaderDoes) {
     std::string contents;
     std::vector<Line> lines;
   };
-  const std::string longLine(kReaderLineLength, 'x');
+  const std::string longLine = "x=" + std::string(3000, '1');
   const Case cases[] = {
       {"a=1\r\nb=2\r\n", {{1, "a=1", LineKind::Definition}, {2, "b=2", LineKind::Definition}}},
       {"a=1\nlast=2", {{1, "a=1", LineKind::Definition}, {2, "last=2", LineKind::Unended}}},
@@ -126,9 +126,8 @@ TEST(ToolSymbolFile, SplitsTheFileAsTheReaderDoes) {
       {"a=1   \t\n", {{1, "a=1", LineKind::Definition}}},
       {" >1\n", {{1, " >1", LineKind::Definition}}},  // a blank before ">": no header
       {"; end", {{1, "; end", LineKind::Comment}}},
-      {longLine + "\n", {{1, longLine, LineKind::Definition}, {1, "", LineKind::Ignored}}},
-      {longLine.substr(1) + "\n", {{1, longLine.substr(1), LineKind::Definition}}},
-      {longLine + "ab\n", {{1, longLine, LineKind::Definition}, {1, "ab", LineKind::Definition}}},
+      {longLine + "\r\nb=1\r\n",  // a long line stays one line
+       {{1, longLine, LineKind::Definition}, {2, "b=1", LineKind::Definition}}},
       {"", {}},
   };
   for (const Case& c : cases) {

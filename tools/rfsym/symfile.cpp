@@ -43,17 +43,6 @@ void emit(std::vector<FileLine>& lines, int number, std::string_view raw, bool e
   lines.push_back(FileLine{number, text, classify(text, ended)});
 }
 
-// Emits the physical line raw: the reader takes it in pieces of at most
-// kReaderLineLength characters, the line break counting as one.
-void emitPhysical(std::vector<FileLine>& lines, int number, std::string_view raw, bool ended) {
-  std::size_t total = raw.size() + (ended ? 1 : 0);
-  for (std::size_t at = 0; at < total; at += kReaderLineLength) {
-    bool last = at + kReaderLineLength >= total;
-    std::string_view piece = raw.substr(std::min(at, raw.size()), kReaderLineLength);
-    emit(lines, number, piece, ended || !last);  // only a short unended piece meets the end
-  }
-}
-
 // A line that may have become a symbol.  An unended last line counts too,
 // in case the library reads it after all.
 bool isCandidate(const FileLine& line) {
@@ -150,13 +139,13 @@ std::vector<FileLine> splitSymbolFile(std::string_view contents) {
     if (c == kEndOfFile) break;
     if (c == '\r') continue;  // text mode drops every carriage return
     if (c == '\n') {
-      emitPhysical(lines, number++, raw, true);
+      emit(lines, number++, raw, true);
       raw.clear();
     } else {
       raw.push_back(c);
     }
   }
-  if (!raw.empty()) emitPhysical(lines, number, raw, false);
+  if (!raw.empty()) emit(lines, number, raw, false);
   return lines;
 }
 

@@ -20,15 +20,12 @@ enum class LineKind {
 };
 
 // One line as the library's reader sees it: carriage returns dropped, the
-// trailing blanks removed, a line longer than the reader's buffer split.
+// trailing blanks removed, whatever its length.
 struct FileLine {
   int number = 0;  // 1-based line number in the file
   std::string text;
   LineKind kind = LineKind::Ignored;
 };
-
-// The longest line the reader takes in one piece.
-inline constexpr std::size_t kReaderLineLength = 1022;
 
 // Splits the contents of a symbol file into the reader's lines.
 std::vector<FileLine> splitSymbolFile(std::string_view contents);
