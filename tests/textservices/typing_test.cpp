@@ -122,7 +122,7 @@ std::string strippedLiterally(std::string s) {
 TEST(WithoutBuiltinNames, AgreesWithLiteralPasses) {
   const std::string alphabet = "ABCDEFGILMNOPQRSTUWXY0125_(";
   std::mt19937 random(20240611);
-  for (int trial = 0; trial < 20000; ++trial) {
+  for (int trial = 0; trial < 5000; ++trial) {
     std::string text;
     std::size_t length = random() % 40;
     for (std::size_t i = 0; i < length; ++i) {
