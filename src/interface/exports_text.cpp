@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "expression/expression.h"
 #include "interface/codes.h"
 #include "interface/guard.h"
 #include "interface/set_table.h"
@@ -39,12 +40,11 @@ void fillBuffer(char* out, std::size_t size, std::string_view text) {
 template <class Bind>
 int evaluateBound(int set, const char* expression, double* result, Bind&& bind) {
   return withSet(set, [&](Engine& e) {
-    std::string_view given = orEmpty(expression);
-    if (text::trimmed(given).empty()) {
+    if (rfsym::expression::isBlankText(expression)) {
       e.error.set(kBlank);
       return static_cast<int>(kBlank);
     }
-    return text::calculate(e, bind(given), result);
+    return text::calculate(e, bind(std::string_view(expression)), result);
   });
 }
 

@@ -161,14 +161,14 @@ std::string bindParameters(std::string_view expression, int count,
   return text;
 }
 
-// Blank text is refused before anything is evaluated; the evaluation itself
-// sees no blank at all.
-int calculate(Engine& e, std::string_view text, double* result) {
-  if (trimmed(text).empty()) {
+// The bound text goes to the engine as a host's text would: blank text is
+// refused, and the engine removes the blanks.
+int calculate(Engine& e, const std::string& text, double* result) {
+  if (expression::isBlankText(text.c_str())) {
     e.error.set(interface::kBlank);
     return interface::kBlank;
   }
-  return expression::computeExpression(e, withoutBlanks(text), result);
+  return expression::calculateText(e, text.c_str(), result);
 }
 
 }  // namespace rfsym::textservices

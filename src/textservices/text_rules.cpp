@@ -21,16 +21,11 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(first, last - first);
 }
 
-std::string withoutBlanks(std::string_view text) {
+std::string unsignedCompact(std::string_view text) {
   std::string kept;
   kept.reserve(text.size());
   for (char c : text)
     if (!isBlank(c)) kept += c;
-  return kept;
-}
-
-std::string unsignedCompact(std::string_view text) {
-  std::string kept = withoutBlanks(text);
   if (!kept.empty() && (kept[0] == '+' || kept[0] == '-')) kept.erase(0, 1);
   return kept;
 }

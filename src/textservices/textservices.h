@@ -17,10 +17,8 @@ namespace rfsym::textservices {
 std::string_view trimmed(std::string_view text);
 
 // The text without its blanks (bytes at most 32 read as signed: control
-// characters, the space and every byte from 0x80 up).
-std::string withoutBlanks(std::string_view text);
-
-// withoutBlanks, then one leading "+" or "-" dropped.
+// characters, the space and every byte from 0x80 up), then one leading "+"
+// or "-" dropped.
 std::string unsignedCompact(std::string_view text);
 
 // ---- Numbers as text and parameter binding ----------------------------------
@@ -44,9 +42,9 @@ std::string bindParameters(std::string_view expression, int count,
                            const char* const* names, const double* values);
 
 // Evaluates text against the current set as the calculate export does once
-// the set is selected: 99 for blank text, otherwise the blanks removed and
-// the status of the evaluation, with *result set (0 on failure).
-int calculate(Engine& e, std::string_view text, double* result);
+// the set is selected: 99 for blank text, otherwise the status of the
+// evaluation with *result set (0 on failure).
+int calculate(Engine& e, const std::string& text, double* result);
 
 // ---- Typing -----------------------------------------------------------------
 
