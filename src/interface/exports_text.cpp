@@ -52,6 +52,7 @@ int evaluateBound(int set, const char* expression, double* result, Bind&& bind) 
 
 extern "C" {
 
+// One parameter bound by name.
 int evaluateExpression(int set, const char* expression, const char* name, double value,
                        double* result) {
   if (!result) return misuse();
@@ -61,6 +62,7 @@ int evaluateExpression(int set, const char* expression, const char* name, double
   });
 }
 
+// count parameters bound in array order; the arrays are read only for count > 0.
 int evaluateExpressionMP(int set, const char* expression, int count,
                          const char* const* names, const double* values, double* result) {
   if (!result || (count > 0 && (!names || !values))) return misuse();
@@ -69,6 +71,7 @@ int evaluateExpressionMP(int set, const char* expression, int count,
   });
 }
 
+// The type of a text; the text itself is never evaluated.
 int typeExpression(int set, const char* expression, int* type) {
   if (!expression || !type) return misuse();
   return withSet(set, [&](Engine&) {
@@ -77,6 +80,7 @@ int typeExpression(int set, const char* expression, int* type) {
   });
 }
 
+// 0 when the text uses the name, 31 when not: an answer, not an error.
 int inExpression(int set, const char* name, const char* expression) {
   return withSet(set, [&](Engine&) {
     return text::containsName(orEmpty(expression), orEmpty(name)) ? kOk : kNo;
@@ -118,9 +122,7 @@ int getSymbolDependency(int set, const char* name, char* buffer, int length, int
 
 // No set is selected: the record depends on the text alone.
 int reduceExpression(int, const char* expression, char* buffer, int size) {
-  if (!expression) return misuse();
-  if (size <= 0) return kOk;
-  if (!buffer) return misuse();
+  if (!expression || !buffer || size < 1) return misuse();
   return guarded([&]() -> int {
     std::size_t room = static_cast<std::size_t>(size);
     std::string record = text::reduceRecord(expression);

@@ -253,8 +253,6 @@ TEST_F(TextExportsTest, ReduceExpressionBufferRule) {
       {"2*a", 8, "|*a|2| \0", 8},
       {"2*a", 4, "|*a\0", 4},
       {"2*a", 1, "\0", 1},
-      {"2*a", 0, "", 0},
-      {"2*a", -3, "", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("size " + std::to_string(c.size));
@@ -273,7 +271,9 @@ TEST_F(TextExportsTest, ReduceExpressionArguments) {
   EXPECT_STREQ(out.data(), "||x| 1");
   EXPECT_EQ(reduceExpression(set_, nullptr, out.data(), 16), RFSYM_MISUSE);
   EXPECT_EQ(reduceExpression(set_, "x", nullptr, 16), RFSYM_MISUSE);
-  EXPECT_EQ(reduceExpression(set_, "x", nullptr, 0), RFSYM_OK);
+  EXPECT_EQ(reduceExpression(set_, "x", out.data(), 0), RFSYM_MISUSE);
+  EXPECT_EQ(reduceExpression(set_, "x", out.data(), -3), RFSYM_MISUSE);
+  EXPECT_EQ(out[0], '|');  // left as the first call wrote it
 }
 
 }  // namespace
