@@ -99,8 +99,12 @@ void store(Engine& e, SmbS* s, Parsed& d, double value) {
   std::string& t = d.text;
   t.erase(0, d.expressionStart);
   if (t.size() > kMaxExpressionLength) t.resize(kMaxExpressionLength);
-  if (t.capacity() > 2 * t.size() + 32) t.shrink_to_fit();  // a long cut line
-  s->expression = std::move(t);
+  // A short expression goes into the symbol's own storage, a long one takes
+  // the parsed text's buffer unless that is far too large (a long cut line).
+  if (t.size() <= s->expression.capacity() || t.capacity() > 2 * t.size() + 32)
+    s->expression.assign(t);
+  else
+    s->expression = std::move(t);
   s->hasExpression = true;
   s->value = value;
 }
