@@ -2,10 +2,8 @@
 // recalculate, the unit codes, and saves that fail without harm.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <string>
 #include <vector>
 
@@ -243,16 +241,7 @@ TEST_F(SetFiles, ASaveCutShortReports25AndKeepsTheOldFile) {
     ASSERT_EQ(addSymbol(set, name.c_str(), filler.c_str()), 0);
   }
 
-  struct rlimit saved {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = saved;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  int status = saveSymbols(set);
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
-
+  int status = runWithFileSizeLimit(4096, [&] { return saveSymbols(set); });
   EXPECT_EQ(status, 1);
   EXPECT_EQ(message(), "Symbol file can not be written");
   EXPECT_EQ(ScratchDir::read(path), before);

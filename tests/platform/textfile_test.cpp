@@ -2,11 +2,9 @@
 // back, and saves that never cost the old file.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <string>
 #include <vector>
 
@@ -21,6 +19,7 @@ using rfsym::platform::textModeDecode;
 using rfsym::platform::textModeEncode;
 using rfsym::platform::writeTextFileAtomic;
 using rfsym::testing::runUnprivileged;
+using rfsym::testing::runWithFileSizeLimit;
 using rfsym::testing::ScratchDir;
 
 using namespace std::string_literals;
@@ -30,6 +29,18 @@ struct Conversion {
   std::string from;
   std::string to;
 };
+
+// Runs each case through convert into a buffer that held something before.
+template <std::size_t N>
+void expectConversions(const Conversion (&cases)[N],
+                       void (*convert)(std::string_view, std::string&)) {
+  for (const Conversion& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string out = "stale";
+    convert(c.from, out);
+    EXPECT_EQ(out, c.to);
+  }
+}
 
 TEST(TextMode, DecodeDropsEveryCarriageReturnAndStopsAtByte26) {
   const Conversion cases[] = {
@@ -43,12 +54,7 @@ TEST(TextMode, DecodeDropsEveryCarriageReturnAndStopsAtByte26) {
       {"empty", "", ""},
       {"zero and high bytes kept", "a\0b\xff\x80\n"s, "a\0b\xff\x80\n"s},
   };
-  for (const Conversion& c : cases) {
-    SCOPED_TRACE(c.label);
-    std::string text = "stale";
-    textModeDecode(c.from, text);
-    EXPECT_EQ(text, c.to);
-  }
+  expectConversions(cases, textModeDecode);
 }
 
 TEST(TextMode, EncodeWritesEachLineFeedAsCrLf) {
@@ -60,16 +66,12 @@ TEST(TextMode, EncodeWritesEachLineFeedAsCrLf) {
       {"empty", "", ""},
       {"zero and high bytes kept", "a\0\xfe\n"s, "a\0\xfe\r\n"s},
   };
-  for (const Conversion& c : cases) {
-    SCOPED_TRACE(c.label);
-    std::string bytes = "stale";
-    textModeEncode(c.from, bytes);
-    EXPECT_EQ(bytes, c.to);
+  expectConversions(cases, textModeEncode);
+  for (const Conversion& c : cases) {  // what was written reads back
+    if (c.from.find('\r') != std::string::npos) continue;
     std::string back;
-    textModeDecode(bytes, back);
-    if (c.from.find('\r') == std::string::npos) {
-      EXPECT_EQ(back, c.from);
-    }
+    textModeDecode(c.to, back);
+    EXPECT_EQ(back, c.from) << c.label;
   }
 }
 
@@ -250,17 +252,10 @@ TEST(AtomicSave, AnIncompleteWriteLeavesTheOldFileAsItWas) {
   const std::string old = "a=1\r\n";
   ScratchDir::write(path, old);
 
-  struct rlimit saved {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = saved;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  bool written = writeTextFileAtomic(path, std::string(100000, 'x') + "\n");
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
-
-  EXPECT_FALSE(written);
+  int written = runWithFileSizeLimit(4096, [&] {
+    return writeTextFileAtomic(path, std::string(100000, 'x') + "\n") ? 1 : 0;
+  });
+  EXPECT_EQ(written, 0);
   EXPECT_EQ(ScratchDir::read(path), old);
   EXPECT_EQ(dir.listing(), "big.sym\n");
 }

@@ -2,11 +2,13 @@
 // it holds when the test ends.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -88,6 +90,25 @@ inline int runUnprivileged(const std::function<int()>& body) {
   int status = 0;
   if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 255;
   return WEXITSTATUS(status);
+}
+
+// Runs body with files limited to limit bytes, so that a write is cut short
+// as on a full disk: the write fails instead of the process being signalled.
+// Returns what body returns, or -1 when the limit could not be set.
+inline int runWithFileSizeLimit(rlim_t limit, const std::function<int()>& body) {
+  struct rlimit saved {};
+  if (::getrlimit(RLIMIT_FSIZE, &saved) != 0) return -1;
+  struct rlimit small = saved;
+  small.rlim_cur = limit;
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  if (::setrlimit(RLIMIT_FSIZE, &small) != 0) {
+    std::signal(SIGXFSZ, oldHandler);
+    return -1;
+  }
+  int result = body();
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  return result;
 }
 
 }  // namespace rfsym::testing
