@@ -8,6 +8,7 @@
 #include "interface/engine.h"
 #include "rfsym.h"
 #include "support/engine_fixture.h"
+#include "symbols/list_support.h"
 
 namespace {
 
@@ -20,19 +21,10 @@ class TextExportsTest : public rfsym::testing::EngineTest {
     ASSERT_EQ(newSymbols(&set_), RFSYM_OK);
   }
 
-  // Appends a symbol to the current set's list as it stands, without
-  // evaluating it: the dependency list reads names and texts only.
+  // Appends a symbol to the current set's list without evaluating it: the
+  // dependency list reads names and texts only.
   static void link(const char* name, const char* expression) {
-    auto* s = new rfsym::symbols::SmbS;
-    s->name = name;
-    s->expression = expression;
-    s->hasExpression = true;
-    rfsym::symbols::SymbolList& list = rfsym::engine().list();
-    s->prev = list.last;
-    if (list.last) list.last->next = s;
-    else list.first = s;
-    list.last = s;
-    if (!list.current) list.current = s;
+    rfsym::testing::appendRaw(rfsym::engine(), name, expression);
   }
 
   // A buffer of size bytes, each one kUnwritten.
