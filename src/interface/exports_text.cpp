@@ -90,14 +90,15 @@ int inExpression(int set, const char* name, const char* expression) {
 // The result needs two spare bytes; the buffer is written only on success.
 int replaceExpression(int set, const char* oldName, const char* newName,
                       const char* expression, char* buffer, int size) {
-  if (!buffer || size < 1) return misuse();
+  if (!buffer) return misuse();
   return withSet(set, [&](Engine&) {
     text::Replacement r =
         text::replaceName(orEmpty(expression), orEmpty(oldName), orEmpty(newName));
     if (!r.replaced) return static_cast<int>(kNo);
-    std::size_t room = static_cast<std::size_t>(size);
-    if (r.text.size() >= room - 1) return static_cast<int>(kNoSymbol);
-    fillBuffer(buffer, room, r.text);
+    // A size below 2 leaves no room for any result.
+    if (size < 2 || r.text.size() >= static_cast<std::size_t>(size) - 1)
+      return static_cast<int>(kNoSymbol);
+    fillBuffer(buffer, static_cast<std::size_t>(size), r.text);
     return static_cast<int>(kOk);
   });
 }
@@ -120,9 +121,11 @@ int getSymbolDependency(int set, const char* name, char* buffer, int length, int
   });
 }
 
-// No set is selected: the record depends on the text alone.
+// No set is selected: the record depends on the text alone.  A size of 0
+// or less writes nothing.
 int reduceExpression(int, const char* expression, char* buffer, int size) {
-  if (!expression || !buffer || size < 1) return misuse();
+  if (size <= 0) return kOk;
+  if (!expression || !buffer) return misuse();
   return guarded([&]() -> int {
     std::size_t room = static_cast<std::size_t>(size);
     std::string record = text::reduceRecord(expression);

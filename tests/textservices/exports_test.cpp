@@ -151,8 +151,11 @@ TEST_F(TextExportsTest, ReplaceExpressionArguments) {
   EXPECT_EQ(replaceExpression(set_, "a", nullptr, "a+1", out.data(), 16), RFSYM_OK);
   EXPECT_STREQ(out.data(), "+1");
   EXPECT_EQ(replaceExpression(set_, "a", "b", "a", nullptr, 16), RFSYM_MISUSE);
-  EXPECT_EQ(replaceExpression(set_, "a", "b", "a", out.data(), 0), RFSYM_MISUSE);
-  EXPECT_EQ(replaceExpression(set_, "a", "b", "a", out.data(), -5), RFSYM_MISUSE);
+  out[0] = '#';
+  EXPECT_EQ(replaceExpression(set_, "a", "b", "a", out.data(), 0), RFSYM_NO_SYMBOL);
+  EXPECT_EQ(replaceExpression(set_, "a", "b", "a", out.data(), -5), RFSYM_NO_SYMBOL);
+  EXPECT_EQ(replaceExpression(set_, "a", "b", "c", out.data(), 0), RFSYM_NO) << "nothing to replace comes first";
+  EXPECT_EQ(out[0], '#') << "a result that does not fit writes nothing";
 }
 
 // p is used directly by q and s; r uses only q; z stands before p.
@@ -263,9 +266,11 @@ TEST_F(TextExportsTest, ReduceExpressionArguments) {
   EXPECT_STREQ(out.data(), "||x| 1");
   EXPECT_EQ(reduceExpression(set_, nullptr, out.data(), 16), RFSYM_MISUSE);
   EXPECT_EQ(reduceExpression(set_, "x", nullptr, 16), RFSYM_MISUSE);
-  EXPECT_EQ(reduceExpression(set_, "x", out.data(), 0), RFSYM_MISUSE);
-  EXPECT_EQ(reduceExpression(set_, "x", out.data(), -3), RFSYM_MISUSE);
-  EXPECT_EQ(out[0], '|');  // left as the first call wrote it
+  out[0] = '#';
+  EXPECT_EQ(reduceExpression(set_, "x", out.data(), 0), RFSYM_OK);
+  EXPECT_EQ(reduceExpression(set_, "x", out.data(), -3), RFSYM_OK);
+  EXPECT_EQ(reduceExpression(set_, nullptr, nullptr, 0), RFSYM_OK) << "size 0 looks at nothing";
+  EXPECT_EQ(out[0], '#') << "a size of 0 or less writes nothing";
 }
 
 }  // namespace
