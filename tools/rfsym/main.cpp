@@ -15,10 +15,10 @@ namespace {
 // Numbers on the command line are read without the C locale.
 const CLI::Validator kNumber(
     [](std::string& s) { return parseNumber(s) ? std::string() : "'" + s + "' is not a number"; },
-    "NUMBER");
+    "");
 const CLI::Validator kInteger(
     [](std::string& s) { return parseInt(s) ? std::string() : "'" + s + "' is not a whole number"; },
-    "INT");
+    "");
 
 std::optional<double> optionalNumber(const std::string& text) {
   if (text.empty()) return std::nullopt;
@@ -50,6 +50,7 @@ template <class Sub>
 Route withFrequency(CLI::App* c, Options& o, Sub& sub,
                     int (*run)(const Sub&, std::ostream&, std::ostream&)) {
   c->add_option("-f,--freq", o.frequency, "the frequency that FREQ() and FREQTAB() see")
+      ->type_name("F")
       ->check(kNumber);
   return {c, [&o, &sub, run] {
             sub.frequency = optionalNumber(o.frequency);
@@ -59,9 +60,10 @@ Route withFrequency(CLI::App* c, Options& o, Sub& sub,
 
 Route addEval(CLI::App& app, Options& o) {
   CLI::App* c = app.add_subcommand("eval", "Evaluate an expression");
-  c->add_option("EXPR", o.eval.expression, "the expression (after -- when it begins with -)")
+  c->add_option("EXPR", o.eval.expression, "the expression (after -- when it begins with -)")->type_name("")
       ->required();
-  c->add_option("-s,--file", o.eval.file, "a symbol file whose symbols the expression may use");
+  c->add_option("-s,--file", o.eval.file, "a symbol file whose symbols the expression may use")
+      ->type_name("FILE");
   c->add_option("-p,--param", o.eval.parameters, "bind NAME to VALUE, a number or an expression")
       ->type_name("NAME=VALUE")
       ->expected(1)
@@ -71,16 +73,17 @@ Route addEval(CLI::App& app, Options& o) {
 
 Route addShow(CLI::App& app, Options& o) {
   CLI::App* c = app.add_subcommand("show", "List a symbol file's symbols, and the lines that did not define");
-  c->add_option("FILE", o.show.file, "the symbol file")->required();
+  c->add_option("FILE", o.show.file, "the symbol file")->type_name("")->required();
   return withFrequency(c, o, o.show, runShow);
 }
 
 Route addSweep(CLI::App& app, Options& o) {
   CLI::App* c = app.add_subcommand("sweep", "Recalculate a set over a range of frequencies");
-  c->add_option("FILE", o.sweep.file, "the symbol file")->required();
-  c->add_option("--from", o.from, "the first frequency")->required()->check(kNumber);
-  c->add_option("--to", o.to, "the last frequency")->required()->check(kNumber);
+  c->add_option("FILE", o.sweep.file, "the symbol file")->type_name("")->required();
+  c->add_option("--from", o.from, "the first frequency")->type_name("F1")->required()->check(kNumber);
+  c->add_option("--to", o.to, "the last frequency")->type_name("F2")->required()->check(kNumber);
   c->add_option("--points", o.points, "the number of frequencies, ends included")
+      ->type_name("N")
       ->capture_default_str()
       ->check(kInteger);
   c->add_flag("--log", o.sweep.log, "space the frequencies evenly in ratio, and plot on a log axis");
@@ -89,8 +92,10 @@ Route addSweep(CLI::App& app, Options& o) {
       ->delimiter(',');
   c->add_flag("--csv", o.sweep.csv, "write CSV instead of a table");
   c->add_option("--plot", o.sweep.plot, "also write an SVG chart to this file")->type_name("OUT.svg");
-  c->add_option("--unit", o.sweep.unit, "the frequency unit, for the headings (e.g. GHz)");
+  c->add_option("--unit", o.sweep.unit, "the frequency unit, for the headings (e.g. GHz)")
+      ->type_name("TEXT");
   c->add_option("--digits", o.digits, "significant digits of the values")
+      ->type_name("N")
       ->capture_default_str()
       ->check(kInteger);
   return {c, [&o] {
@@ -104,8 +109,8 @@ Route addSweep(CLI::App& app, Options& o) {
 
 Route addDeps(CLI::App& app, Options& o) {
   CLI::App* c = app.add_subcommand("deps", "The symbols that use NAME, directly and transitively");
-  c->add_option("FILE", o.deps.file, "the symbol file")->required();
-  c->add_option("NAME", o.deps.name, "the symbol")->required();
+  c->add_option("FILE", o.deps.file, "the symbol file")->type_name("")->required();
+  c->add_option("NAME", o.deps.name, "the symbol")->type_name("")->required();
   return withFrequency(c, o, o.deps, runDeps);
 }
 
@@ -113,8 +118,8 @@ Route addDeps(CLI::App& app, Options& o) {
 CLI::App* addEdit(CLI::App& app, EditOptions& e, const char* name, const char* about,
                   const char* items) {
   CLI::App* c = app.add_subcommand(name, about);
-  c->add_option("FILE", e.file, "the symbol file, changed in place")->required();
-  c->add_option(items, e.items, "what to change")->required();
+  c->add_option("FILE", e.file, "the symbol file, changed in place")->type_name("")->required();
+  c->add_option(items, e.items, "what to change")->type_name("")->required();
   c->add_flag("--force", e.force, "save even when lines the library did not read would be lost");
   return c;
 }
@@ -137,13 +142,13 @@ int replOnStdin(const ReplOptions& options, std::ostream& out, std::ostream& err
 
 Route addRepl(CLI::App& app, Options& o) {
   CLI::App* c = app.add_subcommand("repl", "An interactive session over a symbol set");
-  c->add_option("FILE", o.repl.file, "the symbol file (a new one is written on save)");
+  c->add_option("FILE", o.repl.file, "the symbol file (a new one is written on save)")->type_name("");
   return withFrequency(c, o, o.repl, replOnStdin);
 }
 
 Route addWaveguide(CLI::App& app, Options& o) {
   CLI::App* c = app.add_subcommand("waveguide", "The standard waveguides for a frequency in GHz");
-  c->add_option("F", o.waveguide, "the frequency in GHz")->required()->check(kNumber);
+  c->add_option("F", o.waveguide, "the frequency in GHz")->type_name("")->required()->check(kNumber);
   return {c, [&o] {
             WaveguideOptions w{*parseNumber(o.waveguide)};
             return runWaveguide(w, std::cout, std::cerr);
@@ -175,7 +180,7 @@ int main(int argc, char** argv) {
                "rfsym"};
   app.set_version_flag("--version", std::string("rfsym ") + RFSYM_TOOL_VERSION);
   app.require_subcommand(1);
-  app.footer("Exit status: 0 success, 1 the library or a file refused, 2 a bad command line.");
+  app.footer("Exit status: 0 success, 1 the library or a file refused, 2 a bad command line.\n");
   Options options;
   std::vector<Route> routes = {addEval(app, options),   addShow(app, options),
                                addSweep(app, options),  addDeps(app, options),
