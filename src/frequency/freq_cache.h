@@ -17,16 +17,17 @@ struct FreqFileS {
   FreqFileS* prev = nullptr;
   std::vector<double> values;  // rows, one after another
   std::size_t width = 0;       // elements per row; 0 with no rows
+  std::size_t rows = 0;        // complete rows in values (kept, not divided out, for the lookup)
 
-  bool hasRows() const { return !values.empty(); }
-  std::size_t rowCount() const { return width ? values.size() / width : 0; }
+  bool hasRows() const { return rows != 0; }
+  std::size_t rowCount() const { return rows; }
   double at(std::size_t row, std::size_t column) const { return values[row * width + column]; }
 
   // No rows: a table not read yet and one whose read failed are one state.
   // The storage is given back, so a failed large read keeps no memory.
   void clearRows() {
     std::vector<double>().swap(values);
-    width = 0;
+    width = rows = 0;
   }
 };
 

@@ -51,6 +51,7 @@ int RowReader::endRow() {
   else if (count != t.width)
     return kBadFormat;
   rowStart = t.values.size();
+  ++t.rows;
   return kTableReady;
 }
 

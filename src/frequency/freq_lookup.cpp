@@ -20,8 +20,8 @@ std::optional<int> truncToInt(double x) {
 // The row i with F(i-1) <= f < F(i), for F(0) < f < F(last).  The
 // frequencies strictly increase, so the binary search finds the interval a
 // scan from the first row would find.
-std::size_t upperRow(const FreqFileS& t, double f) {
-  std::size_t low = 1, high = t.rowCount() - 1;  // F(high) > f holds throughout
+std::size_t upperRow(const FreqFileS& t, std::size_t last, double f) {
+  std::size_t low = 1, high = last;  // F(high) > f holds throughout
   while (low < high) {
     std::size_t mid = low + (high - low) / 2;
     if (t.at(mid, 0) > f)
@@ -39,7 +39,7 @@ double interpolate(const FreqFileS& t, std::size_t c, double f) {
   std::size_t last = t.rowCount() - 1;
   if (!(f > t.at(0, 0))) return t.at(0, c);  // a NaN frequency lands here too
   if (!(f < t.at(last, 0))) return t.at(last, c);
-  std::size_t i = upperRow(t, f);
+  std::size_t i = upperRow(t, last, f);
   double x0 = t.at(i - 1, 0), x1 = t.at(i, 0);
   double p = t.at(i - 1, c), q = t.at(i, c);
   return p + ((q - p) * (f - x0)) / (x1 - x0);
