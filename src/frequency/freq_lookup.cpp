@@ -51,6 +51,21 @@ double currentFrequency(Engine& e) {
   return e.callbacks.frequency ? e.callbacks.frequency() : 0.0;
 }
 
+// The table of the current set that has column c, or null with the code
+// that says why.
+const FreqFileS* tableWithColumn(Engine& e, int table, std::optional<int> c, int& code) {
+  const FreqFileS* t = findFreqTable(e, table);
+  if (!t) {
+    code = kNoStructure;
+    return nullptr;
+  }
+  if (!t->hasRows() || !c || t->width < static_cast<std::size_t>(*c) + 1) {
+    code = kNoColumn;
+    return nullptr;
+  }
+  return t;
+}
+
 // The column is tested before the file is read, and the file is read before
 // the host is asked for the frequency: a failed lookup never calls it.
 int lookupFreqTable(Engine& e, double n, double c, double& value) {
@@ -59,11 +74,14 @@ int lookupFreqTable(Engine& e, double n, double c, double& value) {
   if (column && *column < 0) return kNegativeColumn;
   int table = truncToInt(n).value_or(-1);  // -1 finds no record
   if (int code = readFreqFile(e, table)) return code;
-  const FreqFileS* t = findFreqTable(e, table);
-  if (!t) return kNoStructure;
-  if (!t->hasRows() || !column || t->width < static_cast<std::size_t>(*column) + 1)
-    return kNoColumn;
-  value = interpolate(*t, static_cast<std::size_t>(*column), currentFrequency(e));
+  int code = kTableReady;
+  if (!tableWithColumn(e, table, column, code)) return code;
+  double f = currentFrequency(e);
+  // A callback must not call back into the library; one that does may have
+  // emptied or switched the cache, so the table is found again, not trusted.
+  const FreqFileS* t = tableWithColumn(e, table, column, code);
+  if (!t) return code;
+  value = interpolate(*t, static_cast<std::size_t>(*column), f);
   return kTableReady;
 }
 

@@ -270,3 +270,49 @@ TEST_F(FreqTest, LookupMatchesARowByRowScanBitForBit) {
 
 }  // namespace
 }  // namespace rfsym::testing
+
+namespace rfsym::testing {
+namespace {
+
+// A host callback that, against the rules, changes the sets while FREQTAB
+// waits for the frequency: the lookup must not use a table it released.
+struct ReentryCase {
+  const char* label;
+  void (*reenter)();
+  int lastError;
+};
+
+int reentrySet = -1;
+void (*reentry)() = nullptr;
+double reenteringFrequency() {
+  reentry();
+  return 3.0;
+}
+
+const ReentryCase kReentries[] = {
+    {"clearSymbols", [] { clearSymbols(reentrySet); }, 102},
+    {"reloadSymbols", [] { reloadSymbols(reentrySet); }, 102},
+    {"closeSymbols", [] { closeSymbols(reentrySet); }, 102},
+    {"another set current",
+     [] {
+       int other = -1;
+       newSymbols(&other);
+     },
+     102},
+};
+
+TEST_F(FreqTest, CallbackThatReleasesTheTableDoesNotBreakTheLookup) {
+  for (const ReentryCase& c : kReentries) {
+    SCOPED_TRACE(c.label);
+    rfsym::resetEngine();
+    write("filter.fr4", "1 10\n4 40\n");
+    reentrySet = openSet("filter.sym");
+    reentry = c.reenter;
+    FreqFunction(reenteringFrequency);
+    EXPECT_EQ(freqTab(4, 1), 0.0);
+    EXPECT_EQ(lastError(), c.lastError);
+  }
+}
+
+}  // namespace
+}  // namespace rfsym::testing
