@@ -45,12 +45,6 @@ double interpolate(const FreqFileS& t, std::size_t c, double f) {
   return p + ((q - p) * (f - x0)) / (x1 - x0);
 }
 
-}  // namespace
-
-double currentFrequency(Engine& e) {
-  return e.callbacks.frequency ? e.callbacks.frequency() : 0.0;
-}
-
 // The table of the current set that has column c, or null with the code
 // that says why.
 const FreqFileS* tableWithColumn(Engine& e, int table, std::optional<int> c, int& code) {
@@ -64,6 +58,13 @@ const FreqFileS* tableWithColumn(Engine& e, int table, std::optional<int> c, int
     return nullptr;
   }
   return t;
+}
+
+}  // namespace
+
+// The host callback is asked afresh at every use; its answer is not tested.
+double currentFrequency(Engine& e) {
+  return e.callbacks.frequency ? e.callbacks.frequency() : 0.0;
 }
 
 // The column is tested before the file is read, and the file is read before
