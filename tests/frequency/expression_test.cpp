@@ -101,3 +101,57 @@ TEST_F(FreqExpressionTest, EachSetEvaluatesWithItsOwnTables) {
 
 }  // namespace
 }  // namespace rfsym::testing
+
+namespace rfsym::testing {
+namespace {
+
+// Symbols that use tables: their values follow the frequency at each
+// recalculation, and follow an edited table file once the set is reloaded.
+class FreqSymbolTest : public FreqTest {
+ protected:
+  void SetUp() override {
+    FreqTest::SetUp();
+    write("filter.fr4", "1 10 100\n2 20 200\n4 40 400\n");
+    write("filter.sym", "loss=FREQTAB(4, 2)\ntwice=2*loss\n");
+    FreqFunction(hostFrequency);
+    host.frequency = 3;
+  }
+  static double value(int set, const char* name) {
+    double v = -1.0;
+    EXPECT_EQ(getSymbolValue(set, name, &v), 0) << name;
+    return v;
+  }
+};
+
+TEST_F(FreqSymbolTest, ValuesFollowTheFrequencyAtRecalculation) {
+  int set = openSet("filter.sym");
+  EXPECT_EQ(value(set, "loss"), 300.0);
+  EXPECT_EQ(value(set, "twice"), 600.0);
+  host.frequency = 2;
+  EXPECT_EQ(value(set, "twice"), 600.0);  // nothing follows by itself
+  ASSERT_EQ(recalculateSymbols(set), 0);
+  EXPECT_EQ(value(set, "loss"), 200.0);
+  EXPECT_EQ(value(set, "twice"), 400.0);
+}
+
+TEST_F(FreqSymbolTest, EditedTableShowsAfterReload) {
+  int set = openSet("filter.sym");
+  write("filter.fr4", "1 1 1\n4 4 4\n");
+  ASSERT_EQ(recalculateSymbols(set), 0);
+  EXPECT_EQ(value(set, "loss"), 300.0);  // the cached table
+  ASSERT_EQ(reloadSymbols(set), 0);
+  EXPECT_EQ(value(set, "loss"), 3.0);
+  EXPECT_EQ(lastError(), 0);
+}
+
+TEST_F(FreqSymbolTest, MissingTableOnlyWarns) {
+  int set = openSet("filter.sym");
+  ASSERT_EQ(addSymbol(set, "x", "FREQTAB(9, 1) + loss"), 0);
+  EXPECT_EQ(value(set, "x"), 300.0);
+  int code = 0;
+  EXPECT_EQ(lastMessage(&code), "Read frequency file - No File ");
+  EXPECT_EQ(code, 101);
+}
+
+}  // namespace
+}  // namespace rfsym::testing

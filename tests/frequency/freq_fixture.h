@@ -3,10 +3,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "frequency/freq_tables.h"
@@ -14,6 +12,7 @@
 #include "interface/engine.h"
 #include "rfsym.h"
 #include "support/engine_fixture.h"
+#include "support/scratch_dir.h"
 
 namespace rfsym::testing {
 
@@ -32,29 +31,21 @@ inline void hostTrace() { ++host.traces; }
 
 class FreqTest : public EngineTest {
  protected:
-  std::string dir;
+  ScratchDir scratch;
 
   void SetUp() override {
     EngineTest::SetUp();
     host = Host{};
-    std::string pattern = (std::filesystem::temp_directory_path() / "rfsym-freq-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-    EngineTest::TearDown();
+    ASSERT_TRUE(scratch.ok());
   }
 
-  std::string path(const std::string& name) const { return dir + "/" + name; }
+  std::string path(const std::string& name) const { return scratch.file(name); }
 
-  // Writes bytes exactly as given (no line-end translation).
+  // Writes bytes exactly as given (no line-end translation), making the
+  // directories on the way.
   void write(const std::string& name, const std::string& bytes) const {
     std::filesystem::create_directories(std::filesystem::path(path(name)).parent_path());
-    std::ofstream out(path(name), std::ios::binary | std::ios::trunc);
-    out << bytes;
-    ASSERT_TRUE(out.good()) << name;
+    ScratchDir::write(path(name), bytes);
   }
   void remove(const std::string& name) const { std::filesystem::remove(path(name)); }
 
