@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh valgrind
-build=build/default
+build=$(pwd)/build/default
 if [ ! -d "$build" ]; then
   cmake --preset default >/dev/null
 fi
