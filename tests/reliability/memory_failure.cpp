@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "reliability/host.h"
+#include "support/scratch_dir.h"
 #include "support/alloc_hook.h"
 #include "support/engine_fixture.h"
 
@@ -138,7 +139,7 @@ class MemoryFailureBase : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     ASSERT_TRUE(dir_.ok());
-    ASSERT_TRUE(writeBytes(dir_.file("model.fr1"), "1 10\n3 30\n"));
+    ScratchDir::write(dir_.file("model.fr1"), "1 10\n3 30\n");
     FreqFunction(hostFrequency);
   }
   void TearDown() override {
@@ -153,8 +154,8 @@ class MemoryFailureBase : public EngineTest {
     w.model = dir_.file("model.sym");
     w.other = dir_.file("other.sym");
     std::memset(w.text, '#', sizeof w.text);
-    ASSERT_TRUE(writeBytes(w.model, kModel));
-    ASSERT_TRUE(writeBytes(w.other, "old\n"));
+    ScratchDir::write(w.model, kModel);
+    ScratchDir::write(w.other, "old\n");
     ASSERT_EQ(RFSYM_OK, openSymbols(w.model.c_str(), &w.set));
   }
 
@@ -183,7 +184,8 @@ class MemoryFailureBase : public EngineTest {
     int units[5];
     if (getSymbolUnit(0, units) == RFSYM_OK)
       for (int u : units) s += " " + std::to_string(u);
-    s += "|" + readBytes(dir_.file("model.sym")) + "|" + readBytes(dir_.file("other.sym"));
+    s += "|" + ScratchDir::read(dir_.file("model.sym"));
+    s += "|" + ScratchDir::read(dir_.file("other.sym"));
     return s;
   }
 
@@ -207,7 +209,7 @@ class MemoryFailureBase : public EngineTest {
 
   void runUnderFailure(const Operation& op, bool persistent);
 
-  TempDir dir_;
+  ScratchDir dir_;
 };
 
 void MemoryFailureBase::runUnderFailure(const Operation& op, bool persistent) {
