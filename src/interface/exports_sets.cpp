@@ -4,6 +4,7 @@
 #include "frequency/frequency.h"
 #include "interface/codes.h"
 #include "interface/guard.h"
+#include "interface/on_set.h"
 #include "interface/set_table.h"
 #include "rfsym.h"
 #include "symbols/symbols.h"
@@ -14,16 +15,6 @@ using namespace rfsym::interface;
 namespace symbols = rfsym::symbols;
 
 namespace {
-
-// Runs body on the named set, or answers 32 when it cannot be selected.
-template <class Body>
-int onSet(int set, Body&& body) {
-  return guarded([&]() -> int {
-    Engine& e = engine();
-    if (!selectSet(e, set)) return kBadSet;
-    return body(e);
-  });
-}
 
 // Takes the lowest free slot for a new set named fileName.
 int newSet(int* setIndex, const char* fileName, bool read) {
