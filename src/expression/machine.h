@@ -48,11 +48,17 @@ struct Machine {
   std::string text;  // the copy of a text that had bytes to strip
   int depth = 0;     // evaluations running; above 0 a nested call gets storage of its own
 
+  // At least n elements; growth at least doubles, so it stays rare.
+  template <class T>
+  static void grow(std::vector<T>& storage, std::size_t n) {
+    if (storage.size() < n) storage.resize(n + storage.size());
+  }
+
   // An empty list with room for a text of length characters.
   void prepare(std::size_t length) {
-    if (nodes.size() < 2 * length + 1) nodes.resize(2 * length + 1 + nodes.size());
-    if (levels.size() < length) levels.resize(length + levels.size());
-    if (levelOperators.size() < length + 1) levelOperators.resize(length + 1 + levelOperators.size());
+    grow(nodes, 2 * length + 1);
+    grow(levels, length);
+    grow(levelOperators, length + 1);
     nodeCount = levelCount = 0;
     levelOperators[0] = 0;
   }
@@ -61,7 +67,8 @@ struct Machine {
     Node& n = nodes[nodeCount++];
     n.value = value;
     n.mark = mark;
-    levelOperators[levelCount] |= static_cast<std::uint8_t>((mark == '^') | (mark == '*' || mark == '/') << 1);
+    unsigned powers = mark == '^', products = mark == '*' || mark == '/';
+    levelOperators[levelCount] |= static_cast<std::uint8_t>(powers | products << 1);
   }
   // Opens a level whose group node comes next.
   void openLevel(std::size_t nameOffset, std::size_t nameLength) {

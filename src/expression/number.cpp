@@ -52,7 +52,8 @@ bool convertShort(const char*& p, const char* last, double& value) {
   const char* q = p;
   std::uint64_t mantissa = 0;
   int digits = 0, scale = 0;  // leading zeros count as digits: they only make a number long
-  for (; q < last && isDigit(*q); ++q, ++digits) mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
+  for (; q < last && isDigit(*q); ++q, ++digits)
+    mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
   if (q < last && *q == '.') {
     for (++q; q < last && isDigit(*q); ++q, ++digits, --scale)
       mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');

@@ -33,22 +33,28 @@ enum ByteRule : std::uint8_t {
   kPlain = 32,            // a byte calculateExpression keeps, other than ";"
 };
 
-constexpr std::array<std::uint8_t, 256> byteRules() {
-  std::array<std::uint8_t, 256> t{};
+using ByteRules = std::array<std::uint8_t, 256>;
+
+constexpr void mark(ByteRules& t, std::string_view bytes, unsigned rules) {
+  for (char c : bytes) t[static_cast<unsigned char>(c)] |= static_cast<std::uint8_t>(rules);
+}
+
+constexpr ByteRules byteRules() {
+  ByteRules t{};
   for (int c = 0x21; c < 0x80; ++c) t[c] = kPlain;
   t[';'] = 0;
-  for (char c : {'+', '-', '*', '/', '^', ','}) t[static_cast<unsigned char>(c)] |= kBadAfterOperator | kExpectsOperand;
-  for (char c : {'*', '/', '^'}) t[static_cast<unsigned char>(c)] |= kBadAfterComma;
-  for (char c : {'!', '(', '^'}) t[static_cast<unsigned char>(c)] |= kNoProductAfter;
-  for (char c : {'+', '-', '*', '/'}) t[static_cast<unsigned char>(c)] |= kNoSignAfter;
-  t[0] = kBadAfterOperator | kBadAfterComma;
+  mark(t, "+-*/^,", kBadAfterOperator | kExpectsOperand);
+  mark(t, "*/^", kBadAfterComma);
+  mark(t, "!(^", kNoProductAfter);
+  mark(t, "+-*/", kNoSignAfter);
+  t[0] = kBadAfterOperator | kBadAfterComma;  // the end of the text
   return t;
 }
-constexpr std::array<std::uint8_t, 256> kByteRules = byteRules();
+constexpr ByteRules kByteRules = byteRules();
 
-bool follows(char c, ByteRule rule) { return kByteRules[static_cast<unsigned char>(c)] & rule; }
+bool hasRule(char c, ByteRule rule) { return kByteRules[static_cast<unsigned char>(c)] & rule; }
 
-bool expectsOperand(char mark) { return follows(mark, kExpectsOperand); }
+bool expectsOperand(char mark) { return hasRule(mark, kExpectsOperand); }
 
 class Parser {
  public:
@@ -63,8 +69,7 @@ class Parser {
   }
   void openCall(std::size_t nameOffset, std::size_t nameLength);
   int resolveOperand(const Token& token, double& value);
-  int product(char c);
-  int sign(char c);
+  int infix(char c, ByteRule notAfter);
   int comma();
   int open();
   int close();
@@ -103,18 +108,11 @@ int Parser::resolveOperand(const Token& token, double& value) {
   return 0;
 }
 
-// "*", "/", "^" stand only between two terms.
-int Parser::product(char c) {
-  if (follows(prev_, kNoProductAfter) || follows(at(pos_ + 1), kBadAfterOperator))
-    return fail(kMisplacedOperator);
-  prev_ = c;
-  ++pos_;
-  return 0;
-}
-
-// "+", "-": infix, or a sign at the start and after "(".
-int Parser::sign(char c) {
-  if (follows(prev_, kNoSignAfter) || follows(at(pos_ + 1), kBadAfterOperator))
+// An operator: "*", "/", "^" stand only between two terms; "+", "-" are
+// infix or a sign at the start and after "(".  notAfter names the previous
+// marks that refuse it.
+int Parser::infix(char c, ByteRule notAfter) {
+  if (hasRule(prev_, notAfter) || hasRule(at(pos_ + 1), kBadAfterOperator))
     return fail(kMisplacedOperator);
   prev_ = c;
   ++pos_;
@@ -123,7 +121,7 @@ int Parser::sign(char c) {
 
 // "," starts the next argument; a sign after it applies to a 0 placed first.
 int Parser::comma() {
-  if (follows(at(pos_ + 1), kBadAfterComma)) return fail(kMisplacedOperator);
+  if (hasRule(at(pos_ + 1), kBadAfterComma)) return fail(kMisplacedOperator);
   prev_ = ',';
   ++pos_;
   char c = at(pos_);
@@ -195,8 +193,8 @@ int Parser::run(double* value) {
     char c = text_[pos_];
     int failed;
     switch (c) {
-      case '*': case '/': case '^': failed = product(c); break;
-      case '+': case '-': failed = sign(c); break;
+      case '*': case '/': case '^': failed = infix(c, kNoProductAfter); break;
+      case '+': case '-': failed = infix(c, kNoSignAfter); break;
       case ',': failed = comma(); break;
       case '(': failed = open(); break;
       case ')': failed = close(); break;
@@ -241,7 +239,7 @@ bool kept(char c) {
   return u > 0x20 && u < 0x80;
 }
 
-bool plain(char c) { return follows(c, kPlain); }
+bool plain(char c) { return hasRule(c, kPlain); }
 
 // Evaluates a text that is already cut to its window.
 int evaluateWindow(Engine& e, std::string_view read, double* value) {
