@@ -106,9 +106,6 @@ double sumPass(Machine& m, const Node* first, const Node* end) {
   return running;
 }
 
-// The operator bits of Machine::levelOperators.
-constexpr unsigned kPowers = 1, kProducts = 2;
-
 // A group of one plain term, as in SQRT(x) or (-x), is its value: the same
 // as the three passes give, without them.
 bool singleTerm(Machine& m, std::size_t groupNode, double& result) {
@@ -126,13 +123,14 @@ bool singleTerm(Machine& m, std::size_t groupNode, double& result) {
 
 }  // namespace
 
+// level -> the passes it needs, then the sum; an open tail fails only after them.
 int evaluateLevel(Engine& e, Machine& m, std::size_t depth, double* value) {
   bool openTail = depth < m.levelCount;
   Node* begin = m.nodes.data() + (depth == 0 ? 0 : m.levels[depth - 1].start);
   Node* stop = m.nodes.data() + (openTail ? m.levels[depth].start : m.nodeCount);
   unsigned found = m.levelOperators[depth];
-  if ((found & kPowers) && foldPass<foldPower>(e, begin, stop)) return 1;
-  if ((found & kProducts) && foldPass<foldProduct>(e, begin, stop)) return 1;
+  if ((found & kPowerPass) && foldPass<foldPower>(e, begin, stop)) return 1;
+  if ((found & kProductPass) && foldPass<foldProduct>(e, begin, stop)) return 1;
   double running = sumPass(m, begin, stop);
   if (openTail) {  // the last node's group never closed
     e.error.set(kUnclosedParen);
@@ -142,6 +140,7 @@ int evaluateLevel(Engine& e, Machine& m, std::size_t depth, double* value) {
   return 0;
 }
 
+// ")" -> the innermost group folded into its call node, then its function.
 int reduceGroup(Engine& e, Machine& m, std::string_view text) {
   if (m.levelCount == 0) {  // nothing open: the list is empty or all on the outermost level
     e.error.set(kUnopenedParen);

@@ -29,6 +29,10 @@ struct Level {
   std::uint32_t nameLength;
 };
 
+// The bits of Machine::levelOperators: the passes a level needs.
+inline constexpr unsigned kPowerPass = 1;    // it holds a "^"
+inline constexpr unsigned kProductPass = 2;  // it holds a "*" or "/"
+
 // The operation list is one contiguous stack: the outermost level first,
 // then the group of its last node, and so on, so the innermost open level is
 // always the tail of the stack.  The storage is sized before a text is read
@@ -39,9 +43,8 @@ struct Machine {
   std::size_t nodeCount = 0;
   std::vector<Level> levels;  // storage; [0, levelCount) are open
   std::size_t levelCount = 0;
-  // Per level (0 the outermost, k the group of levels[k-1]), which of the
-  // operators "^" (1) and "*" "/" (2) it holds, so that the evaluator skips
-  // the passes a level does not need.
+  // Per level (0 the outermost, k the group of levels[k-1]), the passes it
+  // needs, so that the evaluator skips the others.
   std::vector<std::uint8_t> levelOperators;
   double arguments[kMaxExtraArguments] = {};  // second to seventeenth argument of the last level
   int argumentCount = 0;
@@ -67,8 +70,9 @@ struct Machine {
     Node& n = nodes[nodeCount++];
     n.value = value;
     n.mark = mark;
-    unsigned powers = mark == '^', products = mark == '*' || mark == '/';
-    levelOperators[levelCount] |= static_cast<std::uint8_t>(powers | products << 1);
+    unsigned passes = mark == '^' ? kPowerPass : 0;
+    if (mark == '*' || mark == '/') passes = kProductPass;
+    levelOperators[levelCount] |= static_cast<std::uint8_t>(passes);
   }
   // Opens a level whose group node comes next.
   void openLevel(std::size_t nameOffset, std::size_t nameLength) {

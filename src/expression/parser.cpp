@@ -188,6 +188,8 @@ int Parser::finish(double* value) {
   return 0;
 }
 
+// expression -> {character}: each character acts by the rule of its kind;
+// a name or a number is read as one token.
 int Parser::run(double* value) {
   while (pos_ < text_.size()) {
     char c = text_[pos_];
@@ -209,6 +211,7 @@ int Parser::run(double* value) {
 // comment follows it) or zero byte.
 std::string_view window(std::string_view text) {
   std::size_t n = text.size() < kWindowLength ? text.size() : kWindowLength;
+  if (n == 0) return {};
   for (char end : {';', '\0'})
     if (const void* at = std::memchr(text.data(), end, n))
       n = static_cast<std::size_t>(static_cast<const char*>(at) - text.data());
