@@ -447,8 +447,8 @@ RFSYM_API int inExpression(int set, const char* name, const char* expression);
 ** result).  Buffer rule of its own: the result may hold at most size-2
 ** characters; the bytes after it are zeroed to the end of the buffer.
 ** Status: 0 written; 31 nothing replaced (or oldName equals newName); 30
-** the result does not fit; 32; 34 (null buffer or size below 1).  Only
-** status 0 writes the buffer. */
+** the result does not fit (always so for a size below 2); 32; 34 (null
+** buffer).  Only status 0 writes the buffer. */
 RFSYM_API int replaceExpression(int set, const char* oldName, const char* newName,
                                 const char* expression, char* buffer, int size);
 

@@ -25,7 +25,12 @@ int newSet(int* setIndex, const char* fileName, bool read) {
     if (slot < 0) return kFull;
     std::string name = fileName ? fileName : "";
     occupySlot(e, slot, name);
-    if (read) symbols::readSymbolFile(e, name);
+    try {
+      if (read) symbols::readSymbolFile(e, name);
+    } catch (...) {  // a set the host never hears of must not hold a slot
+      releaseCurrentSlot(e);
+      throw;
+    }
     *setIndex = slot;
     return kOk;
   });

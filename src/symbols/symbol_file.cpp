@@ -107,6 +107,18 @@ void readSymbolFile(Engine& e, const std::string& fileName) {
   e.list().current = e.list().first;
 }
 
+// Appends a stored expression as one line.  A comment may hold a line
+// feed, a carriage return or a byte 26, which a reader would take for the
+// end of the line or of the file; they are written as blanks, so the set
+// reads back whole.
+namespace {
+void appendLine(std::string& text, const std::string& expression) {
+  for (char c : expression)
+    text.push_back(c == '\n' || c == '\r' || c == '\x1a' ? ' ' : c);
+  text.push_back('\n');
+}
+}  // namespace
+
 bool writeSymbolFile(Engine& e, const std::string& fileName) {
   if (fileName.empty()) return false;
   std::string text;
@@ -114,7 +126,7 @@ bool writeSymbolFile(Engine& e, const std::string& fileName) {
   for (const SmbS* s = e.list().first; s; s = s->next) {
     if (s->name.empty()) continue;  // not defined yet: nothing to keep
     text.append(s->name).push_back('=');
-    text.append(s->expression).push_back('\n');
+    appendLine(text, s->expression);
   }
   return platform::writeTextFileAtomic(fileName, text);
 }

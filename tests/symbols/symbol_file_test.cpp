@@ -256,5 +256,21 @@ TEST_F(SymbolFile, TheLongestNameAndExpressionSurviveSaveAndReopen) {
   EXPECT_EQ(s->value, 512.0);
 }
 
+TEST_F(SymbolFile, ACommentWithLineBreaksOrCtrlZStillReadsBackWhole) {
+  // A comment keeps every byte it is given, but a line feed, a carriage
+  // return or a byte 26 written as it stands would split the line or end the
+  // file on reading, losing or inventing symbols.
+  ASSERT_EQ(symbols::insertDefinition(e, "a=1;first\nb=2", symbols::kAppend), 0);
+  ASSERT_EQ(symbols::insertDefinition(e, "c=a+1;cr\rhere\x1astop", symbols::kAppend), 0);
+  ASSERT_EQ(symbols::insertDefinition(e, "d=c*2", symbols::kAppend), 0);
+  std::string path = dir.file("comments.sym");
+  ASSERT_TRUE(symbols::writeSymbolFile(e, path));
+  EXPECT_EQ(ScratchDir::read(path),
+            ">  -1  -1  -1  -1  -1\r\na=1;first b=2\r\nc=a+1;cr here stop\r\nd=c*2\r\n");
+  symbols::readSymbolFile(e, path);
+  EXPECT_EQ(definitions(), (std::vector<std::string>{"a=1;first b=2", "c=a+1;cr here stop", "d=c*2"}));
+  EXPECT_EQ(valueOf("d"), 4.0);
+}
+
 }  // namespace
 }  // namespace rfsym::testing
