@@ -287,7 +287,7 @@ class Equivalence : public ExpressionTest {
       define(name, value);
       model_.symbols[name] = value;
     }
-    engine().callbacks.frequency = modelFrequency;
+    FreqFunction(modelFrequency);
     model_.frequency = 2.5;
   }
 
