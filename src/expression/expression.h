@@ -14,4 +14,11 @@ namespace rfsym::expression {
 // success, 1 with the reason in the last error.  Never clears the last error.
 int computeExpression(Engine& e, std::string_view text, double* value);
 
+// True for a null text and for one of bytes 0x01 to 0x20 only.
+bool isBlankText(const char* text);
+
+// Evaluates a host's text: every byte outside 0x21..0x7F is removed first,
+// wherever it stands.  *value is the value on success and 0 otherwise.
+int calculateText(Engine& e, const char* text, double* value);
+
 }  // namespace rfsym::expression

@@ -1,0 +1,207 @@
+// The built-in functions and constants, found by their upper-cased name.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include "expression/evaluator.h"
+#include "frequency/frequency.h"
+#include "interface/codes.h"
+#include "interface/engine.h"
+#include "rfdata/rfdata.h"
+
+namespace rfsym::expression {
+
+namespace {
+
+// One call: the first argument a, the others ext[0 .. n-1].
+struct Call {
+  Engine& e;
+  double a;
+  const double* ext;
+  int n;
+  bool outOfRange = false;
+};
+
+using Handler = double (*)(Call&);
+
+struct Builtin {
+  std::uint64_t key;  // the name packed by nameKey
+  Handler handler;
+  bool emptyCall;     // may be written with empty parentheses
+};
+
+constexpr std::size_t kLongestName = 8;  // every built-in name fits a key
+
+// The name's bytes, letters a-z upper-cased, packed into one integer; 0 for
+// a name that no built-in can have.
+constexpr std::uint64_t nameKey(std::string_view name) {
+  if (name.empty() || name.size() > kLongestName) return 0;
+  std::uint64_t key = 0;
+  for (char c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    key = key << 8 | static_cast<unsigned char>(c);
+  }
+  return key;
+}
+
+// The comparisons take exactly one more argument; otherwise 0.
+double pair(const Call& c, bool (*test)(double, double)) {
+  return c.n == 1 && test(c.a, c.ext[0]) ? 1.0 : 0.0;
+}
+
+// ACOS, ASIN, LOG and LOG10 refuse arguments outside their domain.
+double refuse(Call& c) {
+  c.outOfRange = true;
+  return 0.0;
+}
+
+bool outsideUnit(double a) { return a < -1 || a > 1; }
+
+// The comparisons: true as 1, false as 0.
+bool less(double a, double b) { return !(a >= b); }
+bool lessEqual(double a, double b) { return !(a > b); }
+bool equal(double a, double b) { return !(a < b || a > b); }
+bool greaterEqual(double a, double b) { return a >= b; }
+bool greater(double a, double b) { return a > b; }
+
+double minimum(Call& c) {
+  double v = c.a;
+  for (int i = 0; i < c.n; ++i)
+    if (c.ext[i] < v) v = c.ext[i];
+  return v;
+}
+
+// Replaces unless the current value is greater or equal, so a NaN wins.
+double maximum(Call& c) {
+  double v = c.a;
+  for (int i = 0; i < c.n; ++i)
+    if (!(v >= c.ext[i])) v = c.ext[i];
+  return v;
+}
+
+double choose(Call& c) {
+  if (c.n == 2) return c.a > 0 ? c.ext[0] : c.ext[1];
+  if (c.n == 1) return c.a > 0 ? c.ext[0] : 0.0;
+  return 0.0;
+}
+
+// Looks at a, e1, e2, ... and stops at the first value that is not true.
+double allTrue(Call& c) {
+  if (!(c.a > 0)) return 0.0;
+  for (int i = 0; i < c.n; ++i)
+    if (!(c.ext[i] > 0)) return 0.0;
+  return 1.0;
+}
+
+double anyTrue(Call& c) {
+  if (c.a > 0) return 1.0;
+  for (int i = 0; i < c.n; ++i)
+    if (c.ext[i] > 0) return 1.0;
+  return 0.0;
+}
+
+// A negative number that is not whole always goes down: its remainder is
+// negative.
+double roundHalfUp(Call& c) {
+  double r = std::fmod(c.a, 1.0);
+  return r < 0.5 ? std::floor(c.a) : std::ceil(c.a);
+}
+
+double sign(Call& c) {
+  if (c.a > 0) return 1.0;
+  return c.a == 0 ? 0.0 : -1.0;
+}
+
+// One argument reads column 1.
+double freqTable(Call& c) {
+  return frequency::evaluateFreqTab(c.e, c.a, c.n == 0 ? 1.0 : c.ext[0]);
+}
+
+// ORDER: the names in the order they are documented; sorted below.
+constexpr Builtin kTable[] = {
+    {nameKey("ABS"), [](Call& c) { return std::fabs(c.a); }, false},
+    {nameKey("SGN"), sign, false},
+    {nameKey("PI"), [](Call& c) { return c.a == 0 ? 0.0 : rfdata::kPi / c.a; }, false},
+    {nameKey("COS"), [](Call& c) { return std::cos(c.a); }, false},
+    {nameKey("SIN"), [](Call& c) { return std::sin(c.a); }, false},
+    {nameKey("TAN"), [](Call& c) { return std::tan(c.a); }, false},
+    {nameKey("MIN"), minimum, false},
+    {nameKey("MAX"), maximum, false},
+    {nameKey("IF"), choose, false},
+    {nameKey("LT"), [](Call& c) { return pair(c, less); }, false},
+    {nameKey("LE"), [](Call& c) { return pair(c, lessEqual); }, false},
+    {nameKey("EQ"), [](Call& c) { return pair(c, equal); }, false},
+    {nameKey("GE"), [](Call& c) { return pair(c, greaterEqual); }, false},
+    {nameKey("GT"), [](Call& c) { return pair(c, greater); }, false},
+    {nameKey("AND"), allTrue, false},
+    {nameKey("OR"), anyTrue, false},
+    {nameKey("NOT"), [](Call& c) { return c.a > 0 ? 0.0 : 1.0; }, false},
+    {nameKey("ACOS"), [](Call& c) { return outsideUnit(c.a) ? refuse(c) : std::acos(c.a); }, false},
+    {nameKey("ASIN"), [](Call& c) { return outsideUnit(c.a) ? refuse(c) : std::asin(c.a); }, false},
+    {nameKey("ATAN"), [](Call& c) { return std::atan(c.a); }, false},
+    {nameKey("ATAN2"), [](Call& c) { return c.n == 1 ? std::atan2(c.a, c.ext[0]) : 0.0; }, false},
+    {nameKey("SQRT"), [](Call& c) { return std::sqrt(c.a); }, false},
+    {nameKey("EXP"), [](Call& c) { return std::exp(c.a); }, false},
+    {nameKey("LOG"), [](Call& c) { return c.a <= 0 ? refuse(c) : std::log(c.a); }, false},
+    {nameKey("POW10"), [](Call& c) { return std::pow(10.0, c.a); }, false},
+    {nameKey("LOG10"), [](Call& c) { return c.a <= 0 ? refuse(c) : std::log10(c.a); }, false},
+    {nameKey("UP"), [](Call& c) { return std::ceil(c.a); }, false},
+    {nameKey("DOWN"), [](Call& c) { return std::floor(c.a); }, false},
+    {nameKey("ROUND"), roundHalfUp, false},
+    {nameKey("FREQ"), [](Call& c) { return frequency::currentFrequency(c.e); }, true},
+    {nameKey("FREQTAB"), freqTable, false},
+    {nameKey("A_RECT"), [](Call& c) { return rfdata::rectBroadSide(c.a); }, false},
+    {nameKey("B_RECT"), [](Call& c) { return rfdata::rectNarrowSide(c.a); }, false},
+    {nameKey("R_CIRC"), [](Call& c) { return rfdata::circRadius(c.a); }, false},
+    {nameKey("EPS0"), [](Call&) { return rfdata::kEps0; }, true},
+    {nameKey("MU0"), [](Call&) { return rfdata::kMu0; }, true},
+    {nameKey("C0"), [](Call&) { return rfdata::kC0; }, true},
+};
+constexpr std::size_t kCount = sizeof kTable / sizeof kTable[0];
+static_assert(kCount == 37, "the language has 37 built-ins");
+
+// The table sorted by key, so that a name is found by binary search.
+constexpr std::array<Builtin, kCount> sortedTable() {
+  std::array<Builtin, kCount> t{};
+  for (std::size_t i = 0; i < kCount; ++i) {
+    std::size_t j = i;
+    for (; j > 0 && t[j - 1].key > kTable[i].key; --j) t[j] = t[j - 1];
+    t[j] = kTable[i];
+  }
+  return t;
+}
+constexpr std::array<Builtin, kCount> kSorted = sortedTable();
+
+const Builtin* findBuiltin(std::string_view name) {
+  std::uint64_t key = nameKey(name);
+  auto it = std::lower_bound(kSorted.begin(), kSorted.end(), key,
+                             [](const Builtin& b, std::uint64_t k) { return b.key < k; });
+  return it != kSorted.end() && it->key == key && key != 0 ? &*it : nullptr;
+}
+
+}  // namespace
+
+int applyBuiltin(Engine& e, Machine& m, std::string_view name, double& value) {
+  const Builtin* b = findBuiltin(name);
+  if (!b) {  // a warning: the evaluation goes on with 0 for the call
+    value = 0.0;
+    e.error.set(interface::kUnknownFunction);
+    return 0;
+  }
+  Call call{e, value, m.arguments, m.argumentCount};
+  double result = b->handler(call);
+  if (call.outOfRange) {
+    e.error.set(interface::kOutOfRange);
+    return 1;
+  }
+  value = result;
+  return 0;
+}
+
+bool allowsEmptyCall(std::string_view name) {
+  const Builtin* b = findBuiltin(name);
+  return b && b->emptyCall;
+}
+
+}  // namespace rfsym::expression

@@ -1,0 +1,144 @@
+// The three-pass evaluator: each level of the operation list is folded in
+// place, powers first, then products and quotients, then sums and arguments.
+#include "expression/evaluator.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "interface/codes.h"
+#include "interface/engine.h"
+
+namespace rfsym::expression {
+
+namespace {
+
+using interface::kDivisionByZero;
+using interface::kOutOfRange;
+using interface::kUnclosedParen;
+using interface::kUnopenedParen;
+
+constexpr int kNotThisPass = -1;
+
+// A negative base needs a whole exponent.  The magnitude is compared with
+// its truncation to a 32-bit integer; a magnitude beyond that range
+// truncates to the integer's lowest value and so counts as fractional, a
+// NaN magnitude compares false and does not.
+bool hasFraction(double exponent) {
+  double magnitude = std::fabs(exponent);
+  if (std::isnan(magnitude)) return false;
+  if (magnitude >= 2147483648.0) return true;
+  return magnitude - static_cast<std::int32_t>(magnitude) > 0;
+}
+
+// power -> base "^" exponent; 0 to any power is 0, a negative power is the
+// reciprocal of the positive one unless that is 0.
+int foldPower(char mark, double base, double& exponent) {
+  if (mark != '^') return kNotThisPass;
+  if (base < 0 && hasFraction(exponent)) return kOutOfRange;
+  if (base == 0) {
+    exponent = base;
+  } else if (exponent >= 0) {
+    exponent = std::pow(base, exponent);
+  } else {
+    double t = std::pow(base, std::fabs(exponent));
+    exponent = t == 0 ? t : 1 / t;
+  }
+  return 0;
+}
+
+// product -> left ("*" | "/") right; a divisor that is 0 or not a number
+// stops the evaluation.
+int foldProduct(char mark, double left, double& right) {
+  if (mark == '*') {
+    right = left * right;
+    return 0;
+  }
+  if (mark != '/') return kNotThisPass;
+  if (right == 0 || std::isnan(right)) return kDivisionByZero;
+  right = left / right;
+  return 0;
+}
+
+// One of the first two passes over [first, end): every node that carries the
+// pass's operator absorbs the node before it and takes that node's mark.
+// The level is compacted in place; end moves to its new end.
+template <int (*fold)(char, double, double&)>
+int foldPass(Engine& e, Node* first, Node*& end) {
+  Node* kept = first;
+  for (Node* read = first; read != end; ++read) {
+    Node s = *read;
+    if (kept != first) {
+      int code = fold(s.mark, kept[-1].value, s.value);
+      if (code > 0) {
+        e.error.set(code);
+        return 1;
+      }
+      if (code == 0) {
+        s.mark = kept[-1].mark;
+        kept[-1] = s;
+        continue;
+      }
+    }
+    *kept++ = s;
+  }
+  end = kept;
+  return 0;
+}
+
+// Pass 3: "!" sets the running value, "+" and "-" add to it or to the
+// argument being filled, "," starts the next of at most 16 more arguments.
+double sumPass(Machine& m, const Node* first, const Node* end) {
+  double running = 0.0;
+  int count = 0;
+  for (const Node* n = first; n != end; ++n) {
+    double& target = count > 0 ? m.arguments[count - 1] : running;
+    switch (n->mark) {
+      case '!': running = n->value; break;
+      case '+': target += n->value; break;
+      case '-': target -= n->value; break;
+      case ',':
+        if (count < kMaxExtraArguments) m.arguments[count++] = n->value;
+        break;
+      default: break;  // the group node being reduced
+    }
+  }
+  m.argumentCount = count;
+  return running;
+}
+
+}  // namespace
+
+int evaluateLevel(Engine& e, Machine& m, std::size_t first, std::size_t end, bool openTail,
+                  double* value) {
+  Node* begin = m.nodes.data() + first;
+  Node* stop = m.nodes.data() + end;
+  if (foldPass<foldPower>(e, begin, stop)) return 1;
+  if (foldPass<foldProduct>(e, begin, stop)) return 1;
+  double running = sumPass(m, begin, stop);
+  if (openTail) {  // the last node's group never closed
+    e.error.set(kUnclosedParen);
+    return 1;
+  }
+  *value = running;
+  return 0;
+}
+
+int reduceGroup(Engine& e, Machine& m, std::string_view text) {
+  if (m.levels.empty()) {  // nothing open: the list is empty or all on the outermost level
+    e.error.set(kUnopenedParen);
+    return 1;
+  }
+  Level level = m.levels.back();
+  m.nodes[level.start].mark = '.';
+  double result = 0.0;
+  if (evaluateLevel(e, m, level.start, m.nodes.size(), false, &result)) return 1;
+  m.nodes.resize(level.start);
+  m.levels.pop_back();
+  double& call = m.nodes.back().value;
+  call = result;
+  std::size_t length = level.nameLength < kMaxNameLength ? level.nameLength : kMaxNameLength;
+  if (length == 0) return 0;  // a plain parenthesis: its first argument
+  return applyBuiltin(e, m, text.substr(level.nameOffset, length), call);
+}
+
+}  // namespace rfsym::expression

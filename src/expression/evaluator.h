@@ -1,0 +1,37 @@
+// The operation-list evaluator and the built-ins it hands named groups to.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "expression/machine.h"
+
+namespace rfsym {
+struct Engine;
+}
+
+namespace rfsym::expression {
+
+// Folds the level nodes[first, end) into one value: powers, then products
+// and quotients, then sums and arguments.  The second and later arguments go
+// to the argument table.  With openTail the level's last node still owns an
+// open group, which is reported (code 9) once the three passes have reached
+// it.  0 with *value set, or 1 with the code in the last error.  The nodes
+// of the level are left behind as scrap for the caller to drop.
+int evaluateLevel(Engine& e, Machine& m, std::size_t first, std::size_t end, bool openTail,
+                  double* value);
+
+// The closing parenthesis: evaluates the innermost open group into its call
+// node, applies the group's function, and reopens the enclosing level.
+// text is the text the level names point into.  0, or 1 with the code set.
+int reduceGroup(Engine& e, Machine& m, std::string_view text);
+
+// Replaces value, the first argument of a call of name, with the call's
+// value; the other arguments are in the argument table.  1 only after code
+// 23; an unknown name gives 0 with the warning 20.
+int applyBuiltin(Engine& e, Machine& m, std::string_view name, double& value);
+
+// True for the built-ins that may be called with empty parentheses.
+bool allowsEmptyCall(std::string_view name);
+
+}  // namespace rfsym::expression

@@ -1,0 +1,274 @@
+// The one-pass parser: a character-driven state machine that appends one
+// node per operand and two per call or parenthesis, and folds each group the
+// moment its ")" arrives.
+#include <memory>
+
+#include "expression/evaluator.h"
+#include "expression/expression.h"
+#include "expression/number.h"
+#include "expression/scanner.h"
+#include "interface/codes.h"
+#include "interface/engine.h"
+#include "symbols/symbols.h"
+
+namespace rfsym::expression {
+
+namespace {
+
+using namespace interface;
+
+constexpr char kEnd = '\0';  // what "the character after" is at the end of the text
+
+// Marks after which an operand is expected.
+bool expectsOperand(char mark) {
+  switch (mark) {
+    case '+': case '-': case '*': case '/': case '^': case ',': return true;
+    default: return false;
+  }
+}
+
+// What may not follow an operator: another operator, a comma, the end.
+bool badAfterOperator(char next) {
+  switch (next) {
+    case '+': case '-': case '*': case '/': case '^': case ',': case kEnd: return true;
+    default: return false;
+  }
+}
+
+bool badAfterComma(char next) { return next == '*' || next == '/' || next == '^' || next == kEnd; }
+
+class Parser {
+ public:
+  Parser(Engine& e, Machine& m, std::string_view text) : e_(e), m_(m), text_(text) {}
+  int run(double* value);
+
+ private:
+  char at(std::size_t i) const { return i < text_.size() ? text_[i] : kEnd; }
+  int fail(int code) {
+    e_.error.set(code);
+    return 1;
+  }
+  void append(char mark, double value) { m_.nodes.push_back(Node{value, mark}); }
+  void openCall(std::size_t nameOffset, std::size_t nameLength);
+  int resolveOperand(const Token& token, double& value);
+  int product(char c);
+  int sign(char c);
+  int comma();
+  int open();
+  int close();
+  int operand();
+  int finish(double* value);
+
+  Engine& e_;
+  Machine& m_;
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  char prev_ = '!';  // the previous mark: what came before the current character
+};
+
+// A call node (a leading call after "(" adds to the empty level) and its
+// group node, which opens the new innermost level.
+void Parser::openCall(std::size_t nameOffset, std::size_t nameLength) {
+  append(prev_ == '(' ? '+' : prev_, 0.0);
+  m_.levels.push_back(Level{static_cast<std::uint32_t>(m_.nodes.size()),
+                            static_cast<std::uint32_t>(nameOffset),
+                            static_cast<std::uint32_t>(nameLength)});
+  append('(', 0.0);
+}
+
+// operand -> number | symbol name; a name no visible symbol bears is code 7.
+int Parser::resolveOperand(const Token& token, double& value) {
+  const char* first = token.text.data();
+  if (token.number) {  // only the valid leading part counts
+    parseLeadingNumber(first, first + token.text.size(), false, value);
+    return 0;
+  }
+  const symbols::SmbS* s = symbols::findSymbol(e_, token.text);
+  if (!s) {
+    e_.error.set(kUndefined);
+    e_.error.recordName(token.text);
+    return 1;
+  }
+  value = s->value;
+  return 0;
+}
+
+// "*", "/", "^" stand only between two terms.
+int Parser::product(char c) {
+  if (prev_ == '!' || prev_ == '(' || prev_ == '^' || badAfterOperator(at(pos_ + 1)))
+    return fail(kMisplacedOperator);
+  prev_ = c;
+  ++pos_;
+  return 0;
+}
+
+// "+", "-": infix, or a sign at the start and after "(".
+int Parser::sign(char c) {
+  if (prev_ == '+' || prev_ == '-' || prev_ == '*' || prev_ == '/' ||
+      badAfterOperator(at(pos_ + 1)))
+    return fail(kMisplacedOperator);
+  prev_ = c;
+  ++pos_;
+  return 0;
+}
+
+// "," starts the next argument; a sign after it applies to a 0 placed first.
+int Parser::comma() {
+  if (badAfterComma(at(pos_ + 1))) return fail(kMisplacedOperator);
+  prev_ = ',';
+  ++pos_;
+  char c = at(pos_);
+  if (c == '+' || c == '-') {
+    append(',', 0.0);
+    prev_ = c;
+    ++pos_;
+  }
+  return 0;
+}
+
+// "(" opens a plain group; never right after a term.
+int Parser::open() {
+  if (prev_ == '.') return fail(kMisplacedParen);
+  openCall(pos_, 0);
+  prev_ = '(';
+  ++pos_;
+  return 0;
+}
+
+// ")" folds the innermost group; empty parentheses only for the constants.
+int Parser::close() {
+  if (prev_ == '(') {
+    const Level& level = m_.levels.back();
+    if (!allowsEmptyCall(text_.substr(level.nameOffset, level.nameLength)))
+      return fail(kEmptyParens);
+    prev_ = '.';
+  } else if (expectsOperand(prev_)) {
+    return fail(kMisplacedOperator);
+  }
+  if (reduceGroup(e_, m_, text_)) return 1;
+  ++pos_;
+  return 0;
+}
+
+// A token: a call when "(" follows it (never a number), else an operand.
+// The operand is resolved before a misplaced term is reported.
+int Parser::operand() {
+  Token token;
+  std::size_t after = scanToken(text_, pos_, token);
+  if (at(after) == '(') {
+    if (token.number || prev_ == '.') return fail(kMisplacedParen);
+    openCall(pos_, after - pos_);
+    prev_ = '(';
+    pos_ = after + 1;
+    return 0;
+  }
+  double value = 0.0;
+  if (resolveOperand(token, value)) return 1;
+  if (prev_ == '.') return fail(kOperandAfterOperand);
+  append(prev_ == '(' ? '!' : prev_, value);
+  prev_ = '.';
+  pos_ = after;
+  return 0;
+}
+
+// The end of the text: the outermost level is folded; a group still open
+// is reported once the passes reach it.
+int Parser::finish(double* value) {
+  if (expectsOperand(prev_)) return fail(kMisplacedOperator);
+  bool open = !m_.levels.empty();
+  std::size_t end = open ? m_.levels.front().start : m_.nodes.size();
+  double result = 0.0;
+  if (evaluateLevel(e_, m_, 0, end, open, &result)) return 1;
+  *value = result;
+  return 0;
+}
+
+int Parser::run(double* value) {
+  while (pos_ < text_.size()) {
+    char c = text_[pos_];
+    int failed;
+    switch (c) {
+      case '*': case '/': case '^': failed = product(c); break;
+      case '+': case '-': failed = sign(c); break;
+      case ',': failed = comma(); break;
+      case '(': failed = open(); break;
+      case ')': failed = close(); break;
+      default: failed = operand(); break;
+    }
+    if (failed) return 1;
+  }
+  return finish(value);
+}
+
+// The text the parser reads: at most the window, up to the first ";" (a
+// comment follows it) or zero byte.
+std::string_view window(std::string_view text) {
+  std::size_t n = text.size() < kWindowLength ? text.size() : kWindowLength;
+  for (std::size_t i = 0; i < n; ++i)
+    if (text[i] == ';' || text[i] == '\0') return text.substr(0, i);
+  return text.substr(0, n);
+}
+
+// Counts a running evaluation.  A host callback that evaluates in the middle
+// of another evaluation gets storage of its own instead of the shared one.
+class Running {
+ public:
+  explicit Running(Engine& e) : e_(e) {
+    if (e.machine.depth > 0) own_ = std::make_unique<Machine>();
+    ++e.machine.depth;
+  }
+  ~Running() { --e_.machine.depth; }
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+  Machine& machine() { return own_ ? *own_ : e_.machine; }
+
+ private:
+  Engine& e_;
+  std::unique_ptr<Machine> own_;
+};
+
+// Bytes 0x21 to 0x7F are kept; every other byte is a blank.
+bool kept(char c) {
+  auto u = static_cast<unsigned char>(c);
+  return u > 0x20 && u < 0x80;
+}
+
+}  // namespace
+
+int computeExpression(Engine& e, std::string_view text, double* value) {
+  *value = 0.0;
+  Running running(e);
+  Machine& m = running.machine();
+  m.nodes.clear();
+  m.levels.clear();
+  int status = Parser(e, m, window(text)).run(value);
+  m.nodes.clear();  // on failure the rest of the list is released
+  m.levels.clear();
+  return status;
+}
+
+bool isBlankText(const char* text) {
+  if (!text) return true;
+  while (*text && static_cast<unsigned char>(*text) <= 0x20) ++text;
+  return *text == '\0';
+}
+
+int calculateText(Engine& e, const char* text, double* value) {
+  std::size_t n = 0;  // the leading run that needs no stripping, read in place
+  while (n < kWindowLength && text[n] && kept(text[n])) ++n;
+  std::string_view view(text, n);
+  std::string local;
+  if (n < kWindowLength && text[n]) {  // copy what is kept, as far as the window reaches
+    std::string& copy = e.machine.depth > 0 ? local : e.machine.text;
+    copy.assign(text, n);
+    for (const char* p = text + n; *p && copy.size() < kWindowLength; ++p)
+      if (kept(*p)) copy.push_back(*p);
+    view = copy;
+  }
+  double result = 0.0;
+  int status = computeExpression(e, view, &result);
+  *value = status == 0 ? result : 0.0;
+  return status;
+}
+
+}  // namespace rfsym::expression

@@ -1,0 +1,26 @@
+// calculateExpression: a host's text evaluated against one set.
+#include "expression/expression.h"
+#include "interface/codes.h"
+#include "interface/guard.h"
+#include "interface/set_table.h"
+#include "rfsym.h"
+
+using namespace rfsym::interface;
+
+extern "C" {
+
+// The blank test comes before the set is selected and writes nothing.
+int calculateExpression(int set, const char* expression, double* result) {
+  return guarded([&]() -> int {
+    rfsym::Engine& e = rfsym::engine();
+    if (rfsym::expression::isBlankText(expression)) {
+      e.error.set(kBlank);
+      return kBlank;
+    }
+    if (!result) return misuse();
+    if (!selectSet(e, set)) return kBadSet;
+    return rfsym::expression::calculateText(e, expression, result);
+  });
+}
+
+}  // extern "C"

@@ -1,0 +1,152 @@
+// Cutting tokens off the text, converting numbers, resolving names.
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "expression/number.h"
+#include "expression/scanner.h"
+#include "expression_fixture.h"
+
+namespace rfsym::testing {
+namespace {
+
+using expression::scanToken;
+using expression::Token;
+
+TEST(Scanner, CutsOneNumberOrNameAtATime) {
+  struct Scan {
+    const char* text;
+    std::size_t from;
+    const char* token;
+    bool number;
+    bool leadingPoint;
+  };
+  const Scan cases[] = {
+      {"12+3", 0, "12", true, false},
+      {"1.2.3*2", 0, "1.2.3", true, false},
+      {".5)", 0, ".5", true, true},
+      {".", 0, ".", true, true},
+      {"2e", 0, "2e", true, false},
+      {"2e+", 0, "2e+", true, false},
+      {"2E-x", 0, "2E-", true, false},
+      {"1e+10e5", 0, "1e+10", true, false},
+      {"1.5E-3+1", 0, "1.5E-3", true, false},
+      {"2x", 0, "2", true, false},
+      {"2x", 1, "x", false, false},
+      {"2ex", 0, "2e", true, false},
+      {"a.b=c!d+1", 0, "a.b=c!d", false, false},
+      {"x1.5", 0, "x1.5", false, false},
+      {"w_2(", 0, "w_2", false, false},
+      {"a b,c", 0, "a b", false, false},
+      {"e5", 0, "e5", false, false},
+      {"007", 0, "007", true, false},
+  };
+  for (const Scan& c : cases) {
+    SCOPED_TRACE(c.text);
+    Token token;
+    std::string_view text(c.text);
+    std::size_t end = scanToken(text, c.from, token);
+    EXPECT_EQ(token.text, c.token);
+    EXPECT_EQ(end, c.from + std::strlen(c.token));
+    EXPECT_EQ(token.number, c.number);
+    EXPECT_EQ(token.leadingPoint, c.leadingPoint);
+  }
+}
+
+TEST(Scanner, WritesALeadingPointWithAZeroBeforeIt) {
+  Token token;
+  scanToken(".25", 0, token);
+  EXPECT_EQ(expression::tokenText(token), "0.25");
+  scanToken("7.", 0, token);
+  EXPECT_EQ(expression::tokenText(token), "7.");
+}
+
+// The conversion agrees with the C library's in the C locale, also where a
+// number is out of range, subnormal or malformed after its valid part.
+TEST(Number, AgreesWithTheCConversion) {
+  const char* cases[] = {
+      "0", "007", "1.2.3", "2e", "2e+", "2E-", "1e3", "1.5E-3", ".5", ".", "0.", "1.e5",
+      "123456789012345678901234567890", "0.1", "1e308", "1.7976931348623157e308",
+      "1.7976931348623159e308", "1e309", "1e99999999999999999999", "1e-310", "4.9e-324",
+      "2.4703282292062327e-324", "2.4703282292062328e-324", "1e-400", "0e999999",
+      "00000000000000000000001e-330", "0.00001e312", "1e-99999999999999999999",
+  };
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    double ours = -1.0;
+    const char* end = expression::parseLeadingNumber(text, text + std::strlen(text), false, ours);
+    char* theirsEnd = nullptr;
+    double theirs = std::strtod(text, &theirsEnd);
+    EXPECT_EQ(ours, theirs);
+    EXPECT_EQ(end - text, theirsEnd - text);
+  }
+}
+
+TEST(Number, TakesASignOnlyWhenAsked) {
+  double v = 1.0;
+  const char* text = "-2.5x";
+  EXPECT_EQ(expression::parseLeadingNumber(text, text + 5, true, v), text + 4);
+  EXPECT_EQ(v, -2.5);
+  EXPECT_EQ(expression::parseLeadingNumber(text, text + 5, false, v), text);
+  EXPECT_EQ(v, 0.0);
+}
+
+class Operand : public ExpressionTest {};
+
+TEST_F(Operand, NumbersCountByTheirValidLeadingPart) {
+  const double inf = std::numeric_limits<double>::infinity();
+  expectCases({
+      {".5", 0, 0.5, 0},
+      {".", 0, 0, 0},
+      {"1.2.3", 0, 1.2, 0},
+      {"2e", 0, 2, 0},
+      {"2e+", 0, 2, 0},
+      {"2E-", 0, 2, 0},
+      {"1e3", 0, 1000, 0},
+      {"1.5E-3", 0, 1.5e-3, 0},
+      {"007", 0, 7, 0},
+      {"0.", 0, 0, 0},
+      {"1e999", 0, inf, 0},
+      {"-1e999", 0, -inf, 0},
+      {"1e-999", 0, 0, 0},
+      {"1e+2+1", 0, 101, 0},
+  });
+}
+
+TEST_F(Operand, NamesAreLookedUpWholeAndCaseSensitive) {
+  define("a", 2.5);
+  define("x1.5", 4);
+  define("w_b", -1);
+  expectCases({
+      {"a", 0, 2.5, 0},
+      {"A", 1, 0, 7},
+      {"x1.5*2", 0, 8, 0},
+      {"x1", 1, 0, 7},
+      {"w_b+a", 0, 1.5, 0},
+      {"PI", 1, 0, 7},
+      {"FREQ", 1, 0, 7},
+      {"C0", 1, 0, 7},
+      {"ab", 1, 0, 7},
+  });
+}
+
+TEST_F(Operand, ABareBuiltinNameIsAnOrdinarySymbol) {
+  define("PI", 3);
+  define("C0", 10);
+  expectCases({
+      {"PI", 0, 3, 0},
+      {"PI*C0", 0, 30, 0},
+      {"PI(1)", 0, 3.141592653589793, 0},
+      {"C0()", 0, 299792458, 0},
+  });
+}
+
+TEST_F(Operand, TheFirstSymbolOfANameIsTheOneSeen) {
+  define("v", 1);
+  define("v", 2);
+  expectCases({{"v", 0, 1, 0}});
+}
+
+}  // namespace
+}  // namespace rfsym::testing
