@@ -46,12 +46,15 @@ double hostFrequency() { return gFrequency; }
 // A reproducible stream of pseudo-random numbers (Knuth's MMIX LCG).
 std::uint64_t mix(std::uint64_t x) { return x * 6364136223846793005ULL + 1442695040888963407ULL; }
 
-// An earlier symbol for definition i: a near one half of the time, else any.
+// An earlier symbol for definition i, as models use them: half of the time
+// one of the eight before it, else one of the first 64 (the parameters a
+// model starts with).
 std::size_t earlier(std::size_t i, std::uint64_t& state) {
   state = mix(state);
   std::uint64_t r = state >> 33;
-  if (r & 1) return i - 1 - static_cast<std::size_t>((r >> 1) % (i < 8 ? i : 8));
-  return static_cast<std::size_t>((r >> 1) % i);
+  std::size_t pick = static_cast<std::size_t>(r >> 1);
+  if (r & 1) return i - 1 - pick % (i < 8 ? i : 8);
+  return pick % (i < 64 ? i : 64);
 }
 
 std::string sym(std::size_t i) { return "s" + std::to_string(i); }

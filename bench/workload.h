@@ -13,9 +13,9 @@ namespace rfsym::bench {
 const std::string& workDirectory();
 
 // Definition i of a chain of symbols s0, s1, ...: a number for the first
-// three, then an expression over one to three earlier symbols.  With
-// freqEvery > 0, every freqEvery-th definition uses FREQ() as well.
-// Returns name and expression.
+// three, then an expression over one to three earlier symbols (near ones
+// and the first 64).  With freqEvery > 0, every freqEvery-th definition uses
+// FREQ() as well.  Returns name and expression.
 std::pair<std::string, std::string> chainDefinition(std::size_t i, std::size_t freqEvery = 0);
 
 // The values that a recalculation of the first n chain definitions gives at
