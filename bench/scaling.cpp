@@ -87,11 +87,18 @@ double spread(std::uint64_t k) {
   return x - std::floor(x);
 }
 
+// The frequency of lookup k: spread over the table without a pattern that a
+// cache could learn, or rising through it in 10^4 steps as in a sweep.
+double lookupFrequency(std::uint64_t k, std::size_t rows, bool scattered) {
+  const double first = freqTableFirst(), span = freqTableLast(rows) - first;
+  double x = scattered ? spread(k) : static_cast<double>(k % 10000) / 10000.0;
+  return first + x * span;
+}
+
 // Whether FREQTAB(0,1) interpolates the table correctly at a few points.
 bool freqTabAgrees(int set, std::size_t rows) {
-  const double first = freqTableFirst(), span = freqTableLast(rows) - first;
   for (std::uint64_t k = 0; k < 50; ++k) {
-    double f = first + spread(k) * span, v = 0.0;
+    double f = lookupFrequency(k, rows, true), v = 0.0;
     setFrequency(f);
     if (calculateExpression(set, "FREQTAB(0,1)", &v) != RFSYM_OK) return false;
     if (std::fabs(v - freqTableColumn1(f)) > 1e-9 * freqTableColumn1(f)) return false;
@@ -101,15 +108,14 @@ bool freqTabAgrees(int set, std::size_t rows) {
 
 // One FREQTAB lookup on a table of n rows at a frequency that changes at
 // every call.
-void freqTab(benchmark::State& state) {
+void freqTab(benchmark::State& state, bool scattered) {
   const std::size_t rows = sizeOf(state);
   OpenSet set(freqTableSet(rows));
   takeLastError();
   if (!freqTabAgrees(set.index(), rows)) return state.SkipWithError("FREQTAB gave a wrong value");
-  const double first = freqTableFirst(), span = freqTableLast(rows) - first;
   std::uint64_t k = 0;
   for (auto _ : state) {
-    setFrequency(first + spread(++k) * span);
+    setFrequency(lookupFrequency(++k, rows, scattered));
     double v = 0.0;
     calculateExpression(set.index(), "FREQTAB(0,1)", &v);
     benchmark::DoNotOptimize(v);
@@ -156,10 +162,11 @@ void memory(benchmark::State& state) {
 }
 
 // Registers family at each size, one size only in a quick run.
-void family(const char* name, void (*fn)(benchmark::State&), std::vector<long> sizes, bool quick,
-            benchmark::TimeUnit unit) {
+template <class... Extra>
+void family(const char* name, std::vector<long> sizes, bool quick, benchmark::TimeUnit unit,
+            void (*fn)(benchmark::State&, Extra...), Extra... extra) {
   if (quick) sizes.resize(1);
-  benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(name, fn);
+  benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(name, fn, extra...);
   for (long n : sizes) b->Arg(n);
   b->UseRealTime()->Unit(unit);
 }
@@ -168,11 +175,13 @@ void family(const char* name, void (*fn)(benchmark::State&), std::vector<long> s
 
 void registerScaling(bool quick) {
   installFrequencyCallback();
-  family("Recalculate", recalculate, {1000, 10000, 100000}, quick, benchmark::kMicrosecond);
-  family("Read", read, {1000, 10000, 100000}, quick, benchmark::kMicrosecond);
-  family("Build", build, {100, 1000, 10000}, quick, benchmark::kMillisecond);
-  family("FreqTab", freqTab, {10, 100, 1000, 10000, 100000}, quick, benchmark::kNanosecond);
-  family("Sweep", sweep, {quick ? 20L : 1000L}, false, benchmark::kMillisecond);
+  family("Recalculate", {1000, 10000, 100000}, quick, benchmark::kMicrosecond, recalculate);
+  family("Read", {1000, 10000, 100000}, quick, benchmark::kMicrosecond, read);
+  family("Build", {100, 1000, 10000}, quick, benchmark::kMillisecond, build);
+  const std::vector<long> rows = {10, 100, 1000, 10000, 100000};
+  family("FreqTab", rows, quick, benchmark::kNanosecond, freqTab, true);
+  family("FreqTabSweep", rows, quick, benchmark::kNanosecond, freqTab, false);
+  family("Sweep", {quick ? 20L : 1000L}, false, benchmark::kMillisecond, sweep);
   benchmark::RegisterBenchmark("Memory", memory)->Arg(quick ? 1000 : 100000)->Iterations(1);
 }
 

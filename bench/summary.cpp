@@ -122,30 +122,35 @@ void SummaryReporter::printScaling(std::ostream& out) const {
       {"Recalculate", "recalculateSymbols, ns/symbol", true},
       {"Read", "openSymbols, ns/line", true},
       {"Build", "addSymbol one by one, ns/symbol", false},
-      {"FreqTab", "FREQTAB, ns/lookup", true},
+      {"FreqTab", "FREQTAB scattered, ns/lookup", true},
+      {"FreqTabSweep", "FREQTAB in sweep order, ns/lookup", true},
   };
   static const char* const sizes[] = {"10", "100", "1000", "10000", "100000"};
   char line[200];
-  out << "\nScaling, ns per item            rows/symbols:  10^1     10^2     10^3     10^4     "
-         "10^5   largest/smallest  target\n";
+  std::snprintf(line, sizeof line, "\n%-34s %9s %9s %9s %9s %9s %9s  %s\n",
+                "Scaling, ns per item at n =", "10", "100", "1000", "10^4", "10^5",
+                "last/1st", "target");
+  out << line;
   for (const Family& f : families) {
-    std::snprintf(line, sizeof line, "  %-45s", f.label);
+    std::snprintf(line, sizeof line, "  %-32s", f.label);
     out << line;
     double smallest = kMissing, largest = kMissing;
+    int measured = 0;
     for (const char* size : sizes) {
       double ns = nsPerItem(std::string(f.key) + "/" + size);
       if (!std::isnan(ns)) {
-        if (std::isnan(smallest)) smallest = ns;
+        if (measured++ == 0) smallest = ns;
         largest = ns;
       }
-      std::snprintf(line, sizeof line, " %8s", figure(ns).c_str());
+      std::snprintf(line, sizeof line, " %9s", figure(ns).c_str());
       out << line;
     }
-    double ratio = largest / smallest;
-    std::snprintf(line, sizeof line, "   %8s          %s\n", figure(ratio).c_str(),
-                  f.flat ? (std::isnan(ratio) ? "<= 1.5" : ratio <= 1.5 ? "<= 1.5 met"
-                                                                         : "<= 1.5 MISSED")
-                         : "quadratic, as it is");
+    double ratio = measured > 1 ? largest / smallest : kMissing;
+    const char* target = !f.flat ? "quadratic, reported as it is"
+                         : std::isnan(ratio) ? "<= 1.5"
+                         : ratio <= 1.5      ? "<= 1.5 met"
+                                             : "<= 1.5 MISSED";
+    std::snprintf(line, sizeof line, " %9s  %s\n", figure(ratio).c_str(), target);
     out << line;
   }
 }
