@@ -103,7 +103,7 @@ int checkCorpus(std::ostream& out) {
 
 void registerOneShot() {
   for (const std::string& name : engineNames()) {
-    benchmark::RegisterBenchmark(("OneShot/" + name).c_str(), oneShot, name)->UseRealTime();
+    benchmark::RegisterBenchmark(("OneShot/" + name).c_str(), oneShot, name);
   }
 }
 

@@ -168,7 +168,7 @@ void family(const char* name, std::vector<long> sizes, bool quick, benchmark::Ti
   if (quick) sizes.resize(1);
   benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(name, fn, extra...);
   for (long n : sizes) b->Arg(n);
-  b->UseRealTime()->Unit(unit);
+  b->Unit(unit);
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 void countItems(benchmark::State& state, double items) {
   using benchmark::Counter;
   state.counters["items"] = items;
+  // CPU time: on a shared machine the time the process waits for its core
+  // is not the library's.
   state.counters["per_item"] = Counter(items, Counter::kIsIterationInvariantRate | Counter::kInvert);
 }
 
@@ -67,7 +69,7 @@ double SummaryReporter::nsPerItem(const std::string& key) const {
 }
 
 void SummaryReporter::print(std::ostream& out) const {
-  out << "\n== rfsym performance summary (one run; medians where repeated) ==\n";
+  out << "\n== rfsym performance summary (CPU time, one run; medians where repeated) ==\n";
   printOneShot(out);
   printScaling(out);
   printSweepAndMemory(out);

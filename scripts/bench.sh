@@ -3,7 +3,7 @@
 # with the summary table; the whole output is kept in
 # build/release/bench-results.txt.
 #
-#   scripts/bench.sh [Google Benchmark flags]     measure (3 repetitions, medians)
+#   scripts/bench.sh [Google Benchmark flags]     measure (5 repetitions, medians)
 #   scripts/bench.sh profile [FILTER] [FUNCTION]  count instructions with callgrind
 #
 # profile runs the benchmarks matching FILTER (default OneShot/rfsym) under
@@ -32,5 +32,5 @@ if [ "${1:-}" = profile ]; then
   exit 0
 fi
 
-taskset -c "$cpu" "$bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+taskset -c "$cpu" "$bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_color=false "$@" | tee build/release/bench-results.txt
