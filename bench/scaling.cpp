@@ -106,6 +106,14 @@ bool freqTabAgrees(int set, std::size_t rows) {
   return takeLastError() == 0;
 }
 
+// The timed lookup, a function of its own so that an instruction count can
+// leave out the reading of the table (scripts/bench.sh instructions).
+[[gnu::noinline]] double timedFreqTab(int set) {
+  double v = 0.0;
+  calculateExpression(set, "FREQTAB(0,1)", &v);
+  return v;
+}
+
 // One FREQTAB lookup on a table of n rows at a frequency that changes at
 // every call.
 void freqTab(benchmark::State& state, bool scattered) {
@@ -116,9 +124,7 @@ void freqTab(benchmark::State& state, bool scattered) {
   std::uint64_t k = 0;
   for (auto _ : state) {
     setFrequency(lookupFrequency(++k, rows, scattered));
-    double v = 0.0;
-    calculateExpression(set.index(), "FREQTAB(0,1)", &v);
-    benchmark::DoNotOptimize(v);
+    benchmark::DoNotOptimize(timedFreqTab(set.index()));
   }
   countItems(state, 1.0);
 }
