@@ -2,25 +2,40 @@
 ** rfsym.h -- the public interface of the rfsym symbol and expression engine.
 **
 ** This file is the contract between the library and its host.  If a
-** function does not appear here, it is not part of the interface.
+** function does not appear here, it is not part of the interface.  The
+** step-by-step guide is docs/embedding.md, the expression language is
+** docs/language.md, and every code with its message is in docs/codes.md.
 **
 ** General rules
-** - Call the library from one thread at a time.  The frequency callback runs
-**   inside an evaluation and must not call back into the library.
+** - Call the library from one thread at a time.  All its state (the set
+**   table, the current set, the unit codes, the last error, the callbacks) is
+**   process-wide.  The frequency callback runs inside an evaluation and must
+**   not call back into the library.
 ** - Every export that names a set takes the set index (0 to 255) first and
-**   makes that set current; an index outside 0..255 or naming a closed slot
-**   gives RFSYM_BAD_SET and changes nothing.
-** - Text is zero-terminated 8-bit text.  A buffer comes with its size in
-**   bytes and receives at most size-1 characters and a terminating zero,
-**   unless its export says otherwise.
+**   makes that set current; the set stays current after the call.  An index
+**   outside 0..255 or naming a closed slot gives RFSYM_BAD_SET and changes
+**   nothing.
+** - Text is zero-terminated 8-bit text, compared byte for byte: symbol names
+**   are case-sensitive, built-in names are not.
+** - A buffer comes with its size in bytes and receives at most size-1
+**   characters and a terminating zero; a longer text is cut without notice.
+**   The exports that copy a name, an expression or a record zero the bytes
+**   after the text up to the end of the buffer.  replaceExpression and
+**   getSymbolDependency have buffer rules of their own.
 ** - A status of 0 is success.  The reason of a failure is kept in the last
 **   error, which getLastErrorMsg() reads and clears.  A success never clears
 **   the last error: warnings (codes 20 and 101 to 109) may remain in it after
-**   a successful evaluation.
+**   a successful evaluation, and so may the code of an earlier failure.
+** - Some exports always answer 0 and report the outcome of their definition
+**   only in the last error (setSymbolValue, setSymbolExpression, their X
+**   forms, and the four insertSymbol... exports).  Read the last error after
+**   them.
 ** - A null pointer where the library must write, or a buffer size below 1,
-**   gives RFSYM_MISUSE (the last error is set to it too).  A null text that
-**   the library only reads counts as empty text unless its export says
-**   otherwise.
+**   gives RFSYM_MISUSE and sets the last error to it too (getLastErrorMsg is
+**   the exception: it never fails).  A null text that the library only reads
+**   counts as empty text unless its export says otherwise.
+** - Numbers are read and written without the C locale: a host that calls
+**   setlocale() still gets "." as the decimal point.
 ** - The library owns everything it allocates; the host frees nothing.
 */
 #ifndef RFSYM_H
@@ -58,7 +73,9 @@ extern "C" {
 /*
 ** Error codes held in the last error besides the status codes above.
 ** getLastErrorMsg() turns each into its message; codes without a message of
-** their own read "Syntax error".
+** their own read "Syntax error".  The other codes a definition or an
+** evaluation can leave (1 to 6, 9, 10, 19, 22, and 101 to 109 from frequency
+** tables) are listed in docs/codes.md.
 */
 #define RFSYM_ERR_DIVISION_BY_ZERO   8  /* "Syntax error" */
 #define RFSYM_ERR_REDEFINED         13  /* "Symbol can not be defined again" */
@@ -71,195 +88,399 @@ extern "C" {
 #define RFSYM_ERR_NAME              24  /* "Symbol name error" */
 #define RFSYM_ERR_NOT_WRITTEN       25  /* "Symbol file can not be written" */
 
-/* The host's frequency callback: returns the current frequency. */
+/* The host's frequency callback: returns the current frequency, in the unit
+** the host's frequency files use (GHz where A_RECT and friends take it).  It
+** is called afresh at every FREQ() and every successful FREQTAB(), on the
+** calling thread, and must not call into the library. */
 typedef double (*rfsym_freq_callback)(void);
 /* The trace callback: stored by the library, never called. */
 typedef void (*rfsym_trace_callback)(void);
 
 /* ---- Symbol sets ------------------------------------------------------ */
+/* A set is an ordered list of symbols, optionally bound to a symbol file.
+** Up to 256 sets are open at once; a new set takes the lowest free slot. */
 
-/* Opens fileName into a new set and writes its index to *setIndex.  A
-** missing or unreadable file gives an empty set bound to that name; lines
-** that do not define are dropped.  A header line sets the unit codes.
-** Status: 0; 33 when all slots are taken (*setIndex untouched); 34. */
+/* openSymbols -- opens fileName into a new set.
+** The set takes the lowest free slot, becomes current and is bound to
+** fileName (null reads as empty).  The file is read line by line: a line
+** ">" followed by five numbers sets the library-wide unit codes, a line
+** name=expression appends a symbol, anything else is skipped.  A line that
+** does not define (a name that exists, a symbol used before it is defined,
+** a syntax error) is dropped without notice, and so is every line that uses
+** a dropped symbol; a line that divides by zero is kept with the value 0.
+** A last line without a line break is read too.  A missing or unreadable
+** file gives an empty set that is still bound to that name, so that a
+** later saveSymbols() creates it.  The first symbol becomes current.
+** Status: 0 with the index written to *setIndex; 33 when all 256 slots are
+** taken (*setIndex untouched); 34 for a null setIndex.
+** Last error: 0 after a dropped line; a kept line may leave a warning. */
 RFSYM_API int openSymbols(const char* fileName, int* setIndex);
 
-/* Creates an empty set without a file name.  Status: 0, 33, 34. */
+/* newSymbols -- creates an empty set without a file name.
+** The set takes the lowest free slot and becomes current.
+** Status: 0 with the index written to *setIndex; 33 (*setIndex untouched);
+** 34 for a null setIndex.  The last error is not touched. */
 RFSYM_API int newSymbols(int* setIndex);
 
-/* Closes the set, releasing its symbols and frequency tables; no set is
-** current afterwards.  Nothing is saved.  Status: 0, 32. */
+/* closeSymbols -- closes the set: its symbols and cached frequency tables
+** are released and its slot is free again.  Nothing is saved.  No set is
+** current afterwards.
+** Status: 0, 32. */
 RFSYM_API int closeSymbols(int set);
 
-/* Reads the set's file again, replacing its symbols and frequency tables.
-** Status: 0, 32. */
+/* reloadSymbols -- reads the set's file again, as openSymbols() does,
+** replacing all its symbols; its cached frequency tables are discarded and
+** read again at their next use.  A set without a file name becomes empty.
+** The file's header line changes the unit codes.
+** Status: 0, 32.  Last error as for openSymbols(). */
 RFSYM_API int reloadSymbols(int set);
 
-/* Removes every symbol and frequency table of the set; it keeps its file
-** name.  Status: 0, 32. */
+/* clearSymbols -- removes every symbol and cached frequency table of the
+** set; it stays open and keeps its file name.
+** Status: 0, 32. */
 RFSYM_API int clearSymbols(int set);
 
-/* Saves the set to its file.  The old file is replaced only once the new
-** one is completely on disk.  Status: 0; 1 with last error 25 when nothing
-** could be written (no file name, or the file cannot be created or fully
-** written), the old file then being unchanged; 32. */
+/* saveSymbols -- writes the set to its file: the header line with the five
+** unit codes, then one name=expression line per symbol in list order (an
+** empty-named symbol is left out; values are not written), every line
+** ending in CR LF.  The old file is replaced only once the new one is
+** completely on disk, so a failed save leaves it as it was.
+** Status: 0; 1 with last error 25 when nothing could be written (no file
+** name, as for a set from newSymbols(), or the file cannot be created or
+** fully written); 32. */
 RFSYM_API int saveSymbols(int set);
 
-/* Binds the set to fileName and saves it there.  Status: 0, 1 (last error
-** 25), 32. */
+/* saveAsSymbols -- binds the set to fileName (null reads as empty) and saves
+** it there as saveSymbols() does.  The set keeps the new name even when the
+** save fails.  Frequency tables read from now on come from files beside the
+** new name; tables already cached stay.
+** Status: 0; 1 with last error 25; 32. */
 RFSYM_API int saveAsSymbols(int set, const char* fileName);
 
-/* Evaluates every symbol again in list order.  A failure stops at the first
-** symbol that fails (its value becomes 0) and is reported only through the
-** last error.  Status: 0, 32. */
+/* recalculateSymbols -- evaluates every symbol again in list order, each
+** seeing only itself and the symbols before it; run it after the frequency
+** callback's answer has changed.  A failure stops at the first symbol that
+** fails (its value becomes 0, later symbols keep their values) and is
+** reported only through the last error, which then holds that symbol's code.
+** Status: 0, 32. */
 RFSYM_API int recalculateSymbols(int set);
 
-/* Writes the number of symbols of the set.  Status: 0, 32, 34. */
+/* getSymbolsCount -- writes the number of symbols of the set to *count.
+** Status: 0, 32, 34 (null count). */
 RFSYM_API int getSymbolsCount(int set, int* count);
 
-/* Copies the message of the last error into buffer (at most size-1
-** characters and a zero) and clears the last error.  Returns the code.  With
-** size 0 or less nothing is written and the last error stays. */
+/* getLastErrorMsg -- reads and clears the last error.
+** Copies the message of the last error into buffer (at most size-1
+** characters and a zero; at most 255 characters in all), "%s" in the
+** messages of codes 7 and 17 being replaced by the name concerned, and sets
+** the last error to 0.  Code 0 gives the empty text.
+** Returns the code that was read.  With size 0 or less, or a null buffer,
+** nothing is written and the last error stays. */
 RFSYM_API int getLastErrorMsg(char* buffer, int size);
 
 /* ---- Single symbols ---------------------------------------------------- */
-/* By name: the exact, case-sensitive name.  By position (the X forms and the
-** positional inserts): 0-based; position 0 and every negative position
-** address the first symbol, a position at or past the end gives 30. */
+/* By name: the exact, case-sensitive name (null reads as empty, which finds
+** the first symbol with the empty name, if any).  By position (the X forms
+** and the positional inserts): 0-based; position 0 and every negative
+** position address the first symbol, a position at or past the end gives 30.
+** None of the getters moves the current symbol or touches the last error
+** (except getSymbolIndex, see there). */
 
-/* Value of the named symbol.  Status: 0, 30, 32, 34. */
+/* getSymbolValue -- writes the value of the named symbol to *value.
+** Status: 0; 30 no such symbol; 32; 34 (null value). */
 RFSYM_API int getSymbolValue(int set, const char* name, double* value);
-/* Value of the symbol at position.  Status: 0, 30, 32, 34. */
+
+/* getSymbolValueX -- writes the value of the symbol at position.
+** Status: 0, 30, 32, 34. */
 RFSYM_API int getSymbolValueX(int set, int position, double* value);
-/* Redefines the named symbol as the text of value.  Returns 0 also when the
-** redefinition failed; its outcome is in the last error.  Status: 0, 30, 32. */
+
+/* setSymbolValue -- redefines the named symbol as name=<the text of value>:
+** the value is written with 15 significant digits and the symbol gives up
+** its former expression; every later symbol is recalculated.  An infinity
+** or NaN is written as 1/0, -1/0 or 0/0 and so refused with code 8.  The
+** current symbol stays where it was.
+** Status: 0 whatever the redefinition gave; 30 no such symbol; 32.
+** Last error: 0 on success (or a warning); otherwise the failure's code,
+** e.g. 8 for a division by zero, 17 when a later symbol then fails on a
+** missing name; the symbol then keeps its old definition and value, and the
+** symbols after it keep the values of the failed recalculation until the
+** next one. */
 RFSYM_API int setSymbolValue(int set, const char* name, double value);
-/* The same for the symbol at position.  Status: 0, 30, 32. */
+
+/* setSymbolValueX -- the same for the symbol at position.
+** Status: 0, 30, 32; outcome in the last error. */
 RFSYM_API int setSymbolValueX(int set, int position, double value);
-/* Copies the stored expression (comment included).  Status: 0, 30, 32, 34. */
+
+/* getSymbolExpression -- copies the stored expression of the named symbol
+** (blanks before a ";" removed, a ";" comment as written) into buffer.
+** Status: 0; 30; 32; 34 (null buffer or size 0). */
 RFSYM_API int getSymbolExpression(int set, const char* name, char* buffer, unsigned size);
-/* The same by position.  Status: 0, 30, 32, 34. */
+
+/* getSymbolExpressionX -- the same by position.  Status: 0, 30, 32, 34. */
 RFSYM_API int getSymbolExpressionX(int set, int position, char* buffer, unsigned size);
-/* Redefines the named symbol as name=expression; 0 whatever the redefinition
-** gave, its outcome being in the last error.  Status: 0, 30, 32. */
+
+/* setSymbolExpression -- redefines the named symbol as name=expression
+** (null reads as empty, which fails with code 3), and recalculates the set;
+** a redefinition that breaks a later symbol is undone.
+** Status: 0 whatever the redefinition gave; 30; 32.
+** Last error: as for setSymbolValue(); 17 also when the expression uses a
+** symbol that stands after this one. */
 RFSYM_API int setSymbolExpression(int set, const char* name, const char* expression);
-/* The same by position.  Status: 0, 30, 32. */
+
+/* setSymbolExpressionX -- the same by position.  Status: 0, 30, 32. */
 RFSYM_API int setSymbolExpressionX(int set, int position, const char* expression);
-/* Position of the named symbol; -1 and last error 7 when there is none.
-** Status: 0, 7, 32, 34. */
+
+/* getSymbolIndex -- writes the 0-based position of the named symbol.
+** Status: 0; 7 when there is none: *position is set to -1, the last error
+** to 7 and its message names the symbol; 32; 34 (null position). */
 RFSYM_API int getSymbolIndex(int set, const char* name, int* position);
-/* Copies the name of the symbol at position.  Status: 0, 30, 32, 34. */
+
+/* getSymbolName -- copies the name of the symbol at position into buffer.
+** Status: 0, 30, 32, 34 (null buffer or size below 1). */
 RFSYM_API int getSymbolName(int set, int position, char* buffer, int size);
-/* Status 0 when the named symbol exists, else 30; 32. */
+
+/* isSymbol -- asks whether the named symbol exists.
+** Status: 0 it exists; 30 it does not; 32. */
 RFSYM_API int isSymbol(int set, const char* name);
-/* Status 0 when the named symbol uses no symbol before it, 31 when it does,
-** 30 when there is no such symbol; 32. */
+
+/* isBasicSymbol -- asks whether the named symbol uses no symbol before it.
+** The test is textual: for each earlier symbol, the first occurrence of its
+** name in the stored expression (comment included) counts as a use when
+** neither neighbour is a letter or a digit.
+** Status: 0 basic; 31 it uses an earlier symbol; 30 no such symbol; 32. */
 RFSYM_API int isBasicSymbol(int set, const char* name);
 
 /* ---- The current symbol ------------------------------------------------ */
+/* Each set has a current symbol (or none); the navigation exports move it,
+** and it is kept while other sets are used. */
 
-/* Makes the first symbol current (none in an empty set).  Status: 0, 30, 32. */
+/* firstCurrentSymbol -- makes the first symbol current.
+** Status: 0; 30 for an empty set (no symbol is current then); 32. */
 RFSYM_API int firstCurrentSymbol(int set);
-/* Makes the last symbol current (none in an empty set).  Status: 0, 30, 32. */
+
+/* lastCurrentSymbol -- makes the last symbol current.
+** Status: 0; 30 for an empty set; 32. */
 RFSYM_API int lastCurrentSymbol(int set);
-/* Makes the named symbol current.  Status: 0, 30, 32. */
+
+/* findCurrentSymbol -- makes the named symbol current.
+** Status: 0; 30 no such symbol (the current symbol stays); 32. */
 RFSYM_API int findCurrentSymbol(int set, const char* name);
-/* Makes the symbol at position current.  Status: 0, 30, 32. */
+
+/* findCurrentSymbolX -- makes the symbol at position current.
+** Status: 0; 30 past the end (the current symbol stays); 32. */
 RFSYM_API int findCurrentSymbolX(int set, int position);
-/* Moves the current symbol back by one.  Status: 0, 30, 32. */
+
+/* prevCurrentSymbol -- makes the symbol before the current one current.
+** Status: 0; 30 when there is no current symbol or it is the first (it
+** stays); 32. */
 RFSYM_API int prevCurrentSymbol(int set);
-/* Moves the current symbol on by one.  Status: 0, 30, 32. */
+
+/* nextCurrentSymbol -- makes the symbol after the current one current.
+** Status: 0; 30 when there is no current symbol or it is the last; 32. */
 RFSYM_API int nextCurrentSymbol(int set);
-/* Redefines the current symbol by a name=expression text; it may rename it.
-** With no current symbol nothing happens.  Status: 0; 1 with the reason in
-** the last error (17 when another symbol still uses the old name); 32. */
+
+/* setCurrentSymbol -- redefines the current symbol by a name=expression text
+** (null reads as empty); it may rename it and keeps its place.  Every
+** symbol is then recalculated; a redefinition that breaks one is undone.
+** With no current symbol nothing happens.
+** Status: 0; 1 with the reason in the last error: a definition code (19,
+** 24, 1, 2, 3, 13), an evaluation code, or 17 when a later symbol still
+** uses the old name or the expression uses a later symbol; 32. */
 RFSYM_API int setCurrentSymbol(int set, const char* definition);
-/* Gives the current symbol the empty name and expression.  Status: 0, 32. */
+
+/* clearCurrentSymbol -- gives the current symbol the empty name and the
+** empty expression; its value and place stay.  It then counts as 0 in
+** recalculations and is left out when the set is saved.
+** Status: 0 (also with no current symbol), 32. */
 RFSYM_API int clearCurrentSymbol(int set);
-/* Copies the current symbol's name.  Status: 0, 30, 32, 34. */
+
+/* getCurrentSymbolName -- copies the current symbol's name into buffer.
+** Status: 0; 30 no current symbol; 32; 34 (null buffer or size below 1). */
 RFSYM_API int getCurrentSymbolName(int set, char* buffer, int size);
-/* Position of the current symbol.  Status: 0, 30, 32, 34. */
+
+/* getCurrentSymbolIndex -- writes the current symbol's 0-based position.
+** Status: 0, 30, 32, 34. */
 RFSYM_API int getCurrentSymbolIndex(int set, int* position);
-/* Value of the current symbol.  Status: 0, 30, 32, 34. */
+
+/* getCurrentSymbolValue -- writes the current symbol's value.
+** Status: 0, 30, 32, 34. */
 RFSYM_API int getCurrentSymbolValue(int set, double* value);
-/* Copies the current symbol's expression.  Status: 0, 30, 32, 34. */
+
+/* getCurrentSymbolExpression -- copies the current symbol's expression.
+** Status: 0, 30, 32, 34 (null buffer or size 0). */
 RFSYM_API int getCurrentSymbolExpression(int set, char* buffer, unsigned size);
 
 /* ---- Creating, inserting and deleting ---------------------------------- */
+/* A definition is the text name=expression.  Blanks are removed from it
+** before a ";" (so "my var = 2 * x" defines myvar as 2*x), the ";" comment
+** is kept as written.  A name is a letter followed by letters, digits and
+** underscores, at most 511 characters; an expression is kept to its first
+** 1023 characters.  After every insertion all symbols are recalculated,
+** and an insertion after which some symbol fails is undone. */
 
-/* Appends name=expression.  Status: 0; 1 with the reason in the last error
-** (13 for a name that exists, 15 when the set no longer recalculates); 32. */
+/* addSymbol -- appends name=expression (nulls read as empty) after the last
+** symbol.  It becomes current only when the last symbol was current or the
+** set was empty.  Its expression may use any symbol before it.
+** Status: 0; 1 with the reason in the last error: 19 empty definition, 24
+** bad character after the name, 1 empty name, 2 name not beginning with a
+** letter, 3 empty expression, 13 the name exists, 15 the set no longer
+** recalculates, or an evaluation code (7 undefined symbol, 8 division by
+** zero, ...); 32.  On success the last error is 0 or a warning. */
 RFSYM_API int addSymbol(int set, const char* name, const char* expression);
-/* Links an empty symbol before the current one; it becomes current.
+
+/* newSymbolBeforeCurrent -- links a symbol with the empty name, the empty
+** expression and the value 0 before the current symbol; it becomes current.
+** In an empty set it is the only symbol; with no current symbol in a
+** non-empty set it goes before the last symbol and does not become current.
+** Give it a definition with setCurrentSymbol(); until then it is not saved.
 ** Status: 0; 1 with last error 18 when memory runs out; 32. */
 RFSYM_API int newSymbolBeforeCurrent(int set);
-/* Links an empty symbol after the current one.  Status: 0, 1, 32. */
+
+/* newSymbolAfterCurrent -- the same, after the current symbol (after the
+** last one when there is no current symbol).  Status: 0, 1, 32. */
 RFSYM_API int newSymbolAfterCurrent(int set);
-/* Inserts name=expression before the current symbol and makes it current.
-** Returns 0 whatever happened; a failure is in the last error.  Status: 0, 32. */
+
+/* insertSymbolBeforeCurrent -- inserts name=expression before the current
+** symbol; on success the new symbol is current, on failure the previous
+** current symbol is current again.  In an empty set it becomes the only
+** symbol.
+** Status: 0 whatever happened; 32.
+** Last error: 0 on success (or a warning); otherwise the codes of
+** addSymbol(), 15 in particular when the expression uses a symbol that
+** stands after the insertion point. */
 RFSYM_API int insertSymbolBeforeCurrent(int set, const char* name, const char* expression);
-/* Inserts name=expression after the current symbol.  Status: 0, 32. */
+
+/* insertSymbolAfterCurrent -- the same, after the current symbol.
+** Status: 0, 32; outcome in the last error. */
 RFSYM_API int insertSymbolAfterCurrent(int set, const char* name, const char* expression);
-/* Inserts before the symbol at position (before the last one for a position
-** at or past the end); the current symbol stays.  Status: 0, 32. */
+
+/* insertSymbolBefore -- inserts name=expression before the symbol at
+** position (before the last one for a position at or past the end).  The
+** current symbol stays the one it was; in a set that was empty no symbol is
+** current afterwards.
+** Status: 0, 32; outcome in the last error as for the inserts above. */
 RFSYM_API int insertSymbolBefore(int set, int position, const char* name, const char* expression);
-/* Inserts after the symbol at position.  Status: 0, 32. */
+
+/* insertSymbolAfter -- the same, after the symbol at position (after the
+** last one for a position at or past the end).  Status: 0, 32. */
 RFSYM_API int insertSymbolAfter(int set, int position, const char* name, const char* expression);
-/* Deletes the current symbol.  Status: 0; 1 with last error 16 when other
-** symbols need it (it is kept); 32. */
+
+/* deleteCurrentSymbol -- deletes the current symbol if no other symbol
+** needs it; its successor (for the last symbol, its predecessor) becomes
+** current.
+** Status: 0 deleted, or no current symbol; 1 with last error 16 when the
+** set does not recalculate without it: it is kept, current, and the values
+** are as before; 32. */
 RFSYM_API int deleteCurrentSymbol(int set);
 
 /* ---- Unit codes -------------------------------------------------------- */
+/* Five integer codes, library-wide (the same whatever set is named), saved
+** in the header line of every symbol file and set by every header line
+** read.  The library gives them no meaning; -1 means "not set", which all
+** five are when the library is loaded. */
 
-/* Writes the five library-wide unit codes to units[0..4].  Status: 0, 32, 34. */
+/* getSymbolUnit -- writes the five unit codes to units[0..4].
+** Status: 0, 32, 34 (null units). */
 RFSYM_API int getSymbolUnit(int set, int* units);
-/* Sets the five unit codes from units[0..4].  Status: 0, 32, 34. */
+
+/* setSymbolUnit -- sets the five unit codes from units[0..4].
+** Status: 0, 32, 34 (null units). */
 RFSYM_API int setSymbolUnit(int set, const int* units);
 
 /* ---- Evaluation -------------------------------------------------------- */
+/* The expression language is described in docs/language.md.  Every byte
+** outside 0x21..0x7F (blanks, tabs, line ends, bytes from 0x80 up) is removed
+** before parsing, text from the first ";" on is a comment, and at most 4095
+** characters are read.  Names resolve against the symbols of the set. */
 
-/* Evaluates expression against the set.  Status: 0 with *result set; 1 with
-** *result 0 and the reason in the last error; 32; 34; 99 for a null or blank
-** expression (tested before the set). */
+/* calculateExpression -- evaluates expression against the set.
+** Status: 99 with last error 99 for a null, empty or blank expression
+** (*result untouched; tested before the set); 32; 34 (null result); 0 with
+** *result set; 1 with *result 0 and the reason in the last error.
+** After a success the last error may hold a warning: 20 (a function that
+** is not a built-in counted as 0) or 101 to 109 (a FREQTAB() that failed
+** and counted as 0). */
 RFSYM_API int calculateExpression(int set, const char* expression, double* result);
-/* Evaluates expression with the whole-name occurrences of name bound to
-** value.  Status: 0, 1, 32, 34, 99. */
+
+/* evaluateExpression -- evaluates expression with name bound to value.
+** Every whole-name occurrence of name (trimmed; delimited by + - * / ^ ( ,
+** or a blank before it and + - * / ^ , ) or a blank after it) is replaced by
+** the text of value (15 significant digits) in parentheses, then the text
+** is evaluated as calculateExpression() does.  The parameter hides a symbol
+** of the same name; write symbol(name) to reach the symbol instead.  An
+** empty name binds nothing.
+** Status: 34 (null result); 32 (tested before the expression); 99 with last
+** error 99 for a blank expression; then as calculateExpression(). */
 RFSYM_API int evaluateExpression(int set, const char* expression, const char* name,
                                  double value, double* result);
-/* Evaluates expression with count names bound to values, in array order.
-** Status: 0, 1, 32, 34, 99. */
+
+/* evaluateExpressionMP -- evaluates expression with count names bound to
+** values, bound one after another in array order as evaluateExpression()
+** binds one (a name given twice is bound by its first entry).  A count of 0
+** or less binds nothing.
+** Status: 34 (null result, or null names or values with a positive count);
+** 32; 99; then as calculateExpression(). */
 RFSYM_API int evaluateExpressionMP(int set, const char* expression, int count,
                                    const char* const* names, const double* values,
                                    double* result);
 
 /* ---- Expression text --------------------------------------------------- */
+/* These exports look at the text only; they evaluate nothing and set no
+** last error (except 34 for misuse). */
 
-/* Classifies expression: 0 number or nothing, 1 one name, 2 numbers,
-** operators and built-ins only, 3 uses other names.  Status: 0, 32, 34. */
+/* typeExpression -- classifies expression without evaluating it, after the
+** built-in names have been cut out of it: 0 nothing or a number (possibly
+** signed), 1 a single name, 2 numbers, operators and built-ins only, 3 it
+** uses other names.  Whether those names are defined does not matter.
+** Status: 0 with *type written; 32; 34 (null expression or type). */
 RFSYM_API int typeExpression(int set, const char* expression, int* type);
-/* Status 0 when expression holds a whole-name occurrence of name, 31 when
-** not; 32. */
+
+/* inExpression -- asks whether expression holds a whole-name occurrence of
+** name, delimited by + - * / ^ ( , ) or a blank on both sides.  Text up to
+** a first "=" and from a ";" on is not searched.  Nulls read as empty.
+** Status: 0 found; 31 not found; 32. */
 RFSYM_API int inExpression(int set, const char* name, const char* expression);
-/* Writes expression with every whole-name occurrence of oldName replaced by
-** newName.  The result may hold at most size-2 characters.  Status: 0; 31
-** nothing replaced; 30 result too long; 32; 34.  Only status 0 writes. */
+
+/* replaceExpression -- writes expression with every whole-name occurrence
+** of oldName replaced by newName (occurrences as for inExpression(); the
+** left-hand side of a definition and a ";" comment are dropped from the
+** result).  Buffer rule of its own: the result may hold at most size-2
+** characters; the bytes after it are zeroed to the end of the buffer.
+** Status: 0 written; 31 nothing replaced (or oldName equals newName); 30
+** the result does not fit (always so for a size below 2); 32; 34 (null
+** buffer).  Only status 0 writes the buffer. */
 RFSYM_API int replaceExpression(int set, const char* oldName, const char* newName,
                                 const char* expression, char* buffer, int size);
-/* Lists the symbols after name that use it, joined by ",", in buffer of
-** length+1 bytes; *count is their number, negative when the list was cut.
-** Status: 0, 32, 34. */
+
+/* getSymbolDependency -- lists the symbols after the named one whose
+** expressions name it directly (as for inExpression()), joined by "," in
+** list order.  Buffer rule of its own: buffer holds length+1 bytes and gets
+** at most length characters and a zero; a list that did not fit is cut and
+** reported by a negative count.  A negative length writes nothing.
+** *count is the number of symbols listed (0 for a name not in the set).
+** Status: 0, 32, 34 (null count, or null buffer with length 0 or more). */
 RFSYM_API int getSymbolDependency(int set, const char* name, char* buffer, int length,
                                   int* count);
-/* Writes the record "|rest|token| kind" of expression (kind 0 number, 1 name,
-** 2 longer).  The set index is not used.  Status: 0, 34. */
+
+/* reduceExpression -- writes the record "|rest|token| kind" of expression:
+** its first token (a leading sign dropped), the text after it, and the kind
+** 0 for a single number, 1 for a single name or nothing, 2 for anything
+** longer; "2*a" gives "|*a|2| 2".  Blanks are removed first.  The record is
+** cut to size-1 characters.  The set index is not used and no set is
+** selected.
+** Status: 0 (also for size 0 or less, which writes nothing); 34 (null
+** expression, or null buffer with a positive size). */
 RFSYM_API int reduceExpression(int set, const char* expression, char* buffer, int size);
 
 /* ---- Host callbacks ---------------------------------------------------- */
 
-/* Registers the frequency callback that FREQ() and FREQTAB() call; null
-** removes it. */
+/* FreqFunction -- registers the frequency callback that FREQ() and FREQTAB()
+** call, replacing any earlier one; null removes it, and FREQ() is then 0.
+** Symbol values do not follow a new frequency by themselves: call
+** recalculateSymbols(). */
 RFSYM_API void FreqFunction(rfsym_freq_callback callback);
-/* Stores the trace callback; the library never calls it. */
+
+/* TraceFunction -- stores the trace callback; the library never calls it. */
 RFSYM_API void TraceFunction(rfsym_trace_callback callback);
 
 #ifdef __cplusplus

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake make g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
           libbenchmark-dev libcli11-dev libedit-dev librsvg2-bin libxml2-utils
-          locales binutils pkg-config dpkg-dev)
+          locales binutils pkg-config dpkg-dev file)
 packages+=("$@")
 
 missing=()

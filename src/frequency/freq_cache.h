@@ -1,23 +1,38 @@
-// One set's cache of frequency tables.
+// One set's cache of frequency tables, and the host callbacks.
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace rfsym::frequency {
 
 // One frequency table: row r is values[r*width .. r*width+width-1], element
-// 0 being the frequency.
+// 0 being the frequency and 1..width-1 the columns.  One flat vector keeps a
+// large table to a handful of allocations and its rows next to each other.
 struct FreqFileS {
   int number = -1;
   FreqFileS* next = nullptr;
   FreqFileS* prev = nullptr;
   std::vector<double> values;  // rows, one after another
   std::size_t width = 0;       // elements per row; 0 with no rows
-  std::size_t rowCount() const { return width ? values.size() / width : 0; }
+  std::size_t rows = 0;        // complete rows in values (kept, not divided out, for the lookup)
+
+  bool hasRows() const { return rows != 0; }
+  std::size_t rowCount() const { return rows; }
+  double at(std::size_t row, std::size_t column) const { return values[row * width + column]; }
+
+  // No rows: a table not read yet and one whose read failed are one state.
+  // The storage is given back, so a failed large read keeps no memory.
+  void clearRows() {
+    std::vector<double>().swap(values);
+    width = rows = 0;
+  }
 };
 
-// The records of one set, in the order they were created.  Owns them.
+// The records of one set in the order they were created, with at most one
+// per table number.  Owns them; the index finds a number without a walk.
 class FreqCache {
  public:
   FreqFileS* head = nullptr;
@@ -28,6 +43,26 @@ class FreqCache {
   FreqCache& operator=(const FreqCache&) = delete;
   ~FreqCache() { clear(); }
 
+  // The record of table n, or null.
+  FreqFileS* find(int n) const {
+    auto it = byNumber_.find(n);
+    return it == byNumber_.end() ? nullptr : it->second;
+  }
+
+  // Appends a fresh record for table n at the tail.  The caller has made
+  // sure that n has none yet.
+  FreqFileS* append(int n) {
+    auto owned = std::make_unique<FreqFileS>();
+    owned->number = n;
+    byNumber_.emplace(n, owned.get());  // the last step that may throw: nothing is linked yet
+    FreqFileS* f = owned.release();
+    f->prev = tail;
+    (tail ? tail->next : head) = f;
+    tail = f;
+    return f;
+  }
+
+  // Releases every record with its rows.
   void clear() {
     for (FreqFileS* f = head; f;) {
       FreqFileS* next = f->next;
@@ -35,7 +70,11 @@ class FreqCache {
       f = next;
     }
     head = tail = nullptr;
+    byNumber_.clear();
   }
+
+ private:
+  std::unordered_map<int, FreqFileS*> byNumber_;
 };
 
 // The two host callbacks.

@@ -13,14 +13,17 @@ namespace rfsym::frequency {
 // The host callback's frequency, or 0 without a callback.
 double currentFrequency(Engine& e);
 
-// The value of FREQTAB(n, c) in the current set.  A failing lookup gives 0
-// and leaves 100 plus its code in the last error; it never fails the call.
+// The value of FREQTAB(n, c) in the current set (c is 1 when the call has
+// one argument).  A failing lookup gives 0 and leaves 100 plus its code in
+// the last error; it never fails the call.  Only memory exhaustion while a
+// table is created or read escapes, as std::bad_alloc.
 double evaluateFreqTab(Engine& e, double n, double c);
 
 // Releases every table of the current set's cache.
 void clearFreqTables(Engine& e);
 
-// The file of table n of the current set.
+// The file of table n (n >= 0) of the current set: the set's file name
+// without its extension, then ".fr" and n.
 std::string freqFileName(Engine& e, int n);
 
 }  // namespace rfsym::frequency

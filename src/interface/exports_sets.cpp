@@ -4,6 +4,7 @@
 #include "frequency/frequency.h"
 #include "interface/codes.h"
 #include "interface/guard.h"
+#include "interface/on_set.h"
 #include "interface/set_table.h"
 #include "rfsym.h"
 #include "symbols/symbols.h"
@@ -15,16 +16,6 @@ namespace symbols = rfsym::symbols;
 
 namespace {
 
-// Runs body on the named set, or answers 32 when it cannot be selected.
-template <class Body>
-int onSet(int set, Body&& body) {
-  return guarded([&]() -> int {
-    Engine& e = engine();
-    if (!selectSet(e, set)) return kBadSet;
-    return body(e);
-  });
-}
-
 // Takes the lowest free slot for a new set named fileName.
 int newSet(int* setIndex, const char* fileName, bool read) {
   if (!setIndex) return misuse();
@@ -34,7 +25,12 @@ int newSet(int* setIndex, const char* fileName, bool read) {
     if (slot < 0) return kFull;
     std::string name = fileName ? fileName : "";
     occupySlot(e, slot, name);
-    if (read) symbols::readSymbolFile(e, name);
+    try {
+      if (read) symbols::readSymbolFile(e, name);
+    } catch (...) {  // a set the host never hears of must not hold a slot
+      releaseCurrentSlot(e);
+      throw;
+    }
     *setIndex = slot;
     return kOk;
   });

@@ -1,9 +1,11 @@
 // The symbol record and the ordered list of one set.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rfsym {
 struct Engine;
@@ -16,10 +18,33 @@ struct SmbS {
   std::string name;        // exact text as defined; empty until defined
   std::string expression;  // stored expression text, ";" comment included
   bool hasExpression = false;  // false only in a record just made
+  int position = 0;        // place in the list while the position index is fresh
   double value = 0.0;      // value of the last evaluation
   SmbS* next = nullptr;    // towards the last symbol
   SmbS* prev = nullptr;    // towards the first symbol
   std::uint64_t pass = 0;  // the recalculation pass that has reached it
+};
+
+// The non-empty names of one list, by open addressing with linear probing.
+// Keys are the symbols' own names, so a symbol must leave the index before
+// its name changes and come back afterwards.
+class NameIndex {
+ public:
+  SmbS* find(std::string_view name) const;
+  void insert(SmbS* s);  // s->name is not empty and not in the index yet
+  void reserveOneMore();  // after it, one insert allocates nothing
+  void erase(const SmbS* s);
+  void clear();
+  std::size_t size() const { return used_; }
+  std::size_t capacity() const { return slots_.size(); }
+
+ private:
+  std::size_t home(std::string_view name) const;
+  void grow();
+  void place(SmbS* s);
+
+  std::vector<SmbS*> slots_;  // a power of two long, at most half full
+  std::size_t used_ = 0;
 };
 
 // The anchors of one set's list (first, current, last) and the indexes that
@@ -35,10 +60,12 @@ class SymbolList {
   SymbolList& operator=(const SymbolList&) = delete;
   ~SymbolList();
 
-  // The indexes are private to the symbols subsystem; see symbols.h for the
-  // operations.
-  struct Index;
-  Index* index = nullptr;
+  // The indexes belong to the list routines (symbols.h); nothing else
+  // changes them.
+  NameIndex names;
+  std::vector<SmbS*> positions;  // symbols by position, valid while fresh
+  bool positionsFresh = true;
+  int count = 0;                 // symbols linked into the list
 };
 
 }  // namespace rfsym::symbols

@@ -28,19 +28,34 @@ int removeCurrentSymbol(Engine& e);
 // Empties the working list; with release the symbols and the cached
 // frequency tables are destroyed, without it they are only detached.
 void clearSymbolList(Engine& e, bool release);
-// Changes a symbol's name, keeping the name index in step.
+// Changes the name of a symbol of the list, keeping the name index in step.
 void renameSymbol(Engine& e, SmbS* s, std::string_view name);
 
 // ---- Definitions ------------------------------------------------------------
 
+// Parses name=expression, evaluates it and stores the symbol by the insert
+// mode; 0, or 1 with the reason in the last error.  A null text is empty.
 int defineSymbol(Engine& e, const char* text, int mode);
+int defineSymbol(Engine& e, std::string_view text, int mode);
+// Defines and recalculates the set; a definition that breaks the set is
+// removed again (code 15).
 int insertDefinition(Engine& e, const char* text, int mode);
+int insertDefinition(Engine& e, std::string_view text, int mode);
+// Redefines the current symbol in place, undoing a change that breaks the
+// set (code 17 when a later symbol lost a name).  0 with no current symbol.
 int redefineCurrentSymbol(Engine& e, const char* text);
+int redefineCurrentSymbol(Engine& e, std::string_view text);
+// Evaluates every symbol in list order, each seeing only itself and the
+// symbols before it; stops at the first failure (its value 0).
 int recalculateAll(Engine& e);
+// True when no symbol before s occurs as a whole name in its expression,
+// judged at the first occurrence of each name.
 bool isBasic(Engine& e, const SmbS* s);
 
 // ---- Files ------------------------------------------------------------------
 
+// Replaces the current set's symbols by the definitions of the file; a
+// missing file leaves the set empty.  Header lines set the unit codes.
 void readSymbolFile(Engine& e, const std::string& fileName);
 // True when the whole file reached the disk; a failed save leaves the old
 // file as it was.

@@ -10,6 +10,7 @@
 #include "interface/engine.h"
 #include "support/engine_fixture.h"
 #include "symbols/symbol_list.h"
+#include "symbols/symbols.h"
 
 namespace rfsym::testing {
 
@@ -55,16 +56,16 @@ class ExpressionTest : public EngineTest {
 
   // Appends a symbol with a value to the set's list.
   void define(const std::string& name, double value) {
-    auto* s = new symbols::SmbS;
-    s->name = name;
+    Engine& e = engine();
+    symbols::SymbolList& list = e.list();
+    symbols::SmbS* current = list.current;
+    symbols::SmbS* s = symbols::newSymbolRecord();
+    symbols::linkSymbol(e, nullptr, s, true);  // keeps the list's name index in step
+    symbols::renameSymbol(e, s, name);
     s->expression = "0";
     s->hasExpression = true;
     s->value = value;
-    symbols::SymbolList& list = engine().list();
-    s->prev = list.last;
-    (list.last ? list.last->next : list.first) = s;
-    list.last = s;
-    if (!list.current) list.current = s;
+    list.current = current ? current : s;
   }
 
   // One evaluation through the export, with the last error cleared first.

@@ -1,0 +1,97 @@
+// FREQTAB: a table column interpolated at the host's current frequency.
+#include <optional>
+
+#include "frequency/freq_tables.h"
+#include "frequency/frequency.h"
+#include "interface/codes.h"
+#include "interface/engine.h"
+
+namespace rfsym::frequency {
+
+namespace {
+
+// x cut toward zero, or nothing for a NaN or a value whose integral part
+// lies beyond an int (converting those would be undefined).
+std::optional<int> truncToInt(double x) {
+  if (!(x > -2147483649.0 && x < 2147483648.0)) return std::nullopt;
+  return static_cast<int>(x);
+}
+
+// The row i with F(i-1) <= f < F(i), for F(0) < f < F(last).  The
+// frequencies strictly increase, so the binary search finds the interval a
+// scan from the first row would find.
+std::size_t upperRow(const FreqFileS& t, std::size_t last, double f) {
+  std::size_t low = 1, high = last;  // F(high) > f holds throughout
+  while (low < high) {
+    std::size_t mid = low + (high - low) / 2;
+    if (t.at(mid, 0) > f)
+      high = mid;
+    else
+      low = mid + 1;
+  }
+  return low;
+}
+
+// Column c of t at f, held at the first and last rows' values outside the
+// table; the interpolation keeps its order of operations, so results are
+// the same bit for bit as a row-by-row scan.
+double interpolate(const FreqFileS& t, std::size_t c, double f) {
+  std::size_t last = t.rowCount() - 1;
+  if (!(f > t.at(0, 0))) return t.at(0, c);  // a NaN frequency lands here too
+  if (!(f < t.at(last, 0))) return t.at(last, c);
+  std::size_t i = upperRow(t, last, f);
+  double x0 = t.at(i - 1, 0), x1 = t.at(i, 0);
+  double p = t.at(i - 1, c), q = t.at(i, c);
+  return p + ((q - p) * (f - x0)) / (x1 - x0);
+}
+
+// The table of the current set that has column c, or null with the code
+// that says why.
+const FreqFileS* tableWithColumn(Engine& e, int table, std::optional<int> c, int& code) {
+  const FreqFileS* t = findFreqTable(e, table);
+  if (!t) {
+    code = kNoStructure;
+    return nullptr;
+  }
+  if (!t->hasRows() || !c || t->width < static_cast<std::size_t>(*c) + 1) {
+    code = kNoColumn;
+    return nullptr;
+  }
+  return t;
+}
+
+}  // namespace
+
+// The host callback is asked afresh at every use; its answer is not tested.
+double currentFrequency(Engine& e) {
+  return e.callbacks.frequency ? e.callbacks.frequency() : 0.0;
+}
+
+// The column is tested before the file is read, and the file is read before
+// the host is asked for the frequency: a failed lookup never calls it.
+int lookupFreqTable(Engine& e, double n, double c, double& value) {
+  value = 0.0;
+  std::optional<int> column = truncToInt(c);
+  if (column && *column < 0) return kNegativeColumn;
+  int table = truncToInt(n).value_or(-1);  // -1 finds no record
+  if (int code = readFreqFile(e, table)) return code;
+  int code = kTableReady;
+  if (!tableWithColumn(e, table, column, code)) return code;
+  double f = currentFrequency(e);
+  // A callback must not call back into the library; one that does may have
+  // emptied or switched the cache, so the table is found again, not trusted.
+  const FreqFileS* t = tableWithColumn(e, table, column, code);
+  if (!t) return code;
+  value = interpolate(*t, static_cast<std::size_t>(*column), f);
+  return kTableReady;
+}
+
+// FREQTAB never fails its call: a failing lookup gives 0 and a warning.
+double evaluateFreqTab(Engine& e, double n, double c) {
+  if (std::optional<int> table = truncToInt(n)) addFreqTable(e, *table);
+  double v = 0.0;
+  if (int code = lookupFreqTable(e, n, c, v)) e.error.set(interface::kFreqBase + code);
+  return v;
+}
+
+}  // namespace rfsym::frequency

@@ -1,0 +1,137 @@
+// The exports of the expression text services: evaluation with bound
+// parameters, typing, whole-name search and replace, dependants, reduction.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "expression/expression.h"
+#include "interface/codes.h"
+#include "interface/guard.h"
+#include "interface/set_table.h"
+#include "rfsym.h"
+#include "textservices/textservices.h"
+
+using rfsym::Engine;
+using rfsym::engine;
+using namespace rfsym::interface;
+namespace text = rfsym::textservices;
+
+namespace {
+
+// A null text reads as empty text.
+std::string_view orEmpty(const char* s) { return s ? std::string_view(s) : std::string_view(); }
+
+// Runs body on the named set; a set that cannot be selected answers 32.
+template <class Body>
+int withSet(int set, Body&& body) {
+  return guarded([&]() -> int { return selectSet(engine(), set) ? body(engine()) : kBadSet; });
+}
+
+// Copies at most size bytes of text into out and zeroes the rest of them.
+void fillBuffer(char* out, std::size_t size, std::string_view text) {
+  std::size_t n = std::min(size, text.size());
+  std::memcpy(out, text.data(), n);
+  std::memset(out + n, 0, size - n);
+}
+
+// The evaluate exports: set first, then the blank test on the text as given,
+// then the bound text is evaluated.
+template <class Bind>
+int evaluateBound(int set, const char* expression, double* result, Bind&& bind) {
+  return withSet(set, [&](Engine& e) {
+    if (rfsym::expression::isBlankText(expression)) {
+      e.error.set(kBlank);
+      return static_cast<int>(kBlank);
+    }
+    return text::calculate(e, bind(std::string_view(expression)), result);
+  });
+}
+
+}  // namespace
+
+extern "C" {
+
+// One parameter bound by name.
+int evaluateExpression(int set, const char* expression, const char* name, double value,
+                       double* result) {
+  if (!result) return misuse();
+  return evaluateBound(set, expression, result, [&](std::string_view given) {
+    return text::substituteParameter(given, text::trimmed(orEmpty(name)),
+                                     text::valueToText(value));
+  });
+}
+
+// count parameters bound in array order; the arrays are read only for count > 0.
+int evaluateExpressionMP(int set, const char* expression, int count,
+                         const char* const* names, const double* values, double* result) {
+  if (!result || (count > 0 && (!names || !values))) return misuse();
+  return evaluateBound(set, expression, result, [&](std::string_view given) {
+    return text::bindParameters(given, count, names, values);
+  });
+}
+
+// The type of a text; the text itself is never evaluated.
+int typeExpression(int set, const char* expression, int* type) {
+  if (!expression || !type) return misuse();
+  return withSet(set, [&](Engine&) {
+    *type = text::expressionType(expression);
+    return static_cast<int>(kOk);
+  });
+}
+
+// 0 when the text uses the name, 31 when not: an answer, not an error.
+int inExpression(int set, const char* name, const char* expression) {
+  return withSet(set, [&](Engine&) {
+    return text::containsName(orEmpty(expression), orEmpty(name)) ? kOk : kNo;
+  });
+}
+
+// The result needs two spare bytes; the buffer is written only on success.
+int replaceExpression(int set, const char* oldName, const char* newName,
+                      const char* expression, char* buffer, int size) {
+  if (!buffer) return misuse();
+  return withSet(set, [&](Engine&) {
+    text::Replacement r =
+        text::replaceName(orEmpty(expression), orEmpty(oldName), orEmpty(newName));
+    if (!r.replaced) return static_cast<int>(kNo);
+    // A size below 2 leaves no room for any result.
+    if (size < 2 || r.text.size() >= static_cast<std::size_t>(size) - 1)
+      return static_cast<int>(kNoSymbol);
+    fillBuffer(buffer, static_cast<std::size_t>(size), r.text);
+    return static_cast<int>(kOk);
+  });
+}
+
+// The buffer holds length + 1 bytes; a list cut to length characters is
+// reported by a negative count.  A negative length writes nothing and counts
+// as length 0.
+int getSymbolDependency(int set, const char* name, char* buffer, int length, int* count) {
+  if (!count || (!buffer && length >= 0)) return misuse();
+  return withSet(set, [&](Engine& e) {
+    std::size_t room = static_cast<std::size_t>(std::max(length, 0));
+    if (length >= 0) buffer[0] = '\0';
+    text::Dependants d = text::dependants(e, orEmpty(name));
+    if (d.count > 0 && length >= 0) {
+      fillBuffer(buffer, room, d.list);
+      if (d.list.size() >= room) buffer[room] = '\0';
+    }
+    *count = d.count > 0 && d.list.size() > room ? -d.count : d.count;
+    return static_cast<int>(kOk);
+  });
+}
+
+// No set is selected: the record depends on the text alone.  A size of 0
+// or less writes nothing.
+int reduceExpression(int, const char* expression, char* buffer, int size) {
+  if (size <= 0) return kOk;
+  if (!expression || !buffer) return misuse();
+  return guarded([&]() -> int {
+    std::size_t room = static_cast<std::size_t>(size);
+    std::string record = text::reduceRecord(expression);
+    fillBuffer(buffer, room, std::string_view(record).substr(0, room - 1));
+    return kOk;
+  });
+}
+
+}  // extern "C"

@@ -1,0 +1,27 @@
+// The shape every export that names a set shares: no exception escapes, the
+// set is selected first, and an index that names no open set answers 32.
+#pragma once
+
+#include <string_view>
+
+#include "interface/codes.h"
+#include "interface/guard.h"
+#include "interface/set_table.h"
+
+namespace rfsym::interface {
+
+template <class Body>
+int onSet(int set, Body&& body) {
+  return guarded([&]() -> int {
+    Engine& e = engine();
+    if (!selectSet(e, set)) return kBadSet;
+    return body(e);
+  });
+}
+
+// A null text given to an export reads as the empty text.
+inline std::string_view textOf(const char* text) {
+  return text ? std::string_view(text) : std::string_view();
+}
+
+}  // namespace rfsym::interface

@@ -1,0 +1,297 @@
+// Definitions: name=expression texts parsed, evaluated and stored; the
+// recalculation that keeps a set consistent; the basic-symbol test.
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "expression/expression.h"
+#include "interface/codes.h"
+#include "interface/engine.h"
+#include "interface/limits.h"
+#include "symbols/characters.h"
+#include "symbols/list_internal.h"
+#include "symbols/symbols.h"
+
+namespace rfsym::symbols {
+
+namespace codes = rfsym::interface;
+
+namespace {
+
+int fail(Engine& e, int code) {
+  e.error.set(code);
+  return 1;
+}
+
+std::string_view orEmpty(const char* text) { return text ? std::string_view(text) : std::string_view(); }
+
+// A definition text with its blanks removed, split into name and expression.
+struct Parsed {
+  std::string text;
+  std::size_t nameLength = 0;
+  std::size_t expressionStart = 0;
+
+  std::string_view name() const { return std::string_view(text).substr(0, nameLength); }
+  std::string_view expression() const {
+    return std::string_view(text).substr(expressionStart, kMaxExpressionLength);
+  }
+};
+
+// Blanks before the first ";" go; from the ";" on the comment stays as it is.
+void removeBlanks(std::string_view text, std::string& out) {
+  out.reserve(text.size());
+  std::size_t i = 0;
+  for (; i < text.size() && text[i] != ';'; ++i)
+    if (!isBlank(text[i])) out.push_back(text[i]);
+  out.append(text.data() + i, text.size() - i);
+}
+
+std::size_t skipBlanks(const std::string& t, std::size_t i) {
+  while (i < t.size() && isBlank(t[i])) ++i;
+  return i;
+}
+
+// name [blanks] ("=" [blanks] expression | end).  Anything else after the
+// name, its 512th character included, is a name error (24).
+int splitDefinition(Parsed& d) {
+  const std::string& t = d.text;
+  std::size_t n = 0;
+  while (n < t.size() && n < kMaxNameLength && isNameCharacter(t[n])) ++n;
+  d.nameLength = n;
+  std::size_t i = skipBlanks(t, n);
+  if (i == t.size()) {
+    d.expressionStart = i;
+    return 0;
+  }
+  if (t[i] != '=') return codes::kNameError;
+  d.expressionStart = skipBlanks(t, i + 1);
+  return 0;
+}
+
+// The rules judged once the name is split off: 1, 2, 3, or 0 when all hold.
+int checkDefinition(const Parsed& d) {
+  if (d.nameLength == 0) return codes::kEmptyName;
+  if (!isLetter(d.text[0])) return codes::kNameNotLetter;
+  if (d.expressionStart == d.text.size()) return codes::kEmptyExpression;
+  return 0;
+}
+
+// A division by zero while a symbol file is read stores the value 0.
+bool evaluate(Engine& e, std::string_view expression, double& value) {
+  if (expression::computeExpression(e, expression, &value) == 0) return true;
+  if (!e.reading || e.error.last != codes::kDivisionByZero) return false;
+  value = 0.0;
+  return true;
+}
+
+// The record that takes the definition: the current symbol in place, or a
+// new record linked by the insert mode.
+SmbS* receiver(Engine& e, int mode) {
+  if (mode == kInPlace) return e.list().current;
+  std::unique_ptr<SmbS> s(newSymbolRecord());
+  if (!s || !linkByMode(e, s.get(), mode)) return nullptr;
+  return s.release();
+}
+
+// Gives s the definition; the parsed text becomes its expression.
+void store(Engine& e, SmbS* s, Parsed& d, double value) {
+  renameSymbol(e, s, d.name());
+  std::string& t = d.text;
+  t.erase(0, d.expressionStart);
+  if (t.size() > kMaxExpressionLength) t.resize(kMaxExpressionLength);
+  // A short expression goes into the symbol's own storage, a long one takes
+  // the parsed text's buffer unless that is far too large (a long cut line).
+  if (t.size() <= s->expression.capacity() || t.capacity() > 2 * t.size() + 32)
+    s->expression.assign(t);
+  else
+    s->expression = std::move(t);
+  s->hasExpression = true;
+  s->value = value;
+}
+
+// defineSymbol, also handing back the symbol it stored.
+int define(Engine& e, std::string_view text, int mode, SmbS** made) {
+  Parsed d;
+  removeBlanks(text, d.text);
+  if (d.text.empty()) return fail(e, codes::kEmptyDefinition);
+  if (int code = splitDefinition(d)) return fail(e, code);
+  e.error.set(codes::kOk);
+  if (int code = checkDefinition(d)) return fail(e, code);
+  double value = 0.0;
+  if (!evaluate(e, d.expression(), value)) return 1;
+  if (findSymbol(e, d.name())) return fail(e, codes::kRedefined);
+  SmbS* s = receiver(e, mode);
+  if (!s) return fail(e, codes::kRedefined);
+  store(e, s, d, value);
+  if (made) *made = s;
+  return 0;
+}
+
+// One recalculation pass: the pass number moves on at its start (to an odd
+// number, which marks a pass as running) and at its end (to an even one),
+// so that the stamps of a finished pass match no later lookup; the boundary
+// is cleared on every way out.
+class PassScope {
+ public:
+  explicit PassScope(Engine& e) : e_(e) { ++e_.pass; }
+  ~PassScope() {
+    e_.boundary = nullptr;
+    ++e_.pass;
+  }
+  PassScope(const PassScope&) = delete;
+  PassScope& operator=(const PassScope&) = delete;
+
+ private:
+  Engine& e_;
+};
+
+// The name and expression of a symbol being redefined, set aside.
+struct Aside {
+  std::string name;
+  std::string expression;
+};
+
+// The symbol loses its name and expression so that the new definition
+// meets neither: no duplicate, and the old name is not found.
+Aside setAside(Engine& e, SmbS* s) {
+  Aside a{s->name, std::move(s->expression)};
+  renameSymbol(e, s, {});
+  s->expression.clear();
+  s->hasExpression = false;
+  return a;
+}
+
+void restoreText(Engine& e, SmbS* s, Aside& a) {
+  renameSymbol(e, s, a.name);
+  s->expression = std::move(a.expression);
+  s->hasExpression = true;
+}
+
+}  // namespace
+
+int defineSymbol(Engine& e, std::string_view text, int mode) {
+  return define(e, text, mode, nullptr);
+}
+
+int defineSymbol(Engine& e, const char* text, int mode) {
+  return define(e, orEmpty(text), mode, nullptr);
+}
+
+int recalculateAll(Engine& e) {
+  PassScope scope(e);
+  for (SmbS* s = e.list().first; s; s = s->next) {
+    s->pass = e.pass;  // visible from here on, to itself and to later symbols
+    e.boundary = s;
+    if (expression::computeExpression(e, s->expression, &s->value) != 0) return 1;
+  }
+  return 0;
+}
+
+// An insertion that leaves the set unable to recalculate is taken back.
+int insertDefinition(Engine& e, std::string_view text, int mode) {
+  SymbolList& l = e.list();
+  SmbS* remembered = l.current;
+  SmbS* s = nullptr;
+  if (define(e, text, mode, &s)) return 1;
+  if (recalculateAll(e) == 0) return 0;
+  l.current = s;
+  removeCurrentSymbol(e);  // keeps it when the set fails without it as well
+  e.error.set(codes::kInsertUndone);
+  l.current = remembered;
+  return 1;
+}
+
+int insertDefinition(Engine& e, const char* text, int mode) {
+  return insertDefinition(e, orEmpty(text), mode);
+}
+
+// A failed redefinition gives the symbol back its name and expression and
+// evaluates that again; the later symbols keep what the failed pass left.
+int redefineCurrentSymbol(Engine& e, std::string_view text) {
+  SmbS* s = e.list().current;
+  if (!s) return 0;
+  Aside old = setAside(e, s);
+  int r = 0;
+  try {
+    r = define(e, text, kInPlace, nullptr);
+    if (r == 0 && recalculateAll(e) == 0) return 0;
+  } catch (...) {
+    restoreText(e, s, old);
+    throw;
+  }
+  restoreText(e, s, old);
+  expression::computeExpression(e, s->expression, &s->value);
+  if (r == 0 && e.error.last == codes::kUndefined) e.error.set(codes::kNotRenamed);
+  return 1;
+}
+
+int redefineCurrentSymbol(Engine& e, const char* text) {
+  return redefineCurrentSymbol(e, orEmpty(text));
+}
+
+// ---- The basic-symbol test ------------------------------------------------
+
+namespace {
+
+// Is the first occurrence of name in text free of letters and digits on
+// both sides?  An underscore beside it does not hide it.
+bool firstOccurrenceIsWhole(std::string_view text, std::string_view name) {
+  std::size_t at = text.find(name);
+  if (at == std::string_view::npos) return false;
+  std::size_t end = at + name.size();
+  bool freeBefore = at == 0 || !isLetterOrDigit(text[at - 1]);
+  bool freeAfter = end == text.size() || !isLetterOrDigit(text[end]);
+  return freeBefore && freeAfter;
+}
+
+// The plain rule: every named symbol before s, from the nearest backwards.
+bool basicByWalk(const SmbS* s) {
+  for (const SmbS* p = s->prev; p; p = p->prev)
+    if (!p->name.empty() && firstOccurrenceIsWhole(s->expression, p->name)) return false;
+  return true;
+}
+
+enum class Verdict { kBasic, kNotBasic, kUndecided };
+
+// Is the candidate the first, whole occurrence of a symbol before s?
+bool usedBefore(SymbolList& l, const SmbS* s, std::string_view text, std::size_t at,
+                std::size_t length) {
+  std::string_view name = text.substr(at, length);
+  const SmbS* p = l.names.find(name);
+  return p && p->position < s->position && text.find(name) == at;
+}
+
+// The same rule from the other side: a whole occurrence is a run of name
+// characters that starts with a letter, with no letter or digit before it
+// and none after it, so only those runs need a lookup.  Gives up after
+// budget lookups, where walking the symbols costs less.
+Verdict basicByCandidates(SymbolList& l, const SmbS* s, std::size_t budget) {
+  std::string_view t = s->expression;
+  const std::size_t n = t.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!isLetter(t[i]) || (i > 0 && isLetterOrDigit(t[i - 1]))) continue;
+    for (std::size_t j = i + 1; j - i <= kMaxNameLength; ++j) {
+      if (j == n || !isLetterOrDigit(t[j])) {
+        if (budget-- == 0) return Verdict::kUndecided;
+        if (usedBefore(l, s, t, i, j - i)) return Verdict::kNotBasic;
+      }
+      if (j == n || !isNameCharacter(t[j])) break;
+    }
+  }
+  return Verdict::kBasic;
+}
+
+}  // namespace
+
+bool isBasic(Engine& e, const SmbS* s) {
+  if (!s) return true;
+  SymbolList& l = e.list();
+  refreshPositions(l);
+  auto before = static_cast<std::size_t>(s->position);
+  if (before >= l.positions.size() || l.positions[before] != s) return basicByWalk(s);
+  Verdict v = basicByCandidates(l, s, before < 16 ? 16 : before);
+  if (v == Verdict::kUndecided) return basicByWalk(s);
+  return v == Verdict::kBasic;
+}
+
+}  // namespace rfsym::symbols

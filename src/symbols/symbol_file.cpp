@@ -1,0 +1,134 @@
+// The symbol file: a header line with the five unit codes, then one
+// name=expression line per symbol in list order.
+#include <charconv>
+#include <climits>
+#include <string>
+
+#include "interface/codes.h"
+#include "interface/engine.h"
+#include "platform/textfile.h"
+#include "symbols/characters.h"
+#include "symbols/symbols.h"
+
+namespace rfsym::symbols {
+
+namespace {
+
+// The header's fields hold the unit codes of these positions, in this order.
+constexpr int kHeaderOrder[kUnitCount] = {1, 2, 0, 3, 4};
+constexpr char kHeaderMark = '>';
+
+// Keeps the reading flag up for one read, whatever way the read ends.
+class ReadingScope {
+ public:
+  explicit ReadingScope(Engine& e) : e_(e) { e_.reading = true; }
+  ~ReadingScope() { e_.reading = false; }
+  ReadingScope(const ReadingScope&) = delete;
+  ReadingScope& operator=(const ReadingScope&) = delete;
+
+ private:
+  Engine& e_;
+};
+
+// A field read as a decimal integer: an optional sign, then the digits up to
+// the first other character; no digits give 0.  A value beyond an int is
+// held at the int's limit.
+int fieldValue(std::string_view field) {
+  bool negative = !field.empty() && field[0] == '-';
+  if (!field.empty() && (field[0] == '-' || field[0] == '+')) field.remove_prefix(1);
+  unsigned long long magnitude = 0;
+  auto read = std::from_chars(field.data(), field.data() + field.size(), magnitude);
+  const unsigned long long limit =
+      negative ? static_cast<unsigned long long>(INT_MAX) + 1 : INT_MAX;
+  if (read.ec == std::errc::result_out_of_range || magnitude > limit) magnitude = limit;
+  long long v = static_cast<long long>(magnitude);
+  return static_cast<int>(negative ? -v : v);
+}
+
+// The next run of non-blanks from at on (blanks skipped); at moves past it.
+std::string_view nextField(std::string_view line, std::size_t& at) {
+  while (at < line.size() && isBlank(line[at])) ++at;
+  std::size_t start = at;
+  while (at < line.size() && !isBlank(line[at])) ++at;
+  return line.substr(start, at - start);
+}
+
+// ">" then five fields: each sets its unit code, a missing one leaves -1.
+void readHeader(Engine& e, std::string_view line) {
+  std::size_t at = 1;
+  for (int position : kHeaderOrder) {
+    std::string_view field = nextField(line, at);
+    e.units[position] = field.empty() ? -1 : fieldValue(field);
+  }
+}
+
+// A line as the definitions see it: up to its first zero byte (where a
+// C text ends), without its trailing blanks.
+std::string_view usable(const std::string& line) {
+  std::string_view v(line.data(), std::char_traits<char>::length(line.c_str()));
+  while (!v.empty() && isBlank(v.back())) v.remove_suffix(1);
+  return v;
+}
+
+// A header line sets the unit codes; any other line is appended as a
+// definition, and one that does not define is dropped without a trace.
+void readLine(Engine& e, std::string_view line) {
+  if (!line.empty() && line[0] == kHeaderMark) {
+    readHeader(e, line);
+    return;
+  }
+  if (defineSymbol(e, line, kAppend) != 0) e.error.set(interface::kOk);
+}
+
+void appendNumber(std::string& out, int value) {
+  char digits[16];
+  auto result = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, result.ptr);
+}
+
+// ">  %1d  %1d  %1d  %1d  %1d" over the positions in header order.
+void writeHeader(const Engine& e, std::string& out) {
+  out.push_back(kHeaderMark);
+  for (int position : kHeaderOrder) {
+    out.append("  ");
+    appendNumber(out, e.units[position]);
+  }
+  out.push_back('\n');
+}
+
+}  // namespace
+
+void readSymbolFile(Engine& e, const std::string& fileName) {
+  ReadingScope reading(e);
+  clearSymbolList(e, true);
+  platform::TextLineReader reader(fileName);
+  std::string line;
+  while (reader.isOpen() && reader.next(line)) readLine(e, usable(line));
+  e.list().current = e.list().first;
+}
+
+// Appends a stored expression as one line.  A comment may hold a line
+// feed, a carriage return or a byte 26, which a reader would take for the
+// end of the line or of the file; they are written as blanks, so the set
+// reads back whole.
+namespace {
+void appendLine(std::string& text, const std::string& expression) {
+  for (char c : expression)
+    text.push_back(c == '\n' || c == '\r' || c == '\x1a' ? ' ' : c);
+  text.push_back('\n');
+}
+}  // namespace
+
+bool writeSymbolFile(Engine& e, const std::string& fileName) {
+  if (fileName.empty()) return false;
+  std::string text;
+  writeHeader(e, text);
+  for (const SmbS* s = e.list().first; s; s = s->next) {
+    if (s->name.empty()) continue;  // not defined yet: nothing to keep
+    text.append(s->name).push_back('=');
+    appendLine(text, s->expression);
+  }
+  return platform::writeTextFileAtomic(fileName, text);
+}
+
+}  // namespace rfsym::symbols

@@ -1,0 +1,257 @@
+// The ordered list of a set: linking, unlinking, lookup by name and by
+// position, emptying.  Everything works on the working state's list.
+#include <iterator>
+#include <new>
+
+#include "frequency/frequency.h"
+#include "interface/codes.h"
+#include "interface/engine.h"
+#include "symbols/list_internal.h"
+#include "symbols/symbols.h"
+
+namespace rfsym::symbols {
+
+SymbolList::~SymbolList() { destroySymbols(*this); }
+
+// ---- Indexes ----------------------------------------------------------------
+
+namespace {
+
+// Empties the anchors and indexes without touching the symbols.
+void forgetSymbols(SymbolList& l) {
+  l.first = l.current = l.last = nullptr;
+  l.names.clear();
+  std::vector<SmbS*>().swap(l.positions);
+  l.positionsFresh = true;
+  l.count = 0;
+}
+
+// Grows the indexes before a link, so that linking itself cannot fail
+// half-way and leave the chain and its indexes apart.
+void reserveOneMore(SymbolList& l) {
+  l.names.reserveOneMore();
+  if (l.positionsFresh && l.positions.size() == l.positions.capacity())
+    l.positions.reserve(l.positions.empty() ? 16 : 2 * l.positions.size());
+}
+
+// An append keeps a fresh position index fresh; any other change stales it.
+void notePlaced(SymbolList& l, SmbS* s) {
+  if (l.positionsFresh && s == l.last) {
+    s->position = l.count;
+    l.positions.push_back(s);
+  } else {
+    l.positionsFresh = false;
+  }
+  ++l.count;
+  if (!s->name.empty()) l.names.insert(s);
+}
+
+}  // namespace
+
+void destroySymbols(SymbolList& l) {
+  for (SmbS* s = l.first; s;) {
+    SmbS* n = s->next;
+    delete s;
+    s = n;
+  }
+  forgetSymbols(l);
+}
+
+// Rebuilds the position index after a structural change, once, on demand.
+void refreshPositions(SymbolList& l) {
+  if (l.positionsFresh) return;
+  l.positions.clear();
+  l.positions.reserve(static_cast<std::size_t>(l.count));
+  int i = 0;
+  for (SmbS* s = l.first; s; s = s->next, ++i) {
+    s->position = i;
+    l.positions.push_back(s);
+  }
+  l.positionsFresh = true;
+}
+
+// ---- Lookup -----------------------------------------------------------------
+
+namespace {
+
+// The first symbol named name from the first one on, stopping after the
+// boundary symbol when there is one.
+SmbS* walkFor(SymbolList& l, std::string_view name, const SmbS* boundary) {
+  for (SmbS* s = l.first; s; s = s->next) {
+    if (s->name == name) return s;
+    if (s == boundary) break;
+  }
+  return nullptr;
+}
+
+// Is s at or before the boundary?  A running recalculation (its pass
+// number is odd, see recalculateAll) stamps each symbol with the pass as it
+// reaches it, so the stamp answers at once; a boundary that no running pass
+// has reached is checked by walking.
+bool visible(Engine& e, SymbolList& l, const SmbS* s) {
+  const SmbS* b = e.boundary;
+  if (!b) return true;
+  if ((e.pass & 1) != 0 && b->pass == e.pass) return s->pass == e.pass;
+  return walkFor(l, s->name, b) == s;
+}
+
+}  // namespace
+
+SmbS* findSymbol(Engine& e, std::string_view name) {
+  SymbolList& l = e.list();
+  if (name.empty()) return walkFor(l, name, e.boundary);  // unnamed: not indexed
+  SmbS* s = l.names.find(name);
+  return s && visible(e, l, s) ? s : nullptr;
+}
+
+SmbS* symbolAt(Engine& e, int position) {
+  SymbolList& l = e.list();
+  if (position <= 0) return l.first;
+  if (position >= l.count) return nullptr;
+  refreshPositions(l);
+  return l.positions[static_cast<std::size_t>(position)];
+}
+
+// A symbol that is not in the list stands, by this rule, at the count.
+int indexOfSymbol(Engine& e, const SmbS* s) {
+  SymbolList& l = e.list();
+  if (!s) return l.count;
+  refreshPositions(l);
+  auto at = static_cast<std::size_t>(s->position);
+  return at < l.positions.size() && l.positions[at] == s ? s->position : l.count;
+}
+
+int symbolCount(Engine& e) { return e.list().count; }
+
+// ---- Linking ----------------------------------------------------------------
+
+SmbS* newSymbolRecord() { return new (std::nothrow) SmbS; }
+
+// Links an unlinked s next to anchor (the last symbol when null); s becomes
+// current when the anchor was current, and always in an empty list.
+void linkSymbol(Engine& e, SmbS* anchor, SmbS* s, bool after) {
+  SymbolList& l = e.list();
+  reserveOneMore(l);
+  if (!anchor) anchor = l.last;
+  if (!l.first) {
+    s->prev = s->next = nullptr;
+    l.first = l.last = l.current = s;
+  } else if (after) {
+    s->prev = anchor;
+    s->next = anchor->next;
+    (anchor->next ? anchor->next->prev : l.last) = s;
+    anchor->next = s;
+  } else {
+    s->next = anchor;
+    s->prev = anchor->prev;
+    (anchor->prev ? anchor->prev->next : l.first) = s;
+    anchor->prev = s;
+  }
+  if (anchor == l.current) l.current = s;
+  notePlaced(l, s);
+}
+
+// Takes s out of the list; s keeps its own links so that it can be put back.
+void unlinkSymbol(SymbolList& l, SmbS* s) {
+  (s->prev ? s->prev->next : l.first) = s->next;
+  (s->next ? s->next->prev : l.last) = s->prev;
+  if (!s->name.empty()) l.names.erase(s);
+  --l.count;
+  l.positionsFresh = false;
+}
+
+namespace {
+
+// Insert mode -> anchor and side; other modes link nothing.
+struct Placement {
+  SmbS* SymbolList::*anchor;
+  bool after;
+};
+constexpr Placement kPlacements[] = {
+    {&SymbolList::current, false},  // 0: before the current symbol
+    {&SymbolList::current, true},   // 1: after the current symbol
+    {&SymbolList::last, true},      // 2: after the last symbol
+};
+
+}  // namespace
+
+bool linkByMode(Engine& e, SmbS* s, int mode) {
+  if (mode < 0 || mode >= static_cast<int>(std::size(kPlacements))) return false;
+  const Placement& p = kPlacements[mode];
+  linkSymbol(e, e.list().*p.anchor, s, p.after);
+  return true;
+}
+
+SmbS* newEmptySymbol(Engine& e, int mode) {
+  SmbS* s = newSymbolRecord();
+  if (!s) {
+    e.error.set(interface::kNoMemory);
+    return nullptr;
+  }
+  s->hasExpression = true;  // the empty text
+  if (!linkByMode(e, s, mode)) {
+    delete s;  // an unknown mode links nothing, and an unlinked record has no owner
+    return nullptr;
+  }
+  return s;
+}
+
+void renameSymbol(Engine& e, SmbS* s, std::string_view name) {
+  NameIndex& names = e.list().names;
+  if (!s->name.empty()) names.erase(s);
+  s->name.assign(name.data(), name.size());
+  if (!s->name.empty()) names.insert(s);
+}
+
+// ---- Removal ----------------------------------------------------------------
+
+namespace {
+
+// Links a removed s back where it was and makes it current.
+void putBack(Engine& e, SmbS* s, bool wasLast) {
+  SymbolList& l = e.list();
+  linkSymbol(e, l.current, s, wasLast);
+  l.current = s;
+}
+
+}  // namespace
+
+// Removes the current symbol unless the set no longer recalculates without
+// it; then it goes back to its place, current, with the values restored.
+int removeCurrentSymbol(Engine& e) {
+  SymbolList& l = e.list();
+  SmbS* s = l.current;
+  if (!s) return 0;
+  const bool wasLast = s->next == nullptr;
+  unlinkSymbol(l, s);
+  l.current = wasLast ? s->prev : s->next;
+  int failed = 0;
+  try {
+    failed = recalculateAll(e);
+  } catch (...) {
+    putBack(e, s, wasLast);  // the list keeps its owner's duty
+    throw;
+  }
+  if (!failed) {
+    delete s;
+    return 0;
+  }
+  putBack(e, s, wasLast);
+  recalculateAll(e);
+  e.error.set(interface::kNotDeleted);
+  return 1;
+}
+
+void clearSymbolList(Engine& e, bool release) {
+  SymbolList& l = e.list();
+  if (release) {
+    destroySymbols(l);
+    frequency::clearFreqTables(e);
+  } else {
+    // Detached only: whoever still holds the first symbol owns them.
+    forgetSymbols(l);
+    e.cache().head = e.cache().tail = nullptr;
+  }
+}
+
+}  // namespace rfsym::symbols

@@ -1,0 +1,169 @@
+// Expression typing: what is left once the built-in names are cut out.
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <queue>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "expression/scanner.h"
+#include "textservices/textservices.h"
+
+namespace rfsym::textservices {
+
+namespace {
+
+// The built-in names in the order a pass tries them: the order of the
+// built-in table, except that a name holding a shorter built-in name comes
+// just before it (ACOS before COS, FREQTAB and FREQ before EQ, ...), so that
+// the longer name is always cut out whole.
+constexpr std::array<std::string_view, 37> kBuiltinNames = {
+    "ABS",  "SGN",   "PI",    "ACOS",   "COS",    "ASIN",   "SIN",  "ATAN2",
+    "ATAN", "TAN",   "MIN",   "MAX",    "IF",     "LT",     "LE",   "FREQTAB",
+    "FREQ", "EQ",    "GE",    "GT",     "AND",    "OR",     "NOT",  "SQRT",
+    "EXP",  "LOG10", "LOG",   "POW10",  "UP",     "DOWN",   "ROUND", "A_RECT",
+    "B_RECT", "R_CIRC", "EPS0", "MU0",  "C0"};
+constexpr std::size_t kLongestName = 7;  // FREQTAB
+
+constexpr int kEnd = -1;  // no character: before the first or after the last
+
+using MinHeap = std::priority_queue<int, std::vector<int>, std::greater<int>>;
+
+// The text as a linked list of its surviving characters.  A cut unlinks
+// characters, so every character keeps its original index, and the first
+// occurrence of a name is the lowest index at which the name can be read
+// along the links.  Each name keeps a heap of the indexes where it may be
+// read; an entry is checked when it reaches the top.  A cut can make a new
+// occurrence only across the join it leaves, so only the few characters
+// before the join are looked at again: the stripping is close to linear
+// however many passes it takes.
+class Stripper {
+ public:
+  explicit Stripper(std::string_view text);
+  bool pass();
+  std::string rest() const;
+
+ private:
+  bool readsAt(int start, std::string_view name) const;
+  void cut(int start, std::size_t length);
+  void findAcross(int before);
+
+  std::string_view text_;
+  std::vector<int> next_, prev_;
+  std::vector<bool> alive_;
+  int first_;
+  std::array<MinHeap, kBuiltinNames.size()> starts_;
+};
+
+// Every occurrence of every name in the original text, overlapping ones too.
+Stripper::Stripper(std::string_view text)
+    : text_(text), next_(text.size()), prev_(text.size()), alive_(text.size(), true),
+      first_(text.empty() ? kEnd : 0) {
+  int n = static_cast<int>(text.size());
+  for (int i = 0; i < n; ++i) {
+    next_[i] = i + 1 < n ? i + 1 : kEnd;
+    prev_[i] = i - 1;
+  }
+  for (std::size_t k = 0; k < kBuiltinNames.size(); ++k) {
+    std::vector<int> found;
+    for (auto at = text.find(kBuiltinNames[k]); at != std::string_view::npos;
+         at = text.find(kBuiltinNames[k], at + 1))
+      found.push_back(static_cast<int>(at));
+    starts_[k] = MinHeap(std::greater<int>(), std::move(found));
+  }
+}
+
+// Whether name can be read along the links from the living character start.
+bool Stripper::readsAt(int start, std::string_view name) const {
+  if (start == kEnd || !alive_[start]) return false;
+  int i = start;
+  for (char c : name) {
+    if (i == kEnd || text_[i] != c) return false;
+    i = next_[i];
+  }
+  return true;
+}
+
+// Unlinks length characters from start and looks for names across the join.
+void Stripper::cut(int start, std::size_t length) {
+  int before = prev_[start];
+  int after = start;
+  for (std::size_t k = 0; k < length; ++k) {
+    alive_[after] = false;
+    after = next_[after];
+  }
+  if (before == kEnd) first_ = after;
+  else next_[before] = after;
+  if (after != kEnd) prev_[after] = before;
+  findAcross(before);
+}
+
+// A new occurrence starts at most kLongestName - 1 characters before the join
+// and reaches past it.
+void Stripper::findAcross(int before) {
+  int start = before;
+  for (std::size_t back = 1; back < kLongestName && start != kEnd; ++back) {
+    for (std::size_t k = 0; k < kBuiltinNames.size(); ++k)
+      if (kBuiltinNames[k].size() > back && readsAt(start, kBuiltinNames[k]))
+        starts_[k].push(start);
+    start = prev_[start];
+  }
+}
+
+// pass -> each name in order: its first occurrence cut out.  True when
+// something was cut.
+bool Stripper::pass() {
+  bool cutSome = false;
+  for (std::size_t k = 0; k < kBuiltinNames.size(); ++k) {
+    MinHeap& heap = starts_[k];
+    while (!heap.empty() && !readsAt(heap.top(), kBuiltinNames[k])) heap.pop();
+    if (heap.empty()) continue;
+    int start = heap.top();
+    heap.pop();
+    cut(start, kBuiltinNames[k].size());
+    cutSome = true;
+  }
+  return cutSome;
+}
+
+// The surviving characters in order.
+std::string Stripper::rest() const {
+  std::string out;
+  for (int i = first_; i != kEnd; i = next_[i]) out += text_[i];
+  return out;
+}
+
+// Typing looks at A to Z only: the text is upper case by then.
+bool isLetter(char c) { return c >= 'A' && c <= 'Z'; }
+
+// ASCII upper case, whatever the C locale says.
+std::string upperCase(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+}  // namespace
+
+std::string withoutBuiltinNames(std::string_view text) {
+  Stripper stripper(text);
+  while (stripper.pass()) {
+  }
+  return stripper.rest();
+}
+
+// type -> 0 | 1 (a single token) | 2 | 3 (text after the first token).
+int expressionType(std::string_view expression) {
+  std::string left = withoutBuiltinNames(upperCase(unsignedCompact(expression)));
+  if (left.empty()) return 0;
+  expression::Token token;
+  std::size_t end = expression::scanToken(left, 0, token);
+  std::string_view rest = std::string_view(left).substr(end);
+  bool named = !token.text.empty() && isLetter(token.text[0]);
+  if (rest.empty()) return named ? 1 : 0;
+  if (named) return 3;
+  return std::any_of(rest.begin(), rest.end(), isLetter) ? 3 : 2;
+}
+
+}  // namespace rfsym::textservices

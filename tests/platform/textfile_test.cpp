@@ -1,0 +1,263 @@
+// Text-mode files byte for byte: what reaches the disk, what a read gives
+// back, and saves that never cost the old file.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/textfile.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+using rfsym::platform::readTextFile;
+using rfsym::platform::TextLineReader;
+using rfsym::platform::textModeDecode;
+using rfsym::platform::textModeEncode;
+using rfsym::platform::writeTextFileAtomic;
+using rfsym::testing::runUnprivileged;
+using rfsym::testing::runWithFileSizeLimit;
+using rfsym::testing::ScratchDir;
+
+using namespace std::string_literals;
+
+struct Conversion {
+  const char* label;
+  std::string from;
+  std::string to;
+};
+
+// Runs each case through convert into a buffer that held something before.
+template <std::size_t N>
+void expectConversions(const Conversion (&cases)[N],
+                       void (*convert)(std::string_view, std::string&)) {
+  for (const Conversion& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string out = "stale";
+    convert(c.from, out);
+    EXPECT_EQ(out, c.to);
+  }
+}
+
+TEST(TextMode, DecodeDropsEveryCarriageReturnAndStopsAtByte26) {
+  const Conversion cases[] = {
+      {"CR LF line ends", "a=1\r\nb=2\r\n", "a=1\nb=2\n"},
+      {"LF line ends", "a=1\nb=2\n", "a=1\nb=2\n"},
+      {"CR inside a line", "a\rb\r", "ab"},
+      {"CR CR LF", "x\r\r\n", "x\n"},
+      {"Ctrl-Z ends the text", "a=1\n\x1a" "b=2\n", "a=1\n"},
+      {"Ctrl-Z inside a line", "ab\x1a" "cd", "ab"},
+      {"Ctrl-Z first", "\x1a" "abc", ""},
+      {"empty", "", ""},
+      {"zero and high bytes kept", "a\0b\xff\x80\n"s, "a\0b\xff\x80\n"s},
+  };
+  expectConversions(cases, textModeDecode);
+}
+
+TEST(TextMode, EncodeWritesEachLineFeedAsCrLf) {
+  const Conversion cases[] = {
+      {"two lines", "a=1\nb=2\n", "a=1\r\nb=2\r\n"},
+      {"empty lines", "\n\n", "\r\n\r\n"},
+      {"no line feed", "abc", "abc"},
+      {"a CR written stays one CR", "a\rb\n", "a\rb\r\n"},
+      {"empty", "", ""},
+      {"zero and high bytes kept", "a\0\xfe\n"s, "a\0\xfe\r\n"s},
+  };
+  expectConversions(cases, textModeEncode);
+  for (const Conversion& c : cases) {  // what was written reads back
+    if (c.from.find('\r') != std::string::npos) continue;
+    std::string back;
+    textModeDecode(c.to, back);
+    EXPECT_EQ(back, c.from) << c.label;
+  }
+}
+
+TEST(TextMode, ReadTextFileDecodesTheFile) {
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  std::string path = dir.file("t.txt");
+  ScratchDir::write(path, "a\r\nb\x1a" "c\r\n");
+  std::string text;
+  ASSERT_TRUE(readTextFile(path, text));
+  EXPECT_EQ(text, "a\nb");
+  EXPECT_FALSE(readTextFile(dir.file("missing"), text));
+  EXPECT_FALSE(readTextFile("", text));
+  EXPECT_FALSE(readTextFile(dir.path(), text));  // a directory is no text file
+}
+
+// ---- Line by line -------------------------------------------------------------
+
+std::vector<std::string> linesOf(const std::string& path) {
+  TextLineReader reader(path);
+  std::vector<std::string> lines;
+  std::string line;
+  while (reader.next(line)) lines.push_back(line);
+  EXPECT_FALSE(reader.next(line)) << "the end stays the end";
+  return lines;
+}
+
+struct LineCase {
+  const char* label;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+TEST(TextLineReader, SplitsAtLineFeedsInTextMode) {
+  const std::string chunkOfA(65535, 'a');  // puts a CR at the end of the first 64 KiB
+  const std::string huge(200000, 'x');
+  const LineCase cases[] = {
+      {"LF", "a=1\nb=2\n", {"a=1", "b=2"}},
+      {"CR LF", "a=1\r\nb=2\r\n", {"a=1", "b=2"}},
+      {"last line without a line feed", "a=1\nb=2", {"a=1", "b=2"}},
+      {"only a line without a line feed", "a=1", {"a=1"}},
+      {"empty lines", "\n\r\n\n", {"", "", ""}},
+      {"empty file", "", {}},
+      {"a CR alone at the end", "x\n\r", {"x"}},
+      {"CR before the end of file", "x\r", {"x"}},
+      {"Ctrl-Z ends the file", "a=1\n\x1a" "b=2\n", {"a=1"}},
+      {"Ctrl-Z in a line keeps what stood before", "a=1\nb=2\x1a" "junk\nc=3\n", {"a=1", "b=2"}},
+      {"Ctrl-Z first", "\x1a\n", {}},
+      {"zero bytes stay", "a\0b\nc\n"s, {"a\0b"s, "c"}},
+      {"a line longer than the buffer", huge + "\nz\n", {huge, "z"}},
+      {"CR LF split over the buffer edge", chunkOfA + "\r\nb\r\n", {chunkOfA, "b"}},
+      {"Ctrl-Z after the buffer edge", chunkOfA + "bc\x1a" "d\n", {chunkOfA + "bc"}},
+  };
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string path = dir.file("lines.txt");
+    ScratchDir::write(path, c.bytes);
+    EXPECT_EQ(linesOf(path), c.lines);
+  }
+}
+
+TEST(TextLineReader, AMissingFileIsNotOpenAndHasNoLines) {
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  for (const std::string& path : {dir.file("missing"), std::string()}) {
+    TextLineReader reader(path);
+    std::string line = "stale";
+    EXPECT_FALSE(reader.isOpen());
+    EXPECT_FALSE(reader.next(line));
+    EXPECT_EQ(line, "");
+  }
+}
+
+// ---- Saving -------------------------------------------------------------------
+
+mode_t modeOf(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+TEST(AtomicSave, WritesCrLfBytesAndReadsBackTheText) {
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  std::string path = dir.file("s.sym");
+  ASSERT_TRUE(writeTextFileAtomic(path, ">  -1\na=1\n"));
+  EXPECT_EQ(ScratchDir::read(path), ">  -1\r\na=1\r\n");
+  std::string text;
+  ASSERT_TRUE(readTextFile(path, text));
+  EXPECT_EQ(text, ">  -1\na=1\n");
+  ASSERT_TRUE(writeTextFileAtomic(path, "b=2\n"));  // replaces, never appends
+  EXPECT_EQ(ScratchDir::read(path), "b=2\r\n");
+  EXPECT_EQ(dir.listing(), "s.sym\n") << "no temporary file stays behind";
+}
+
+TEST(AtomicSave, KeepsThePermissionBitsOfTheFileItReplaces) {
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  for (mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0604}, mode_t{0755}}) {
+    SCOPED_TRACE(mode);
+    std::string path = dir.file("p.sym");
+    ScratchDir::write(path, "old\r\n");
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    ASSERT_TRUE(writeTextFileAtomic(path, "new\n"));
+    EXPECT_EQ(modeOf(path), mode);
+    EXPECT_EQ(ScratchDir::read(path), "new\r\n");
+  }
+}
+
+TEST(AtomicSave, ANewFileGetsTheUsualModeUnderTheUmask) {
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  for (mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
+    SCOPED_TRACE(mask);
+    std::string path = dir.file("n" + std::to_string(mask) + ".sym");
+    mode_t saved = ::umask(mask);
+    bool written = writeTextFileAtomic(path, "x\n");
+    ::umask(saved);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(modeOf(path), 0666 & ~mask);
+  }
+}
+
+TEST(AtomicSave, FollowsASymbolicLinkAndKeepsTheLink) {
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  std::string target = dir.file("target.sym");
+  std::string link = dir.file("link.sym");
+  ScratchDir::write(target, "old\r\n");
+  ASSERT_EQ(::symlink("target.sym", link.c_str()), 0);
+  ASSERT_TRUE(writeTextFileAtomic(link, "new\n"));
+  struct stat st {};
+  ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ScratchDir::read(target), "new\r\n");
+}
+
+TEST(AtomicSave, FailsWithoutTouchingAnythingWhereNoFileCanBeMade) {
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string cases[] = {
+      "",                              // no name
+      dir.path(),                      // a directory
+      dir.file("no-such-dir/x.sym"),   // a directory that does not exist
+  };
+  for (const std::string& path : cases) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(writeTextFileAtomic(path, "x\n"));
+  }
+  EXPECT_EQ(dir.listing(), "");
+}
+
+TEST(AtomicSave, AReadOnlyDirectoryLeavesTheOldFileAsItWas) {
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  std::string sub = dir.file("ro");
+  ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
+  std::string path = sub + "/keep.sym";
+  const std::string old = ">  1  2\r\na=1\r\n";
+  ScratchDir::write(path, old);
+  ASSERT_EQ(::chmod(path.c_str(), 0666), 0);  // the file itself could be written
+  ASSERT_EQ(::chmod(sub.c_str(), 0555), 0);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  int written = runUnprivileged([&] { return writeTextFileAtomic(path, "b=2\n") ? 1 : 0; });
+  EXPECT_EQ(written, 0);
+  EXPECT_EQ(ScratchDir::read(path), old);
+  EXPECT_EQ(ScratchDir::listingOf(sub), "keep.sym\n");
+}
+
+// A write cut short (here by the file size limit) must not cost the old
+// file, nor leave the half-written one behind.
+TEST(AtomicSave, AnIncompleteWriteLeavesTheOldFileAsItWas) {
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  std::string path = dir.file("big.sym");
+  const std::string old = "a=1\r\n";
+  ScratchDir::write(path, old);
+
+  int written = runWithFileSizeLimit(4096, [&] {
+    return writeTextFileAtomic(path, std::string(100000, 'x') + "\n") ? 1 : 0;
+  });
+  EXPECT_EQ(written, 0);
+  EXPECT_EQ(ScratchDir::read(path), old);
+  EXPECT_EQ(dir.listing(), "big.sym\n");
+}
+
+}  // namespace
