@@ -174,7 +174,9 @@ void SummaryReporter::printSweepAndMemory(std::ostream& out) const {
     out << line;
   }
   std::string memory = firstKey("Memory");
-  if (!memory.empty()) {
+  if (!memory.empty() && !heap::counting()) {
+    out << "Memory: not measured in a sanitizer build (its runtime owns the allocator)\n";
+  } else if (!memory.empty()) {
     std::snprintf(line, sizeof line,
                   "Memory of a set of %s symbols, per symbol: %s bytes in use (C allocator), %s "
                   "bytes and %s allocations through operator new\n",
