@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test from a fresh clone: the normal build, the same
 # suite under AddressSanitizer/LeakSanitizer/UBSan, and a short run of each
-# fuzz target.  Installs missing Debian packages first.
+# fuzz target.  Installs missing Debian packages first.  RFSYM_VALGRIND=1 adds
+# the suite under valgrind; RFSYM_SKIP_FUZZ=1 leaves the fuzzing out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,4 +11,7 @@ cmake --workflow --preset default
 cmake --workflow --preset asan
 if [ -x scripts/fuzz.sh ] && [ "${RFSYM_SKIP_FUZZ:-0}" != 1 ]; then
   scripts/fuzz.sh smoke
+fi
+if [ "${RFSYM_VALGRIND:-0}" = 1 ]; then
+  scripts/valgrind.sh
 fi

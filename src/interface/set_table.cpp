@@ -9,6 +9,8 @@ bool selectSet(Engine& e, int set) {
   if (set == t.current) return true;
   if (set < 0 || set >= kMaxSets || !t.slots[set]) return false;
   // What was added while no set was current belongs to no set: release it.
+  // It is made before the selection changes: running out of memory leaves
+  // the selection as it was.
   if (t.current < 0) t.scratch = std::make_unique<TSymbols>();
   t.current = set;
   t.working = t.slots[set].get();
@@ -22,20 +24,28 @@ int freeSlot(const Engine& e) {
 }
 
 void occupySlot(Engine& e, int slot, std::string fileName) {
+  SetTable& t = e.sets;
+  // Everything that can run out of memory comes before the first change: a
+  // failure takes no slot.
   auto record = std::make_unique<TSymbols>();
   record->fileName = std::move(fileName);
-  SetTable& t = e.sets;
+  std::unique_ptr<TSymbols> scratch;
+  if (t.current < 0) scratch = std::make_unique<TSymbols>();
   t.slots[slot] = std::move(record);
-  if (t.current < 0) t.scratch = std::make_unique<TSymbols>();
+  if (scratch) t.scratch = std::move(scratch);
   t.current = slot;
   t.working = t.slots[slot].get();
 }
 
 void releaseCurrentSlot(Engine& e) {
   SetTable& t = e.sets;
+  // The empty working state is made before the set goes: running out of
+  // memory then closes nothing, and the working state never names a record
+  // that is gone.
+  auto scratch = std::make_unique<TSymbols>();
   if (t.current >= 0) t.slots[t.current].reset();
   t.current = -1;
-  t.scratch = std::make_unique<TSymbols>();
+  t.scratch = std::move(scratch);
   t.working = t.scratch.get();
 }
 

@@ -1,0 +1,313 @@
+// Memory running out in the middle of an operation: the export answers with
+// a status (never an exception), leaves the sets either as they were or as
+// the operation would have left them, keeps no half-made state behind, and
+// leaks nothing.  Each operation runs once for every allocation it makes,
+// with that allocation failing; a second round makes every allocation from
+// that one on fail as well, so that the paths that undo or report the failure
+// get no memory either.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "reliability/host.h"
+#include "support/alloc_hook.h"
+#include "support/engine_fixture.h"
+
+namespace rfsym::testing {
+namespace {
+
+namespace alloc = rfsym::testing::alloc;
+
+double hostFrequency() { return 2.0; }
+
+// What an operation works on; rebuilt before every run.  The operations
+// allocate nothing themselves, so every allocation counted is the library's.
+struct World {
+  std::string model, other;  // the set's file and a second one
+  int set = -1;
+  double result = 0;
+  int number = 0;
+  char text[64];
+};
+
+struct Operation {
+  const char* name;
+  std::function<int(World&)> run;
+  bool silent = false;  // returns 0 whatever happened (the set and insert exports)
+  bool pure = false;    // changes no set: running it again must give the same output
+};
+
+// The file the set is read from; a frequency table stands beside it.
+const char* const kModel = ">  1  2  3  4  5\na=1.5\nb=a*2;width\nw=b+a\n";
+const char* const kNames[] = {"x", "y"};
+const double kValues[] = {0.5, 4.0};
+
+// The operations, one for every kind of work the library does.
+std::vector<Operation> operations() {
+  return {
+      {"openSymbols", [](World& w) { return openSymbols(w.model.c_str(), &w.number); }},
+      {"newSymbols", [](World& w) { return newSymbols(&w.number); }},
+      {"reloadSymbols", [](World& w) { return reloadSymbols(w.set); }},
+      {"saveSymbols", [](World& w) { return saveSymbols(w.set); }},
+      {"saveAsSymbols",
+       [](World& w) { return saveAsSymbols(w.set, w.other.c_str()); }},
+      {"closeSymbols", [](World& w) { return closeSymbols(w.set); }},
+      {"clearSymbols", [](World& w) { return clearSymbols(w.set); }},
+      {"recalculateSymbols", [](World& w) { return recalculateSymbols(w.set); }},
+      {"addSymbol", [](World& w) { return addSymbol(w.set, "c", "a+b*2;a comment"); }},
+      {"insertSymbolAfterCurrent",
+       [](World& w) { return insertSymbolAfterCurrent(w.set, "c", "a/4"); }, true},
+      {"insertSymbolAfter", [](World& w) { return insertSymbolAfter(w.set, 0, "c", "a/4"); },
+       true},
+      {"setCurrentSymbol", [](World& w) { return setCurrentSymbol(w.set, "a=4;new"); }},
+      {"setSymbolValue", [](World& w) { return setSymbolValue(w.set, "a", 0.125); }, true},
+      {"setSymbolExpression", [](World& w) { return setSymbolExpression(w.set, "a", "7/2"); },
+       true},
+      {"newSymbolAfterCurrent", [](World& w) { return newSymbolAfterCurrent(w.set); }},
+      {"deleteCurrentSymbol",
+       [](World& w) {
+         lastCurrentSymbol(w.set);
+         return deleteCurrentSymbol(w.set);
+       }},
+      {"setSymbolUnit",
+       [](World& w) {
+         const int units[5] = {1, 2, 3, 4, 5};
+         return setSymbolUnit(w.set, units);
+       }},
+      {"calculateExpression",
+       [](World& w) {
+         return calculateExpression(w.set, "a*b+MAX(1,2,a)+SIN(0)+FREQ()", &w.result);
+       },
+       false, true},
+      {"calculateExpressionFreqtab",
+       [](World& w) { return calculateExpression(w.set, "FREQTAB(1,1)+b", &w.result); }, false,
+       true},
+      {"evaluateExpressionMP",
+       [](World& w) {
+         return evaluateExpressionMP(w.set, "x*y+b", 2, kNames, kValues, &w.result);
+       },
+       false, true},
+      {"typeExpression",
+       [](World& w) { return typeExpression(w.set, "SIN(x)+ATAN2(1,2)", &w.number); }, false,
+       true},
+      {"inExpression", [](World& w) { return inExpression(w.set, "b", "w=2*b+1;b"); }, false,
+       true},
+      {"replaceExpression",
+       [](World& w) {
+         return replaceExpression(w.set, "a", "alpha", "2*a+ab+(a)", w.text, sizeof w.text);
+       },
+       false, true},
+      {"getSymbolDependency",
+       [](World& w) {
+         return getSymbolDependency(w.set, "a", w.text, sizeof w.text - 1, &w.number);
+       },
+       false, true},
+      {"reduceExpression",
+       [](World& w) { return reduceExpression(w.set, "2*a", w.text, sizeof w.text); }, false,
+       true},
+  };
+}
+
+// Runs of the operations: which one, and whether allocations keep failing.
+struct Run {
+  std::size_t operation;
+  bool persistent;
+};
+
+void PrintTo(const Run& run, std::ostream* out) {
+  *out << operations()[run.operation].name << (run.persistent ? ", from then on" : ", once");
+}
+
+std::vector<Run> allRuns() {
+  std::vector<Run> runs;
+  for (std::size_t i = 0; i < operations().size(); ++i)
+    for (bool persistent : {false, true}) runs.push_back({i, persistent});
+  return runs;
+}
+
+std::string runName(const ::testing::TestParamInfo<Run>& info) {
+  return std::string(operations()[info.param.operation].name) +
+         (info.param.persistent ? "_FromThenOn" : "_Once");
+}
+
+class MemoryFailureBase : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    ASSERT_TRUE(dir_.ok());
+    ASSERT_TRUE(writeBytes(dir_.file("model.fr1"), "1 10\n3 30\n"));
+    FreqFunction(hostFrequency);
+  }
+  void TearDown() override {
+    FreqFunction(nullptr);
+    EngineTest::TearDown();
+  }
+
+  // A fresh engine with the model set open and its first symbol current.
+  void build(World& w) {
+    rfsym::resetEngine();
+    w = World();
+    w.model = dir_.file("model.sym");
+    w.other = dir_.file("other.sym");
+    std::memset(w.text, '#', sizeof w.text);
+    ASSERT_TRUE(writeBytes(w.model, kModel));
+    ASSERT_TRUE(writeBytes(w.other, "old\n"));
+    ASSERT_EQ(RFSYM_OK, openSymbols(w.model.c_str(), &w.set));
+  }
+
+  // Everything a host could see of the library, and of the files it saves.
+  std::string snapshot() {
+    std::string s;
+    for (int set = 0; set < 3; ++set) {
+      int count = 0;
+      if (getSymbolsCount(set, &count) != RFSYM_OK) {
+        s += "[closed]";
+        continue;
+      }
+      s += "[" + std::to_string(count) + ":";
+      for (int i = 0; i < count; ++i) {
+        char name[64], expression[64];
+        double v = 0;
+        getSymbolName(set, i, name, sizeof name);
+        getSymbolExpressionX(set, i, expression, sizeof expression);
+        getSymbolValueX(set, i, &v);
+        s += std::string(name) + "=" + expression + "(" + std::to_string(v) + ")";
+      }
+      int current = -1;
+      if (getCurrentSymbolIndex(set, &current) == RFSYM_OK) s += "@" + std::to_string(current);
+      s += "]";
+    }
+    int units[5];
+    if (getSymbolUnit(0, units) == RFSYM_OK)
+      for (int u : units) s += " " + std::to_string(u);
+    s += "|" + readBytes(dir_.file("model.sym")) + "|" + readBytes(dir_.file("other.sym"));
+    return s;
+  }
+
+  static std::string output(const World& w) {
+    return std::to_string(w.result) + "/" + std::to_string(w.number) + "/" +
+           std::string(w.text, sizeof w.text);
+  }
+
+  // The engine's transient state is back to rest after any export, and the
+  // working state is sound: with no set current, index -1 reads it.
+  static void expectAtRest() {
+    EXPECT_FALSE(rfsym::engine().reading) << "the reading flag stayed set";
+    EXPECT_EQ(nullptr, rfsym::engine().boundary) << "the lookup boundary stayed set";
+    int count = -1;
+    double v = 0;
+    if (getSymbolsCount(-1, &count) == RFSYM_OK) {
+      EXPECT_GE(count, 0);
+      calculateExpression(-1, "1+a", &v);
+    }
+  }
+
+  void runUnderFailure(const Operation& op, bool persistent);
+
+  TempDir dir_;
+};
+
+void MemoryFailureBase::runUnderFailure(const Operation& op, bool persistent) {
+  World w;
+  build(w);
+  const int okStatus = op.run(w);
+  const std::string after = snapshot();
+  const std::string okOutput = output(w);
+
+  bool completed = false;
+  for (std::size_t n = 1; !completed; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + (persistent ? " and later" : ""));
+    ASSERT_LT(n, 100000u) << "the operation never completes";
+    rfsym::resetEngine();
+    const std::size_t live = alloc::liveBlocks();
+    {
+      build(w);
+      takeLastError();
+      const std::string before = snapshot();
+      int status = 0;
+      bool fired = false;
+      bool escaped = false;
+      {
+        alloc::FailScope failing(n, persistent);
+        try {
+          status = op.run(w);
+        } catch (...) {
+          escaped = true;
+        }
+        fired = alloc::fired();
+      }
+      ASSERT_FALSE(escaped) << "an exception crossed the C interface";
+      const int code = takeLastError().code;
+      const std::string state = snapshot();
+      expectAtRest();
+      if (!fired) {  // every allocation was made: a normal run
+        EXPECT_EQ(okStatus, status);
+        EXPECT_EQ(after, state);
+        EXPECT_EQ(okOutput, output(w));
+        completed = true;
+      } else if (status == okStatus) {
+        if (op.silent && state == before) {  // 13: no record for the symbol
+          EXPECT_TRUE(code == RFSYM_ERR_NO_MEMORY || code == RFSYM_ERR_REDEFINED)
+              << "a silent failure must leave its reason, not " << code;
+        } else {
+          EXPECT_EQ(after, state) << "success reported, but the outcome differs";
+          EXPECT_EQ(okOutput, output(w)) << "success reported with a different result";
+        }
+      } else {
+        EXPECT_EQ(RFSYM_FAILED, status);
+        EXPECT_TRUE(code == RFSYM_ERR_NO_MEMORY || code == RFSYM_ERR_REDEFINED ||
+                    code == RFSYM_ERR_NOT_WRITTEN)
+            << "last error " << code;
+        EXPECT_EQ(before, state) << "a failure changed the sets or files";
+      }
+      if (fired && op.pure) {  // nothing was left broken: the same call now works
+        EXPECT_EQ(okStatus, op.run(w));
+        EXPECT_EQ(okOutput, output(w));
+      }
+    }
+    rfsym::resetEngine();
+    if (HasFailure()) return;  // one report per operation is enough
+    EXPECT_EQ(live, alloc::liveBlocks()) << "blocks leaked";
+  }
+}
+
+class MemoryFailureTest : public MemoryFailureBase, public ::testing::WithParamInterface<Run> {};
+
+TEST_P(MemoryFailureTest, EveryAllocationFails) {
+  runUnderFailure(operations()[GetParam().operation], GetParam().persistent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, MemoryFailureTest, ::testing::ValuesIn(allRuns()),
+                         runName);
+
+// An empty symbol that cannot be made is reported with its own code.
+using NoMemoryCodeTest = MemoryFailureBase;
+
+TEST_F(NoMemoryCodeTest, NewEmptySymbolReportsNoMemory) {
+  World w;
+  for (auto* make : {newSymbolAfterCurrent, newSymbolBeforeCurrent}) {
+    build(w);
+    int status = 0;
+    bool escaped = false;
+    {
+      alloc::FailScope failing(1, true);
+      try {
+        status = make(w.set);
+      } catch (...) {
+        escaped = true;
+      }
+    }
+    ASSERT_FALSE(escaped) << "an exception crossed the C interface";
+    EXPECT_EQ(RFSYM_FAILED, status);
+    EXPECT_EQ(RFSYM_ERR_NO_MEMORY, takeLastError().code);
+    int count = 0;
+    ASSERT_EQ(RFSYM_OK, getSymbolsCount(w.set, &count));
+    EXPECT_EQ(3, count);
+  }
+}
+
+}  // namespace
+}  // namespace rfsym::testing

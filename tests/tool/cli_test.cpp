@@ -1,0 +1,133 @@
+// The tool run as a process: evaluation, the waveguide answer, and what the
+// command line itself accepts and refuses.
+#include <gtest/gtest.h>
+
+#include "tool_runner.h"
+
+namespace rfsym::tool::testing {
+namespace {
+
+// One run of the tool and what it must give.  With no expected out, out
+// must hold each of outHas; with no errHas, stderr must be empty.
+struct Case {
+  std::vector<std::string> args;
+  int exit;
+  const char* out;  // the whole of stdout, or null
+  std::vector<std::string> outHas;
+  std::vector<std::string> errHas;
+};
+
+void check(const Case& c) {
+  std::string line;
+  for (const std::string& a : c.args) line += "'" + a + "' ";
+  SCOPED_TRACE(line);
+  Output r = runTool(c.args);
+  EXPECT_EQ(r.exit, c.exit) << r.err;
+  if (c.out) {
+    EXPECT_EQ(r.out, c.out);
+  }
+  for (const std::string& part : c.outHas) EXPECT_NE(r.out.find(part), std::string::npos) << part;
+  if (c.errHas.empty()) {
+    EXPECT_EQ(r.err, "");
+  }
+  for (const std::string& part : c.errHas) EXPECT_NE(r.err.find(part), std::string::npos) << part;
+  if (c.exit != 0 && !c.errHas.empty()) {
+    // An error is one line, and nothing reaches stdout.
+    EXPECT_EQ(occurrences(r.err, "\n"), 1) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(ToolEval, PrintsTheValueOrTheReason) {
+  const Case cases[] = {
+      {{"eval", "A_RECT(10)"}, 0, "22.86\n", {}, {}},
+      {{"eval", "1+2*3"}, 0, "7\n", {}, {}},
+      {{"eval", "1/3"}, 0, "0.333333333333333\n", {}, {}},
+      {{"eval", "2^0.5"}, 0, "1.4142135623731\n", {}, {}},
+      {{"eval", "(0-1)*0"}, 0, "0\n", {}, {}},  // negative zero reads 0
+      {{"eval", "2*-3"}, 1, "", {}, {"status 1", "Syntax error", "code 4"}},
+      {{"eval", "b+1"}, 1, "", {}, {"status 1", "Symbol 'b' is not defined"}},
+      {{"eval", "LOG(0)"}, 1, "", {}, {"Argument out of range", "code 23"}},
+      {{"eval", "(1+2"}, 1, "", {}, {"Syntax error", "code 9"}},
+      {{"eval", " "}, 1, "", {}, {"status 99"}},
+      {{"eval", "--", "-3+1"}, 0, "-2\n", {}, {}},
+  };
+  for (const Case& c : cases) check(c);
+}
+
+TEST(ToolEval, WarningsGoToStderrAfterTheValue) {
+  Output r = runTool({"eval", "1+FOO(2)"});
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_EQ(r.out, "1\n");
+  EXPECT_TRUE(hasLine(r.err, {"warning", "Syntax error", "code 20"})) << r.err;
+}
+
+TEST(ToolEval, BindsParametersAndTheFrequency) {
+  const Case cases[] = {
+      {{"eval", "a^2", "-p", "a=-3"}, 0, "9\n", {}, {}},
+      {{"eval", "a*b", "-p", "a=2", "-p", "b=0.25"}, 0, "0.5\n", {}, {}},
+      {{"eval", "x*2", "-p", "x=2+3"}, 0, "10\n", {}, {}},  // a value may be an expression
+      {{"eval", "a", "-p", "a=1", "-p", "a=2"}, 0, "1\n", {}, {}},  // the first binding wins
+      {{"eval", "FREQ()*2", "-f", "2.5"}, 0, "5\n", {}, {}},
+      {{"eval", "FREQ()"}, 0, "0\n", {}, {}},
+      {{"eval", "1", "-p", "novalue"}, 2, "", {}, {"NAME=VALUE"}},
+      {{"eval", "1", "-p", "x=zz*2"}, 1, "", {}, {"Symbol 'zz' is not defined"}},
+      {{"eval", "1", "-f", "2,5"}, 2, "", {}, {"'2,5' is not a number"}},
+      {{"eval", "1", "-s", "/nonexistent/x.sym"}, 1, "", {}, {"cannot read '/nonexistent/x.sym'"}},
+  };
+  for (const Case& c : cases) check(c);
+}
+
+TEST(ToolEval, UsesTheSymbolsOfAFileAndItsFrequencyTables) {
+  std::string patch = std::string(RFSYM_EXAMPLES) + "/patch/patch.sym";
+  const Case cases[] = {
+      {{"eval", "h*2", "-s", patch}, 0, "3.2\n", {}, {}},
+      {{"eval", "erf", "-s", patch, "-f", "2"}, 0, "4.46\n", {}, {}},  // row 2 GHz of patch.fr0
+      {{"eval", "erf", "-s", patch, "-f", "2.25"}, 0, "4.445\n", {}, {}},
+      {{"eval", "h", "-s", patch, "-p", "h=2"}, 0, "2\n", {}, {}},  // a parameter hides a symbol
+  };
+  for (const Case& c : cases) check(c);
+}
+
+TEST(ToolWaveguide, NamesTheStandardSizeAndItsBand) {
+  const Case cases[] = {
+      {{"waveguide", "10"},
+       0,
+       nullptr,
+       {"a = 22.86, b = 10.16", "band 8.2 to 12.5 GHz", "r = 11.912", "band 8.49 to 11.6 GHz"},
+       {}},
+      {{"waveguide", "3"}, 0, nullptr, {"a = 86.36, b = 43.18", "r = 41.81", "band 2.42 to 3.31"}, {}},
+      {{"waveguide", "330"}, 0, nullptr, {"a = 0.864, b = 0.432", "band 217 to 330 GHz"}, {}},
+      {{"waveguide", "0"}, 2, "", {}, {"above 0"}},
+      {{"waveguide", "-1"}, 2, "", {}, {"above 0"}},
+      {{"waveguide", "ten"}, 2, "", {}, {"not a number"}},
+  };
+  for (const Case& c : cases) check(c);
+}
+
+TEST(ToolWaveguide, OutsideTheTablesSaysByFormula) {
+  Output above = runTool({"waveguide", "330"});
+  EXPECT_TRUE(hasLine(above.out, {"circular", "r = 0.306110709208439", "by formula"})) << above.out;
+  Output below = runTool({"waveguide", "0.3"});
+  EXPECT_EQ(occurrences(below.out, "by formula"), 2) << below.out;
+  EXPECT_TRUE(hasLine(below.out, {"a = 624.567620833333, b = 312.283810416667"})) << below.out;
+}
+
+TEST(ToolCommandLine, HelpVersionAndUsageErrors) {
+  const Case cases[] = {
+      {{"--version"}, 0, "rfsym 0.1.0\n", {}, {}},
+      {{"--help"}, 0, nullptr, {"eval", "show", "sweep", "deps", "set", "rm", "repl", "waveguide"}, {}},
+      {{"eval", "--help"}, 0, nullptr, {"--param", "--freq", "--file"}, {}},
+      {{"sweep", "--help"}, 0, nullptr, {"--from", "--to", "--points", "--log", "--plot"}, {}},
+      {{}, 2, "", {}, {"subcommand is required"}},
+      {{"frobnicate"}, 2, "", {}, {"unknown command 'frobnicate'"}},
+      {{"eval"}, 2, "", {}, {"EXPR is required"}},
+      {{"eval", "1", "--bogus"}, 2, "", {}, {"--bogus"}},
+      {{"sweep", "x.sym", "--to", "2"}, 2, "", {}, {"--from is required"}},
+      {{"sweep", "x.sym", "--from", "1", "--to", "2", "--points", "many"}, 2, "", {}, {"whole number"}},
+  };
+  for (const Case& c : cases) check(c);
+}
+
+}  // namespace
+}  // namespace rfsym::tool::testing

@@ -1,0 +1,421 @@
+// The tool run as a process on symbol files: show, deps, set, rm, sweep with
+// its chart, and the interactive session driven through stdin.
+#include <gtest/gtest.h>
+
+#include "tool_runner.h"
+
+namespace rfsym::tool::testing {
+namespace {
+
+constexpr const char* kHeader = ">  -1  -1  -1  -1  -1\r\n";
+
+// ---- show ---------------------------------------------------------------------
+
+// A file with every way a line can fail to define, and the table it needs.
+constexpr const char* kBrokenFile =
+    ">  3  1  2  0  5\r\n"    // 1: positions 1, 2, 0, 3, 4
+    "a=2\r\n"                 // 2
+    "b=a*c\r\n"               // 3: c stands further down
+    "c=3\r\n"                 // 4
+    "x-y=3\r\n"               // 5
+    "a=5\r\n"                 // 6: a again
+    "; a comment line\r\n"    // 7: not a symbol, and not reported
+    "d=c*b\r\n"               // 8: b was dropped
+    "e=LOG(0)\r\n"            // 9
+    "g=LOG10(FREQTAB(0,1)-4)\r\n"  // 10: defines only with its frequency table
+    "k=g*q\r\n"               // 11: q, not g, is what is missing
+    " >1 2\r\n"               // 12: a blank before ">" makes it no header
+    "foo\r\n"                 // 13
+    "\r\n"                    // 14: empty, not reported
+    "n=zz\r\n"                // 15: dropped, while the next n is kept
+    "n=1\r\n";                // 16
+
+TEST(ToolShow, ListsTheSymbolsAndWhyEachDroppedLineDropped) {
+  TempDir dir;
+  std::string file = dir.write("set.sym", kBrokenFile);
+  dir.write("set.fr0", "0 4.5\n10 4.3\n");
+  Output r = runTool({"show", file});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_TRUE(hasLine(r.out, {"set.sym: 4 symbols, unit codes 2 3 1 0 5"})) << r.out;
+  const std::vector<std::string> kept[] = {
+      {"0", "a", "2"}, {"1", "c", "3"}, {"2", "g", "LOG10(FREQTAB(0,1)-4)"}, {"3", "n", "1"}};
+  for (const auto& row : kept) {
+    SCOPED_TRACE(row[1]);
+    EXPECT_TRUE(hasLine(r.out, {row[0], row[1], row[2]})) << r.out;
+  }
+  struct Dropped {
+    const char* line;
+    const char* text;
+    const char* reason;
+  };
+  const Dropped dropped[] = {
+      {"3", "b=a*c", "Symbol 'c' is not defined (code 7)"},
+      {"5", "x-y=3", "Symbol name error (code 24)"},
+      {"6", "a=5", "Symbol can not be defined again (code 13)"},
+      {"8", "d=c*b", "Symbol 'b' is not defined"},
+      {"9", "e=LOG(0)", "Argument out of range (code 23)"},
+      {"11", "k=g*q", "Symbol 'q' is not defined"},
+      {"12", ">1 2", "Symbol name error"},
+      {"13", "foo", "code 3"},
+      {"15", "n=zz", "Symbol 'zz' is not defined"},
+  };
+  EXPECT_TRUE(hasLine(r.out, {"9 lines of the file did not become symbols"})) << r.out;
+  for (const Dropped& d : dropped) {
+    SCOPED_TRACE(d.text);
+    EXPECT_TRUE(hasLine(r.out, {d.line, d.text, d.reason})) << r.out;
+  }
+  EXPECT_FALSE(hasLine(r.out, {"comment line"}));
+  EXPECT_FALSE(hasLine(r.out, {"16", "n=1"}));
+}
+
+TEST(ToolShow, AnUnendedLastLineIsListedOrReportedNeverLost) {
+  TempDir dir;
+  std::string file = dir.write("u.sym", std::string(kHeader) + "a=1\r\nlast=a+1");
+  Output r = runTool({"show", file});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  bool listed = hasLine(r.out, {"1", "last", "2", "a+1"});
+  bool reported = hasLine(r.out, {"3", "last=a+1", "no line break"});
+  EXPECT_NE(listed, reported) << r.out;  // the library reads it, or the tool says it did not
+}
+
+TEST(ToolShow, ShowsValuesAtTheFrequencyAndSplitsComments) {
+  std::string patch = std::string(RFSYM_EXAMPLES) + "/patch/patch.sym";
+  Output r = runTool({"show", patch, "-f", "2"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_TRUE(hasLine(r.out, {"at FREQ 2"}));
+  EXPECT_TRUE(hasLine(r.out, {"erf", "4.46", "FREQTAB(0,1)", "measured permittivity"})) << r.out;
+  EXPECT_TRUE(hasLine(r.out, {"h", "1.6", "1.6", "substrate height, mm"})) << r.out;
+  EXPECT_FALSE(hasLine(r.out, {"did not become"})) << r.out;
+}
+
+TEST(ToolShow, ReportsASetThatNoLongerRecalculates) {
+  TempDir dir;
+  // Reading stores a division by zero as 0; the recalculation then fails on it.
+  std::string file = dir.write("z.sym", std::string(kHeader) + "a=1\r\nz=1/0\r\n");
+  Output r = runTool({"show", file});
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_TRUE(hasLine(r.out, {"z", "0", "1/0"})) << r.out;
+  EXPECT_TRUE(hasLine(r.err, {"warning", "does not recalculate", "code 8: division by zero"})) << r.err;
+}
+
+TEST(ToolShow, RefusesWhatIsNoReadableFile) {
+  TempDir dir;
+  const std::string missing = dir.path("missing.sym");
+  Output r = runTool({"show", missing});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.err, "rfsym: cannot read '" + missing + "': No such file or directory\n");
+  Output folder = runTool({"show", dir.path("")});
+  EXPECT_EQ(folder.exit, 1);
+  EXPECT_NE(folder.err.find("not a regular file"), std::string::npos) << folder.err;
+}
+
+// ---- deps ---------------------------------------------------------------------
+
+TEST(ToolDeps, ListsDirectAndTransitiveUsers) {
+  TempDir dir;
+  std::string file =
+      dir.write("d.sym", std::string(kHeader) + "a=1\r\nab=2\r\nb=a*2\r\nc=b+ab\r\nd=a+c\r\ne=5\r\n");
+  struct Expect {
+    const char* name;
+    const char* out;
+  };
+  const Expect cases[] = {
+      {"a", "direct (2): b, d\ntransitive (3): b, c, d\n"},
+      {"ab", "direct (1): c\ntransitive (2): c, d\n"},
+      {"c", "direct (1): d\ntransitive (1): d\n"},
+      {"e", "direct (0): none\ntransitive (0): none\n"},
+  };
+  for (const Expect& c : cases) {
+    SCOPED_TRACE(c.name);
+    Output r = runTool({"deps", file, c.name});
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_EQ(r.out, c.out);
+  }
+  Output missing = runTool({"deps", file, "zz"});
+  EXPECT_EQ(missing.exit, 1);
+  EXPECT_NE(missing.err.find("no symbol 'zz'"), std::string::npos);
+}
+
+// ---- set and rm -----------------------------------------------------------------
+
+constexpr const char* kEditFile =
+    ">  -1  -1  -1  -1  -1\r\n"
+    "a=2\r\n"
+    "b=1/a\r\n"
+    "c=b*4 ;quarter\r\n";
+
+// One edit, the exit it must give, and the file afterwards (null: unchanged).
+struct Edit {
+  std::vector<std::string> args;  // after the file name
+  int exit;
+  const char* after;
+  const char* said;  // on stdout when it succeeds, on stderr when it fails
+};
+
+TEST(ToolEdit, ChangesTheFileOnlyWhenEveryChangeHolds) {
+  const Edit edits[] = {
+      {{"set", "a=4"}, 0, ">  -1  -1  -1  -1  -1\r\na=4\r\nb=1/a\r\nc=b*4;quarter\r\n", "a = 4\n"},
+      {{"set", "d = c+a ;sum"}, 0,
+       ">  -1  -1  -1  -1  -1\r\na=2\r\nb=1/a\r\nc=b*4;quarter\r\nd=c+a;sum\r\n", "d = 4\n"},
+      {{"set", "a=1", "b=a*3"}, 0, ">  -1  -1  -1  -1  -1\r\na=1\r\nb=a*3\r\nc=b*4;quarter\r\n",
+       "a = 1\nb = 3\n"},
+      {{"set", "a=0"}, 1, nullptr, "division by zero"},
+      {{"set", "b=zz"}, 1, nullptr, "Symbol 'zz' is not defined"},
+      {{"set", "a=3", "b=q"}, 1, nullptr, "cannot set 'b=q'"},
+      {{"set", "a=c"}, 1, nullptr, "cannot set 'a=c'"},  // c stands after a
+      {{"set", "x-y=1"}, 1, nullptr, "Symbol name error"},
+      {{"set", "noequals"}, 1, nullptr, "NAME=EXPRESSION"},
+      {{"rm", "c"}, 0, ">  -1  -1  -1  -1  -1\r\na=2\r\nb=1/a\r\n", "removed c\n"},
+      {{"rm", "c", "b"}, 0, ">  -1  -1  -1  -1  -1\r\na=2\r\n", "removed c\nremoved b\n"},
+      {{"rm", "a"}, 1, nullptr, "Symbol can not be deleted (code 16); used by b"},
+      {{"rm", "b", "c"}, 1, nullptr, "used by c"},
+      {{"rm", "zz"}, 1, nullptr, "no symbol 'zz'"},
+  };
+  for (const Edit& e : edits) {
+    std::string trace;
+    for (const std::string& a : e.args) trace += a + " ";
+    SCOPED_TRACE(trace);
+    TempDir dir;
+    std::string file = dir.write("e.sym", kEditFile);
+    std::vector<std::string> args{e.args[0], file};
+    args.insert(args.end(), e.args.begin() + 1, e.args.end());
+    Output r = runTool(args);
+    EXPECT_EQ(r.exit, e.exit) << r.err;
+    EXPECT_EQ(readFile(file), e.after ? e.after : kEditFile);
+    if (e.exit == 0) {
+      EXPECT_EQ(r.out, e.said);
+    }
+    if (e.exit != 0) {
+      EXPECT_NE(r.err.find(e.said), std::string::npos) << r.err;
+    }
+  }
+}
+
+TEST(ToolEdit, RefusesToSaveOverLinesTheLibraryDropped) {
+  TempDir dir;
+  const std::string original = std::string(kHeader) + "a=1\r\nb=zz\r\n";
+  std::string file = dir.write("g.sym", original);
+  Output refused = runTool({"set", file, "a=2"});
+  EXPECT_EQ(refused.exit, 1);
+  EXPECT_TRUE(hasLine(refused.err, {"line 3 (b=zz)", "Symbol 'zz' is not defined", "--force"}))
+      << refused.err;
+  EXPECT_EQ(readFile(file), original);
+  Output forced = runTool({"set", file, "a=2", "--force"});
+  EXPECT_EQ(forced.exit, 0) << forced.err;
+  EXPECT_TRUE(hasLine(forced.err, {"warning", "line 3 (b=zz)", "the save drops it"}));
+  EXPECT_EQ(readFile(file), std::string(kHeader) + "a=2\r\n");
+}
+
+TEST(ToolEdit, WarnsThatCommentLinesAreNotKept) {
+  TempDir dir;
+  std::string file = dir.write("c.sym", std::string(kHeader) + "; made by hand\r\na=1\r\n");
+  Output r = runTool({"set", file, "a=2"});
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_TRUE(hasLine(r.err, {"warning", "1 comment line is not kept"})) << r.err;
+  EXPECT_EQ(readFile(file), std::string(kHeader) + "a=2\r\n");
+}
+
+TEST(ToolEdit, AMissingFileIsCreatedOnlyWhenAskedFor) {
+  TempDir dir;
+  std::string file = dir.path("new.sym");
+  Output refused = runTool({"set", file, "a=1"});
+  EXPECT_EQ(refused.exit, 1);
+  EXPECT_FALSE(fileExists(file));
+  Output created = runTool({"set", file, "a=1", "b=a+1", "--create"});
+  EXPECT_EQ(created.exit, 0) << created.err;
+  EXPECT_EQ(readFile(file), std::string(kHeader) + "a=1\r\nb=a+1\r\n");
+  Output removing = runTool({"rm", dir.path("absent.sym"), "a"});
+  EXPECT_EQ(removing.exit, 1);
+  EXPECT_FALSE(fileExists(dir.path("absent.sym")));
+}
+
+TEST(ToolEdit, RecalculatesAtTheGivenFrequency) {
+  TempDir dir;
+  // At FREQ 0 the file reads l as 0 and every change then fails on it.
+  std::string file = dir.write("f.sym", std::string(kHeader) + "a=1\r\nl=300/FREQ()\r\n");
+  Output atZero = runTool({"set", file, "a=2"});
+  EXPECT_EQ(atZero.exit, 1);
+  EXPECT_NE(atZero.err.find("division by zero"), std::string::npos) << atZero.err;
+  Output atTen = runTool({"set", file, "a=2", "-f", "10"});
+  EXPECT_EQ(atTen.exit, 0) << atTen.err;
+  EXPECT_EQ(readFile(file), std::string(kHeader) + "a=2\r\nl=300/FREQ()\r\n");
+}
+
+// ---- sweep ----------------------------------------------------------------------
+
+constexpr const char* kSweepFile = ">  -1  -1  -1  -1  -1\r\na=FREQ()*2\r\nb=a+1\r\n";
+
+TEST(ToolSweep, PrintsTheChosenSymbolsAtEachFrequency) {
+  TempDir dir;
+  std::string file = dir.write("s.sym", kSweepFile);
+  struct Expect {
+    std::vector<std::string> args;
+    const char* out;
+  };
+  const Expect cases[] = {
+      {{"--from", "1", "--to", "3", "--points", "3", "--csv"}, "FREQ,a,b\n1,2,3\n2,4,5\n3,6,7\n"},
+      {{"--from", "1", "--to", "100", "--points", "3", "--log", "--csv", "--symbols", "a"},
+       "FREQ,a\n1,2\n10,20\n100,200\n"},
+      {{"--from", "3", "--to", "1", "--points", "3", "--csv", "--symbols", "b,a"},
+       "FREQ,b,a\n3,7,6\n2,5,4\n1,3,2\n"},
+      {{"--from", "2", "--to", "2", "--points", "1", "--csv", "--unit", "GHz"}, "FREQ (GHz),a,b\n2,4,5\n"},
+      {{"--from", "0", "--to", "1", "--points", "2", "--symbols", "b"}, "FREQ  b\n   0  1\n   1  3\n"},
+      {{"--from", "0.1", "--to", "0.3", "--points", "3", "--csv", "--digits", "3", "--symbols", "a"},
+       "FREQ,a\n0.1,0.2\n0.2,0.4\n0.3,0.6\n"},
+  };
+  for (const Expect& c : cases) {
+    std::vector<std::string> args{"sweep", file};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(c.out);
+    Output r = runTool(args);
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST(ToolSweep, MarksThePointsWhereTheSetFails) {
+  TempDir dir;
+  std::string file = dir.write("l.sym", std::string(kHeader) + "r=LOG(FREQ()-2)\r\nq=r+1\r\n");
+  Output table = runTool({"sweep", file, "--from", "4", "--to", "1", "--points", "4", "--digits", "3"});
+  EXPECT_EQ(table.exit, 1);
+  EXPECT_EQ(table.out,
+            "FREQ      r     q\n"
+            "   4  0.693  1.69\n"
+            "   3      0     1\n"
+            "   2      -     -\n"
+            "   1      -     -\n");
+  EXPECT_TRUE(hasLine(table.err, {"at FREQ 2 and 1 more points", "does not recalculate",
+                                  "Argument out of range"}))
+      << table.err;
+  Output csv = runTool({"sweep", file, "--from", "3", "--to", "2", "--points", "2", "--csv"});
+  EXPECT_EQ(csv.out, "FREQ,r,q\n3,0,1\n2,,\n");
+}
+
+TEST(ToolSweep, RefusesBadRequestsAndWritesNothing) {
+  TempDir dir;
+  std::string file = dir.write("s.sym", kSweepFile);
+  std::string svg = dir.path("out.svg");
+  struct Expect {
+    std::vector<std::string> args;
+    int exit;
+    const char* err;
+  };
+  const Expect cases[] = {
+      {{"--from", "1", "--to", "2", "--symbols", "a,zz"}, 1, "no symbol 'zz'"},
+      {{"--from", "1", "--to", "2", "--points", "0"}, 2, "--points must be 1 or more"},
+      {{"--from", "0", "--to", "2", "--log"}, 2, "--log needs frequencies above 0"},
+      {{"--from", "1", "--to", "2", "--digits", "30"}, 2, "--digits"},
+      {{"--from", "x", "--to", "2"}, 2, "not a number"},
+  };
+  for (const Expect& c : cases) {
+    SCOPED_TRACE(c.err);
+    std::vector<std::string> args{"sweep", file, "--plot", svg};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Output r = runTool(args);
+    EXPECT_EQ(r.exit, c.exit);
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(fileExists(svg));
+  }
+  Output missing = runTool({"sweep", dir.path("none.sym"), "--from", "1", "--to", "2"});
+  EXPECT_EQ(missing.exit, 1);
+  EXPECT_NE(missing.err.find("cannot read"), std::string::npos);
+}
+
+// xmllint's answer to an XPath query on file, without its line break.
+std::string xpath(const std::string& file, const std::string& query) {
+  std::string answer = runProgram(RFSYM_XMLLINT, {"--xpath", query, file}).out;
+  if (!answer.empty() && answer.back() == '\n') answer.pop_back();
+  return answer;
+}
+
+TEST(ToolSweep, WritesAChartWithOnePathPerSymbol) {
+  if (std::string(RFSYM_XMLLINT).empty()) GTEST_SKIP() << "xmllint is not installed";
+  std::string patch = std::string(RFSYM_EXAMPLES) + "/patch/patch.sym";
+  TempDir dir;
+  std::string svg = dir.path("patch.svg");
+  Output r = runTool({"sweep", patch, "--from", "1", "--to", "6", "--points", "51", "--symbols",
+                   "erf,eff,tand", "--unit", "GHz", "--plot", svg});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(occurrences(r.out, "\n"), 52);  // the heading and one row per point
+  EXPECT_EQ(runProgram(RFSYM_XMLLINT, {"--noout", svg}).exit, 0);
+  EXPECT_EQ(xpath(svg, "count(//*[local-name()='path'])"), "3");
+  std::string colours[3];
+  for (int i = 0; i < 3; ++i) {
+    std::string n = std::to_string(i + 1);
+    colours[i] = xpath(svg, "string((//*[local-name()='path'])[" + n + "]/@stroke)");
+    EXPECT_EQ(xpath(svg, "string((//*[local-name()='path'])[" + n + "]/*[local-name()='title'])"),
+              std::vector<std::string>({"erf", "eff", "tand"})[static_cast<std::size_t>(i)]);
+    // 51 points: one move and fifty lines.
+    std::string d = xpath(svg, "string((//*[local-name()='path'])[" + n + "]/@d)");
+    EXPECT_EQ(occurrences(d, "M"), 1);
+    EXPECT_EQ(occurrences(d, "L"), 50);
+  }
+  EXPECT_NE(colours[0], colours[1]);
+  EXPECT_NE(colours[1], colours[2]);
+  EXPECT_NE(colours[0], colours[2]);
+  std::string texts = xpath(svg, "string(//*[local-name()='svg'])");
+  for (const char* label : {"FREQ (GHz)", "patch.sym", "erf", "eff", "tand"})
+    EXPECT_NE(texts.find(label), std::string::npos) << label;
+  if (!std::string(RFSYM_RSVG).empty()) {
+    EXPECT_EQ(runProgram(RFSYM_RSVG, {svg, "-o", dir.path("patch.png")}).exit, 0);
+  }
+}
+
+// ---- repl -----------------------------------------------------------------------
+
+TEST(ToolRepl, DefinesEvaluatesDeletesAndSaves) {
+  TempDir dir;
+  std::string out = dir.path("out.sym");
+  std::string script =
+      "a = 2\n"
+      "b = a*3 ;triple\n"
+      "b*2\n"
+      "c = q\n"         // refused: q is not defined
+      "freq 2\n"
+      "d = FREQ()*10\n"
+      "freq 3\n"
+      "d\n"
+      "del a\n"         // refused: b uses it
+      "deps a\n"
+      "del d\n"
+      "save\n"          // refused: the set has no file yet
+      "save " + out + "\n"
+      "quit\n"
+      "a\n";            // never read
+  Output r = runTool({"repl"}, script);
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_EQ(r.out,
+            "a = 2\nb = 6\n12\nFREQ = 2\nd = 20\nFREQ = 3\n30\n"
+            "direct (1): b\ntransitive (1): b\ndeleted d\nsaved\n");
+  EXPECT_TRUE(hasLine(r.err, {"error", "Symbol 'q' is not defined"})) << r.err;
+  EXPECT_TRUE(hasLine(r.err, {"error", "cannot delete 'a'", "code 16"})) << r.err;
+  EXPECT_TRUE(hasLine(r.err, {"error", "not saved", "code 25"})) << r.err;
+  EXPECT_EQ(readFile(out), std::string(kHeader) + "a=2\r\nb=a*3;triple\r\n");
+}
+
+TEST(ToolRepl, OpensAFileListsItAndReportsUnsavedChanges) {
+  TempDir dir;
+  std::string file = dir.write("r.sym", std::string(kHeader) + "w=2\r\nv=w*zz\r\n");
+  Output r = runTool({"repl", file}, "list\nw = 5\n(w)\n");
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_TRUE(hasLine(r.err, {"warning: line 3 (v=w*zz)", "Symbol 'zz' is not defined"})) << r.err;
+  EXPECT_TRUE(hasLine(r.out, {"0", "w", "2", "2"})) << r.out;
+  EXPECT_TRUE(hasLine(r.out, {"w = 5"}));
+  EXPECT_TRUE(hasLine(r.out, {"5"}));
+  EXPECT_TRUE(hasLine(r.err, {"unsaved changes dropped"})) << r.err;
+  EXPECT_EQ(readFile(file), std::string(kHeader) + "w=2\r\nv=w*zz\r\n");
+}
+
+TEST(ToolRepl, StartsANewFileThatTheFirstSaveWrites) {
+  TempDir dir;
+  std::string file = dir.path("fresh.sym");
+  Output r = runTool({"repl", file}, "k = 4\nsave\n");
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, "new file " + file + "\nk = 4\nsaved\n");
+  EXPECT_EQ(readFile(file), std::string(kHeader) + "k=4\r\n");
+}
+
+}  // namespace
+}  // namespace rfsym::tool::testing

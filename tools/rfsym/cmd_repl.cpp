@@ -1,0 +1,208 @@
+// rfsym repl: an interactive session over one symbol set.
+#include <editline/readline.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <istream>
+#include <ostream>
+#include <sstream>
+
+#include "commands.h"
+#include "symfile.h"
+#include "text.h"
+
+namespace rfsym::tool {
+
+namespace {
+
+constexpr const char* kPrompt = "rfsym> ";
+
+constexpr const char* kHelp =
+    "  NAME = EXPR      define NAME, or redefine it in place (a \";\" starts a comment)\n"
+    "  EXPR             evaluate an expression over the set\n"
+    "  list             the symbols with their values\n"
+    "  del NAME...      delete symbols (refused while others use them)\n"
+    "  deps NAME        the symbols that use NAME\n"
+    "  freq [F | off]   show or set the frequency FREQ() sees, and recalculate\n"
+    "  save [FILE]      save the set (to FILE, which it is then bound to)\n"
+    "  help             this text\n"
+    "  quit             leave (asks again when there are unsaved changes)\n"
+    "A symbol named like a command is evaluated in parentheses: (list).\n";
+
+// The session's state between lines.
+struct Session {
+  SymbolSet set;
+  std::ostream& out;
+  std::ostream& err;
+  bool interactive;
+  std::optional<double> frequency;
+  bool dirty = false;      // changes since the last save
+  bool warnedQuit = false;  // the last command was a refused quit
+  bool done = false;
+};
+
+void fail(Session& s, const std::string& what) { s.err << "error: " << what << '\n'; }
+
+void warn(Session& s, const Problem& p) {
+  if (p.code != 0) s.err << "warning: " << describe(p) << '\n';
+}
+
+// The words of a command line after its first.
+std::vector<std::string> argumentsOf(const std::string& line) {
+  std::istringstream words(line);
+  std::vector<std::string> args;
+  std::string w;
+  words >> w;  // the command itself
+  while (words >> w) args.push_back(w);
+  return args;
+}
+
+void define(Session& s, const std::string& line) {
+  Outcome o = s.set.define(line);
+  if (!o.ok) return fail(s, describe(o.problem));
+  warn(s, o.problem);
+  s.dirty = true;
+  s.out << removeBlanks(line.substr(0, line.find('='))) << " = " << formatNumber(o.value) << '\n';
+}
+
+void evaluate(Session& s, const std::string& line) {
+  Outcome o = s.set.evaluate(line, {});
+  if (!o.ok) return fail(s, "status " + std::to_string(o.status) + ": " + describe(o.problem));
+  warn(s, o.problem);
+  s.out << formatNumber(o.value) << '\n';
+}
+
+void list(Session& s, const std::string&) {
+  if (s.set.count() == 0) {
+    s.out << "(no symbols)\n";
+    return;
+  }
+  printSymbolTable(s.out, s.set);
+}
+
+void remove(Session& s, const std::string& line) {
+  std::vector<std::string> names = argumentsOf(line);
+  if (names.empty()) return fail(s, "del needs a name");
+  for (const std::string& n : names) {
+    Outcome o = s.set.remove(n);
+    if (!o.ok) return fail(s, "cannot delete '" + n + "': " + describe(o.problem));
+    s.dirty = true;
+    s.out << "deleted " << n << '\n';
+  }
+}
+
+void deps(Session& s, const std::string& line) {
+  std::vector<std::string> names = argumentsOf(line);
+  if (names.size() != 1) return fail(s, "deps needs one name");
+  if (!s.set.has(names[0])) return fail(s, "no symbol '" + names[0] + "'");
+  printDependants(s.out, s.set, names[0]);
+}
+
+void frequency(Session& s, const std::string& line) {
+  std::vector<std::string> args = argumentsOf(line);
+  if (args.size() > 1) return fail(s, "freq takes one number, or off");
+  if (args.size() == 1) {
+    std::optional<double> f = parseNumber(args[0]);
+    if (!f && args[0] != "off") return fail(s, "'" + args[0] + "' is not a number");
+    s.frequency = f;
+    applyFrequency(f);
+    Outcome o = s.set.recalculate();
+    if (!o.ok) fail(s, "the set does not recalculate: " + describe(o.problem));
+    else warn(s, o.problem);
+  }
+  s.out << "FREQ = " << (s.frequency ? formatNumber(*s.frequency) : "0 (off)") << '\n';
+}
+
+void save(Session& s, const std::string& line) {
+  std::vector<std::string> args = argumentsOf(line);
+  if (args.size() > 1) return fail(s, "save takes at most one file name");
+  Outcome o = s.set.save(args.empty() ? std::string() : args[0]);
+  if (!o.ok) return fail(s, "not saved: " + describe(o.problem) + (args.empty() ? " (save FILE names one)" : ""));
+  s.dirty = false;
+  s.out << "saved\n";
+}
+
+void help(Session& s, const std::string&) { s.out << kHelp; }
+
+void quit(Session& s, const std::string&) {
+  if (s.dirty && s.interactive && !s.warnedQuit) {
+    s.err << "unsaved changes: save, or quit again to drop them\n";
+    s.warnedQuit = true;
+    return;
+  }
+  s.done = true;
+}
+
+struct Command {
+  const char* word;
+  void (*run)(Session&, const std::string&);
+};
+
+constexpr Command kCommands[] = {
+    {"list", list}, {"ls", list},   {"del", remove}, {"rm", remove}, {"deps", deps},
+    {"freq", frequency}, {"save", save}, {"help", help}, {"?", help}, {"quit", quit},
+    {"exit", quit},
+};
+
+// One line: a command, a definition or an expression.
+void handle(Session& s, const std::string& raw) {
+  std::string line = trim(raw);
+  if (line.empty()) return;
+  std::string word = line.substr(0, line.find_first_of(" \t"));
+  bool wasQuit = false;
+  const Command* command = nullptr;
+  for (const Command& c : kCommands)
+    if (word == c.word) command = &c;
+  if (command) {
+    wasQuit = command->run == quit;
+    command->run(s, line);
+  } else if (line.find('=') != std::string::npos) {
+    define(s, line);
+  } else {
+    evaluate(s, line);
+  }
+  if (!wasQuit) s.warnedQuit = false;
+}
+
+// The next line: through the line editor at the terminal, plainly otherwise.
+bool nextLine(Session& s, std::istream& in, std::string& line) {
+  if (!s.interactive) return static_cast<bool>(std::getline(in, line));
+  char* text = readline(kPrompt);
+  if (!text) return false;
+  line = text;
+  std::free(text);
+  if (!trim(line).empty()) add_history(line.c_str());
+  return true;
+}
+
+SymbolSet openSession(const ReplOptions& o, std::ostream& out, std::ostream& err) {
+  if (o.file.empty()) return SymbolSet::scratch();
+  struct stat st {};
+  if (::stat(o.file.c_str(), &st) != 0) {
+    out << "new file " << o.file << '\n';  // written on the first save
+    return SymbolSet::open(o.file);
+  }
+  SymbolSet set = openExisting(o.file);
+  for (const DroppedLine& d : explainDroppedLines(set, o.file, readSymbolFileLines(o.file)))
+    err << "warning: line " << d.line.number << " (" << d.line.text
+        << ") did not become a symbol: " << describe(d.reason) << "; a save drops it\n";
+  return set;
+}
+
+}  // namespace
+
+int runRepl(const ReplOptions& options, std::istream& in, std::ostream& out, std::ostream& err,
+            bool interactive) {
+  applyFrequency(options.frequency);
+  Session s{openSession(options, out, err), out, err, interactive, options.frequency};
+  if (interactive) out << "rfsym " << "repl: type help for the commands\n";
+  std::string line;
+  while (!s.done && nextLine(s, in, line)) {
+    handle(s, line);
+    out.flush();
+  }
+  if (s.dirty && !s.warnedQuit) err << "unsaved changes dropped\n";
+  return kExitOk;
+}
+
+}  // namespace rfsym::tool

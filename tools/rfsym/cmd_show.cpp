@@ -1,0 +1,78 @@
+// rfsym show: the set as the library holds it, and the lines it dropped.
+#include <ostream>
+
+#include "commands.h"
+#include "symfile.h"
+#include "text.h"
+
+namespace rfsym::tool {
+
+namespace {
+
+// The stored expression split at its first ";" into expression and comment.
+std::pair<std::string, std::string> splitComment(const std::string& stored) {
+  std::size_t semicolon = stored.find(';');
+  if (semicolon == std::string::npos) return {stored, {}};
+  return {stored.substr(0, semicolon), trim(stored.substr(semicolon + 1))};
+}
+
+}  // namespace
+
+void printSymbolTable(std::ostream& out, const SymbolSet& set) {
+  Table table;
+  table.addColumn("#", Table::Align::Right);
+  table.addColumn("name", Table::Align::Left);
+  table.addColumn("value", Table::Align::Right);
+  table.addColumn("expression", Table::Align::Left);
+  table.addColumn("comment", Table::Align::Left);
+  std::vector<Symbol> symbols = set.symbols();
+  for (std::size_t i = 0; i < symbols.size(); ++i) {
+    auto [expression, comment] = splitComment(symbols[i].expression);
+    table.addRow({std::to_string(i), symbols[i].name, formatNumber(symbols[i].value), expression,
+                  comment});
+  }
+  table.print(out, "  ");
+}
+
+namespace {
+
+void printDropped(std::ostream& out, const std::vector<DroppedLine>& dropped) {
+  bool one = dropped.size() == 1;
+  out << '\n' << dropped.size() << (one ? " line of the file did not become a symbol:\n"
+                                         : " lines of the file did not become symbols:\n");
+  Table table;
+  table.addColumn("line", Table::Align::Right);
+  table.addColumn("text", Table::Align::Left);
+  table.addColumn("reason", Table::Align::Left);
+  for (const DroppedLine& d : dropped)
+    table.addRow({std::to_string(d.line.number), d.line.text, describe(d.reason)});
+  table.print(out, "  ");
+}
+
+}  // namespace
+
+std::string unitCodesText(const std::vector<int>& codes) {
+  std::string text;
+  for (int c : codes) text += (text.empty() ? "" : " ") + std::to_string(c);
+  return text;
+}
+
+int runShow(const ShowOptions& options, std::ostream& out, std::ostream& err) {
+  applyFrequency(options.frequency);
+  SymbolSet set = openExisting(options.file);
+  std::vector<FileLine> lines = readSymbolFileLines(options.file);
+  int n = set.count();
+  out << options.file << ": " << n << (n == 1 ? " symbol" : " symbols") << ", unit codes "
+      << unitCodesText(set.units());
+  if (options.frequency) out << ", at FREQ " << formatNumber(*options.frequency);
+  out << '\n';
+  Outcome check = set.recalculate();  // the values stay; what it reports matters
+  if (!check.ok) reportWarning(err, check.problem, "the set does not recalculate");
+  else reportWarning(err, check.problem);
+  if (n > 0) printSymbolTable(out, set);
+  std::vector<DroppedLine> dropped = explainDroppedLines(set, options.file, lines);
+  if (!dropped.empty()) printDropped(out, dropped);
+  return kExitOk;
+}
+
+}  // namespace rfsym::tool

@@ -1,0 +1,163 @@
+// rfsym sweep: the chosen symbols recalculated over a range of frequencies,
+// as a table, as CSV, or as a chart.
+#include <cmath>
+#include <filesystem>
+#include <ostream>
+
+#include "commands.h"
+#include "plot.h"
+#include "text.h"
+
+namespace rfsym::tool {
+
+namespace {
+
+// The values of the chosen symbols at one frequency.
+struct Point {
+  double frequency = 0.0;
+  bool failed = false;  // the set did not recalculate: no value is sound
+  std::vector<double> values;
+};
+
+// A problem met during the sweep, reported once with where it first showed.
+struct Sighting {
+  Problem problem;
+  bool failure = false;
+  double first = 0.0;
+  int count = 0;
+};
+
+void note(std::vector<Sighting>& seen, const Outcome& o, double frequency) {
+  if (o.problem.code == 0) return;
+  for (Sighting& s : seen)
+    if (s.problem.code == o.problem.code && s.problem.message == o.problem.message &&
+        s.failure == !o.ok) {
+      ++s.count;
+      return;
+    }
+  seen.push_back(Sighting{o.problem, !o.ok, frequency, 1});
+}
+
+void report(std::ostream& err, const std::vector<Sighting>& seen) {
+  for (const Sighting& s : seen) {
+    std::string where = "at FREQ " + formatNumber(s.first);
+    if (s.count > 1) where += " and " + std::to_string(s.count - 1) + " more points";
+    if (s.failure) where += ", the set does not recalculate";
+    reportWarning(err, s.problem, where);
+  }
+}
+
+void validate(const SweepOptions& o) {
+  if (o.points < 1) throw ToolError("--points must be 1 or more", kExitUsage);
+  if (o.log && (o.from <= 0 || o.to <= 0))
+    throw ToolError("--log needs frequencies above 0", kExitUsage);
+  if (o.digits < 1 || o.digits > 17) throw ToolError("--digits must be 1 to 17", kExitUsage);
+}
+
+// The symbols to sweep: those named, which must exist, or every symbol.
+std::vector<std::string> chosenNames(const SymbolSet& set, const SweepOptions& o) {
+  std::vector<std::string> names = o.symbols;
+  if (names.empty())
+    for (const Symbol& s : set.symbols())
+      if (!s.name.empty()) names.push_back(s.name);
+  for (const std::string& n : names)
+    if (!set.has(n)) throw ToolError("no symbol '" + n + "' in '" + o.file + "'");
+  if (names.empty()) throw ToolError("'" + o.file + "' holds no symbols to sweep");
+  return names;
+}
+
+Point measure(const SymbolSet& set, const std::vector<int>& positions, double f,
+              std::vector<Sighting>& seen) {
+  useFrequency(f);
+  Outcome o = set.recalculate();
+  note(seen, o, f);
+  Point p{f, !o.ok, {}};
+  std::vector<double> all = p.failed ? std::vector<double>() : set.values();
+  for (int position : positions)
+    p.values.push_back(p.failed ? NAN : all[static_cast<std::size_t>(position)]);
+  return p;
+}
+
+std::string frequencyHeading(const SweepOptions& o) {
+  return o.unit.empty() ? "FREQ" : "FREQ (" + o.unit + ")";
+}
+
+void printTable(std::ostream& out, const SweepOptions& o, const std::vector<std::string>& names,
+                const std::vector<Point>& points) {
+  Table table;
+  table.addColumn(frequencyHeading(o), Table::Align::Right);
+  for (const std::string& n : names) table.addColumn(n, Table::Align::Right);
+  for (const Point& p : points) {
+    std::vector<std::string> row{formatNumber(p.frequency, o.digits)};
+    for (double v : p.values) row.push_back(p.failed ? "-" : formatNumber(v, o.digits));
+    table.addRow(std::move(row));
+  }
+  table.print(out);
+}
+
+void printCsv(std::ostream& out, const SweepOptions& o, const std::vector<std::string>& names,
+              const std::vector<Point>& points) {
+  out << csvField(frequencyHeading(o));
+  for (const std::string& n : names) out << ',' << csvField(n);
+  out << '\n';
+  for (const Point& p : points) {
+    out << formatNumber(p.frequency, o.digits);
+    for (double v : p.values) out << ',' << (p.failed ? "" : formatNumber(v, o.digits));
+    out << '\n';
+  }
+}
+
+Chart chartOf(const SweepOptions& o, const std::vector<std::string>& names,
+              const std::vector<Point>& points) {
+  Chart chart;
+  chart.title = std::filesystem::path(o.file).filename().string();
+  chart.xLabel = frequencyHeading(o);
+  chart.yLabel = names.size() == 1 ? names.front() : "value";
+  chart.logX = o.log;
+  for (const Point& p : points) chart.x.push_back(p.frequency);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    Series s{names[i], {}};
+    for (const Point& p : points) s.values.push_back(p.values[i]);
+    chart.series.push_back(std::move(s));
+  }
+  return chart;
+}
+
+}  // namespace
+
+std::vector<double> sweepFrequencies(double from, double to, int points, bool log) {
+  std::vector<double> f;
+  if (points < 1) return f;
+  f.reserve(static_cast<std::size_t>(points));
+  double ratio = log ? to / from : 0.0;
+  for (int i = 0; i < points; ++i) {
+    double t = points == 1 ? 0.0 : static_cast<double>(i) / (points - 1);
+    f.push_back(log ? from * std::pow(ratio, t) : from + (to - from) * t);
+  }
+  if (points > 1) f.back() = to;  // the last point is the end, not its rounding
+  return f;
+}
+
+int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err) {
+  validate(options);
+  useFrequency(options.from);  // symbols that fail at the frequency of reading are dropped
+  SymbolSet set = openExisting(options.file);
+  std::vector<std::string> names = chosenNames(set, options);
+  std::vector<int> positions;
+  for (const std::string& n : names) positions.push_back(set.position(n));
+  std::vector<Sighting> seen;
+  std::vector<Point> points;
+  for (double f : sweepFrequencies(options.from, options.to, options.points, options.log))
+    points.push_back(measure(set, positions, f, seen));
+  if (!options.plot.empty()) writeFileAtomically(options.plot, renderSvg(chartOf(options, names, points)));
+  if (options.csv)
+    printCsv(out, options, names, points);
+  else
+    printTable(out, options, names, points);
+  report(err, seen);
+  for (const Sighting& s : seen)
+    if (s.failure) return kExitFailed;
+  return kExitOk;
+}
+
+}  // namespace rfsym::tool

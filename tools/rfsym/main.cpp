@@ -1,0 +1,202 @@
+// rfsym: the command-line host of the rfsym library.
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <functional>
+#include <iostream>
+
+#include "commands.h"
+#include "text.h"
+
+using namespace rfsym::tool;
+
+namespace {
+
+// Numbers on the command line are read without the C locale.
+const CLI::Validator kNumber(
+    [](std::string& s) { return parseNumber(s) ? std::string() : "'" + s + "' is not a number"; },
+    "");
+const CLI::Validator kInteger(
+    [](std::string& s) { return parseInt(s) ? std::string() : "'" + s + "' is not a whole number"; },
+    "");
+
+std::optional<double> optionalNumber(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  return parseNumber(text);
+}
+
+// The options of every subcommand, filled by the parser.
+struct Options {
+  EvalOptions eval;
+  ShowOptions show;
+  SweepOptions sweep;
+  std::string from, to, points = "21", digits = "15";
+  DepsOptions deps;
+  EditOptions set, rm;
+  ReplOptions repl;
+  std::string waveguide;
+  std::string frequency;  // -f of whichever subcommand ran
+};
+
+// A subcommand and what runs it once the line is parsed.
+struct Route {
+  CLI::App* command;
+  std::function<int()> run;
+};
+
+// Gives c the -f option and routes it to run, with the frequency read into
+// the subcommand's options.
+template <class Sub>
+Route withFrequency(CLI::App* c, Options& o, Sub& sub,
+                    int (*run)(const Sub&, std::ostream&, std::ostream&)) {
+  c->add_option("-f,--freq", o.frequency, "the frequency that FREQ() and FREQTAB() see")
+      ->type_name("F")
+      ->check(kNumber);
+  return {c, [&o, &sub, run] {
+            sub.frequency = optionalNumber(o.frequency);
+            return run(sub, std::cout, std::cerr);
+          }};
+}
+
+Route addEval(CLI::App& app, Options& o) {
+  CLI::App* c = app.add_subcommand("eval", "Evaluate an expression");
+  c->add_option("EXPR", o.eval.expression, "the expression (after -- when it begins with -)")->type_name("")
+      ->required();
+  c->add_option("-s,--file", o.eval.file, "a symbol file whose symbols the expression may use")
+      ->type_name("FILE");
+  c->add_option("-p,--param", o.eval.parameters, "bind NAME to VALUE, a number or an expression")
+      ->type_name("NAME=VALUE")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  return withFrequency(c, o, o.eval, runEval);
+}
+
+Route addShow(CLI::App& app, Options& o) {
+  CLI::App* c = app.add_subcommand("show", "List a symbol file's symbols, and the lines that did not define");
+  c->add_option("FILE", o.show.file, "the symbol file")->type_name("")->required();
+  return withFrequency(c, o, o.show, runShow);
+}
+
+Route addSweep(CLI::App& app, Options& o) {
+  CLI::App* c = app.add_subcommand("sweep", "Recalculate a set over a range of frequencies");
+  c->add_option("FILE", o.sweep.file, "the symbol file")->type_name("")->required();
+  c->add_option("--from", o.from, "the first frequency")->type_name("F1")->required()->check(kNumber);
+  c->add_option("--to", o.to, "the last frequency")->type_name("F2")->required()->check(kNumber);
+  c->add_option("--points", o.points, "the number of frequencies, ends included")
+      ->type_name("N")
+      ->capture_default_str()
+      ->check(kInteger);
+  c->add_flag("--log", o.sweep.log, "space the frequencies evenly in ratio, and plot on a log axis");
+  c->add_option("--symbols", o.sweep.symbols, "the symbols to show (default: all)")
+      ->type_name("NAME,...")
+      ->delimiter(',');
+  c->add_flag("--csv", o.sweep.csv, "write CSV instead of a table");
+  c->add_option("--plot", o.sweep.plot, "also write an SVG chart to this file")->type_name("OUT.svg");
+  c->add_option("--unit", o.sweep.unit, "the frequency unit, for the headings (e.g. GHz)")
+      ->type_name("TEXT");
+  c->add_option("--digits", o.digits, "significant digits of the values")
+      ->type_name("N")
+      ->capture_default_str()
+      ->check(kInteger);
+  return {c, [&o] {
+            o.sweep.from = *parseNumber(o.from);
+            o.sweep.to = *parseNumber(o.to);
+            o.sweep.points = *parseInt(o.points);
+            o.sweep.digits = *parseInt(o.digits);
+            return runSweep(o.sweep, std::cout, std::cerr);
+          }};
+}
+
+Route addDeps(CLI::App& app, Options& o) {
+  CLI::App* c = app.add_subcommand("deps", "The symbols that use NAME, directly and transitively");
+  c->add_option("FILE", o.deps.file, "the symbol file")->type_name("")->required();
+  c->add_option("NAME", o.deps.name, "the symbol")->type_name("")->required();
+  return withFrequency(c, o, o.deps, runDeps);
+}
+
+// set and rm share their options.
+CLI::App* addEdit(CLI::App& app, EditOptions& e, const char* name, const char* about,
+                  const char* items) {
+  CLI::App* c = app.add_subcommand(name, about);
+  c->add_option("FILE", e.file, "the symbol file, changed in place")->type_name("")->required();
+  c->add_option(items, e.items, "what to change")->type_name("")->required();
+  c->add_flag("--force", e.force, "save even when lines the library did not read would be lost");
+  return c;
+}
+
+Route addSet(CLI::App& app, Options& o) {
+  CLI::App* c = addEdit(app, o.set, "set", "Add or redefine symbols in a file", "NAME=EXPR");
+  c->add_flag("--create", o.set.create, "start the file when it does not exist");
+  return withFrequency(c, o, o.set, runSet);
+}
+
+Route addRemove(CLI::App& app, Options& o) {
+  CLI::App* c = addEdit(app, o.rm, "rm", "Delete symbols from a file", "NAME");
+  return withFrequency(c, o, o.rm, runRemove);
+}
+
+// The session reads stdin, with line editing when it is a terminal.
+int replOnStdin(const ReplOptions& options, std::ostream& out, std::ostream& err) {
+  return runRepl(options, std::cin, out, err, ::isatty(STDIN_FILENO) == 1);
+}
+
+Route addRepl(CLI::App& app, Options& o) {
+  CLI::App* c = app.add_subcommand("repl", "An interactive session over a symbol set");
+  c->add_option("FILE", o.repl.file, "the symbol file (a new one is written on save)")->type_name("");
+  return withFrequency(c, o, o.repl, replOnStdin);
+}
+
+Route addWaveguide(CLI::App& app, Options& o) {
+  CLI::App* c = app.add_subcommand("waveguide", "The standard waveguides for a frequency in GHz");
+  c->add_option("F", o.waveguide, "the frequency in GHz")->type_name("")->required()->check(kNumber);
+  return {c, [&o] {
+            WaveguideOptions w{*parseNumber(o.waveguide)};
+            return runWaveguide(w, std::cout, std::cerr);
+          }};
+}
+
+// Parses the command line; a usage error gives one line and status 2.
+int parse(CLI::App& app, int argc, char** argv) {
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::Success& e) {  // --help, --version
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    bool unknown = app.get_subcommands().empty() && argc > 1 && argv[1][0] != '-';
+    if (unknown)
+      std::cerr << "rfsym: unknown command '" << argv[1] << "' (see rfsym --help)\n";
+    else
+      std::cerr << "rfsym: " << e.what() << " (see rfsym --help)\n";
+    return kExitUsage;
+  }
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"rfsym: evaluate expressions, inspect and edit symbol files, and sweep them over "
+               "frequency.",
+               "rfsym"};
+  app.set_version_flag("--version", std::string("rfsym ") + RFSYM_TOOL_VERSION);
+  app.require_subcommand(1);
+  app.footer("Exit status: 0 success, 1 the library or a file refused, 2 a bad command line.\n");
+  Options options;
+  std::vector<Route> routes = {addEval(app, options),   addShow(app, options),
+                               addSweep(app, options),  addDeps(app, options),
+                               addSet(app, options),    addRemove(app, options),
+                               addRepl(app, options),   addWaveguide(app, options)};
+  int parsed = parse(app, argc, argv);
+  if (parsed >= 0) return parsed;
+  try {
+    for (const Route& r : routes)
+      if (r.command->parsed()) return r.run();
+  } catch (const ToolError& e) {
+    std::cerr << "rfsym: " << e.what() << '\n';
+    return e.exitCode();
+  } catch (const std::exception& e) {
+    std::cerr << "rfsym: " << e.what() << '\n';
+    return kExitFailed;
+  }
+  return kExitUsage;
+}

@@ -1,0 +1,130 @@
+// The tool's view of the library: one symbol set as a C++ object, the last
+// error as a value, the frequency the library sees.  Everything here goes
+// through the public C interface only, as any host would.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rfsym::tool {
+
+// Exit statuses of the tool.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;  // the library refused, or a file could not be used
+inline constexpr int kExitUsage = 2;   // a bad command line
+
+// A failure the tool reports on one line and ends the command with.
+class ToolError : public std::runtime_error {
+ public:
+  explicit ToolError(const std::string& what, int exitCode = kExitFailed)
+      : std::runtime_error(what), exitCode_(exitCode) {}
+  int exitCode() const { return exitCode_; }
+
+ private:
+  int exitCode_;
+};
+
+// The library's last error: its code and its message.
+struct Problem {
+  int code = 0;
+  std::string message;
+};
+
+// Reads the last error and clears it (getLastErrorMsg).
+Problem takeLastError();
+
+// True for the codes that leave an evaluation standing: an unknown function
+// (20) and a failing frequency table (101 to 109).
+bool isWarning(int code);
+
+// The message with the code and, where the message alone says little
+// ("Syntax error"), what the code means: "Syntax error (code 8: division by
+// zero)".
+std::string describe(const Problem& problem);
+
+// The frequency that FREQ() and FREQTAB() see from now on.
+void useFrequency(double frequency);
+// No frequency callback: FREQ() is 0.
+void noFrequency();
+
+// What one library operation gave: success or failure, the value it
+// computed, and the last error it left (the reason of a failure, or a
+// warning after a success; code 0 when there is none).
+struct Outcome {
+  bool ok = true;
+  int status = 0;
+  double value = 0.0;
+  Problem problem;
+};
+
+// A parameter bound by name for an evaluation.
+struct Parameter {
+  std::string name;
+  double value = 0.0;
+};
+
+// One symbol as the library holds it.
+struct Symbol {
+  std::string name;
+  std::string expression;  // as stored, a ";" comment included
+  double value = 0.0;
+};
+
+// One open set of the library; closing it is the destructor's work.
+class SymbolSet {
+ public:
+  // Opens file into a new set; a missing file gives an empty set bound to
+  // that name, as the library does.
+  static SymbolSet open(const std::string& file);
+  // A new empty set without a file.
+  static SymbolSet scratch();
+
+  SymbolSet(SymbolSet&& other) noexcept;
+  SymbolSet& operator=(SymbolSet&& other) noexcept;
+  SymbolSet(const SymbolSet&) = delete;
+  SymbolSet& operator=(const SymbolSet&) = delete;
+  ~SymbolSet();
+
+  int index() const { return index_; }
+  int count() const;
+  double value(int position) const;
+  // Every symbol, or every value, in list order.
+  std::vector<Symbol> symbols() const;
+  std::vector<double> values() const;
+  // Position of the named symbol, -1 when there is none.
+  int position(const std::string& name) const;
+  bool has(const std::string& name) const { return position(name) >= 0; }
+  // The symbols after name that use it directly, in list order.
+  std::vector<std::string> directDependants(const std::string& name) const;
+  // The five unit codes, positions 0 to 4.
+  std::vector<int> units() const;
+  // Recalculates the set; a failure stops at the first symbol that fails.
+  Outcome recalculate() const;
+  // Evaluates expression against the set with the parameters bound.
+  Outcome evaluate(std::string_view expression, const std::vector<Parameter>& parameters) const;
+  // Adds name=expression at the end, or redefines the symbol of that name in
+  // place; definition is the whole text, a comment included.
+  Outcome define(std::string_view definition) const;
+  // Defines the text after the last symbol, as the file reader does with a
+  // line, and takes the new symbol away again: the outcome says whether and
+  // why the library refuses the line.
+  Outcome probe(std::string_view definition) const;
+  // Deletes the named symbol; the library keeps it when others use it.
+  Outcome remove(const std::string& name) const;
+  // Saves the set to its file, or to file when one is given.
+  Outcome save(const std::string& file = {}) const;
+
+ private:
+  explicit SymbolSet(int index) : index_(index) {}
+  int index_ = -1;
+};
+
+// Throws a ToolError unless path names a readable regular file.
+void requireReadableFile(const std::string& path);
+
+// Splits "a,b,,c" at the commas, dropping empty parts.
+std::vector<std::string> splitList(std::string_view text);
+
+}  // namespace rfsym::tool

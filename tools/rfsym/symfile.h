@@ -1,0 +1,60 @@
+// The symbol file as the library reads it, line by line, so that the tool can
+// tell which lines did not become symbols and why.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "session.h"
+
+namespace rfsym::tool {
+
+// What the reader makes of one line.
+enum class LineKind {
+  Header,      // ">" first: the unit codes
+  Definition,  // handed to the library as name=expression
+  Comment,     // begins with ";": read past, and not kept by a save
+  Ignored,     // empty
+  Unended,     // the last line, without a line break: the reader may leave it unread
+};
+
+// One line as the library's reader sees it: carriage returns dropped, the
+// trailing blanks removed, whatever its length.
+struct FileLine {
+  int number = 0;  // 1-based line number in the file
+  std::string text;
+  LineKind kind = LineKind::Ignored;
+};
+
+// Splits the contents of a symbol file into the reader's lines.
+std::vector<FileLine> splitSymbolFile(std::string_view contents);
+// Reads path and splits it; throws ToolError when it cannot be read.
+std::vector<FileLine> readSymbolFileLines(const std::string& path);
+
+// The name and stored expression the library derives from a definition
+// line: blanks before the first ";" removed, the name the leading run of
+// letters, digits and underscores.  Empty name when the line has none.
+struct ParsedDefinition {
+  std::string name;
+  std::string expression;
+};
+ParsedDefinition parseDefinition(std::string_view line);
+
+// A line of the file that did not become a symbol, with the library's reason.
+struct DroppedLine {
+  FileLine line;
+  Problem reason;  // code 0 when the tool could not reproduce the failure
+};
+
+// The definition lines (and an unended last line) that have no symbol in
+// set, which was opened from these lines, in file order.
+std::vector<FileLine> findDroppedLines(const SymbolSet& set, const std::vector<FileLine>& lines);
+
+// The dropped lines of set with their reasons.  Each is defined again in a
+// scratch set that holds exactly the symbols read before it, beside the same
+// frequency files, so that the library answers as it did while reading.
+std::vector<DroppedLine> explainDroppedLines(const SymbolSet& set, const std::string& path,
+                                             const std::vector<FileLine>& lines);
+
+}  // namespace rfsym::tool

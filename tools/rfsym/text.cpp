@@ -1,0 +1,121 @@
+#include "text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace rfsym::tool {
+
+std::string removeBlanks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text)
+    if (!isBlank(c)) out.push_back(c);
+  return out;
+}
+
+std::string trimRight(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0 && isBlank(text[end - 1])) --end;
+  return std::string(text.substr(0, end));
+}
+
+std::string trim(std::string_view text) {
+  std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  std::size_t last = text.find_last_not_of(" \t");
+  return std::string(text.substr(first, last - first + 1));
+}
+
+std::string formatNumber(double value, int digits) {
+  char buffer[64];
+  auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
+  std::string text(buffer, r.ptr);
+  return text == "-0" ? "0" : text;
+}
+
+std::string formatFixed(double value, int decimals) {
+  char buffer[400];  // room for the widest double in fixed notation
+  auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  return std::string(buffer, r.ptr);
+}
+
+namespace {
+
+// text without one leading "+", which from_chars does not take; nothing
+// when a second sign follows it.
+std::optional<std::string_view> withoutPlus(std::string_view text) {
+  if (text.empty() || text.front() != '+') return text;
+  text.remove_prefix(1);
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) return std::nullopt;
+  return text;
+}
+
+// The whole of text as a T, or nothing.
+template <class T>
+std::optional<T> parseWhole(std::string_view signedText) {
+  std::optional<std::string_view> unsignedText = withoutPlus(signedText);
+  if (!unsignedText || unsignedText->empty()) return std::nullopt;
+  const char* end = unsignedText->data() + unsignedText->size();
+  T value{};
+  auto r = std::from_chars(unsignedText->data(), end, value);
+  if (r.ec != std::errc() || r.ptr != end) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::optional<double> parseNumber(std::string_view text) {
+  std::optional<double> value = parseWhole<double>(text);
+  if (value && !std::isfinite(*value)) return std::nullopt;  // "inf" and "nan" are no numbers here
+  return value;
+}
+
+std::optional<int> parseInt(std::string_view text) { return parseWhole<int>(text); }
+
+std::string csvField(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out.push_back('"');  // a quote is written twice
+    out.push_back(c);
+  }
+  return out + "\"";
+}
+
+// ---- Table -------------------------------------------------------------------
+
+void Table::addColumn(std::string heading, Align align) {
+  columns_.push_back(Column{std::move(heading), align});
+}
+
+void Table::addRow(std::vector<std::string> cells) {
+  cells.resize(columns_.size());
+  rows_.push_back(std::move(cells));
+}
+
+void Table::print(std::ostream& out, std::string_view indent) const {
+  std::vector<std::size_t> width(columns_.size());
+  for (std::size_t c = 0; c < columns_.size(); ++c) {
+    width[c] = columns_[c].heading.size();
+    for (const auto& row : rows_) width[c] = std::max(width[c], row[c].size());
+  }
+  auto line = [&](auto cellOf) {
+    std::string text(indent);
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+      const std::string& cell = cellOf(c);
+      std::size_t pad = width[c] - cell.size();
+      bool last = c + 1 == columns_.size();
+      if (c > 0) text += "  ";
+      if (columns_[c].align == Align::Right) text.append(pad, ' ');
+      text += cell;
+      if (columns_[c].align == Align::Left && !last) text.append(pad, ' ');
+    }
+    text.erase(text.find_last_not_of(' ') + 1);  // an empty last cell leaves no padding
+    out << text << '\n';
+  };
+  line([&](std::size_t c) -> const std::string& { return columns_[c].heading; });
+  for (const auto& row : rows_) line([&](std::size_t c) -> const std::string& { return row[c]; });
+}
+
+}  // namespace rfsym::tool

@@ -1,0 +1,60 @@
+// Text helpers of the tool: numbers in and out without the C locale, blanks
+// as the library counts them, and aligned tables.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rfsym::tool {
+
+// The digits the library itself writes a number with.
+inline constexpr int kValueDigits = 15;
+
+// A byte the library takes as blank: 32 or less when read as a signed byte,
+// so the control characters, the space and every byte from 0x80 up.
+inline bool isBlank(char c) { return static_cast<signed char>(c) <= 32; }
+
+// text without its blanks.
+std::string removeBlanks(std::string_view text);
+// text without its trailing blanks.
+std::string trimRight(std::string_view text);
+// text without leading and trailing spaces and tabs.
+std::string trim(std::string_view text);
+
+// value in the general format with digits significant digits (std::to_chars,
+// so "2.5" whatever the locale): "22.86", "1e-12", "nan", "-inf".
+std::string formatNumber(double value, int digits = kValueDigits);
+// value with exactly decimals digits after the point.
+std::string formatFixed(double value, int decimals);
+
+// The whole of text as a finite decimal number ("+" allowed), or nothing.
+std::optional<double> parseNumber(std::string_view text);
+// The whole of text as a decimal int, or nothing.
+std::optional<int> parseInt(std::string_view text);
+
+// A field for CSV: quoted when it holds a comma, a quote or a line break.
+std::string csvField(std::string_view text);
+
+// A table printed with its columns aligned: numbers to the right, text to the
+// left.  The last column is not padded.
+class Table {
+ public:
+  enum class Align { Left, Right };
+  void addColumn(std::string heading, Align align);
+  void addRow(std::vector<std::string> cells);
+  std::size_t rows() const { return rows_.size(); }
+  void print(std::ostream& out, std::string_view indent = "") const;
+
+ private:
+  struct Column {
+    std::string heading;
+    Align align;
+  };
+  std::vector<Column> columns_;
+  std::vector<std::vector<std::string>> rows_;
+};
+
+}  // namespace rfsym::tool
