@@ -1,5 +1,4 @@
 // The built-in functions and constants, found by their upper-cased name.
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -118,7 +117,7 @@ double freqTable(Call& c) {
   return frequency::evaluateFreqTab(c.e, c.a, c.n == 0 ? 1.0 : c.ext[0]);
 }
 
-// ORDER: the names in the order they are documented; sorted below.
+// ORDER: the names in the order they are documented.
 constexpr Builtin kTable[] = {
     {nameKey("ABS"), [](Call& c) { return std::fabs(c.a); }, false},
     {nameKey("SGN"), sign, false},
@@ -161,23 +160,43 @@ constexpr Builtin kTable[] = {
 constexpr std::size_t kCount = sizeof kTable / sizeof kTable[0];
 static_assert(kCount == 37, "the language has 37 built-ins");
 
-// The table sorted by key, so that a name is found by binary search.
-constexpr std::array<Builtin, kCount> sortedTable() {
-  std::array<Builtin, kCount> t{};
-  for (std::size_t i = 0; i < kCount; ++i) {
-    std::size_t j = i;
-    for (; j > 0 && t[j - 1].key > kTable[i].key; --j) t[j] = t[j - 1];
-    t[j] = kTable[i];
-  }
-  return t;
+// The names hash into 128 slots without collision: the multiplier is
+// searched at compile time, so a lookup is one multiplication and one
+// comparison.
+constexpr unsigned kSlotBits = 7;
+constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
+constexpr std::uint8_t kEmpty = 0xFF;
+
+constexpr std::size_t slotOf(std::uint64_t key, std::uint64_t multiplier) {
+  return static_cast<std::size_t>((key * multiplier) >> (64 - kSlotBits));
 }
-constexpr std::array<Builtin, kCount> kSorted = sortedTable();
+
+struct HashTable {
+  std::uint64_t multiplier = 0;
+  std::array<std::uint8_t, kSlots> slots{};
+};
+
+// Tries odd multipliers until every name has a slot of its own.
+constexpr HashTable hashTable() {
+  HashTable h;
+  for (std::uint64_t candidate = 0x9E3779B97F4A7C15u;; candidate += 0x2545F4914F6CDD1Eu) {
+    h.multiplier = candidate | 1;
+    for (auto& slot : h.slots) slot = kEmpty;
+    bool clash = false;
+    for (std::size_t i = 0; i < kCount && !clash; ++i) {
+      std::uint8_t& slot = h.slots[slotOf(kTable[i].key, h.multiplier)];
+      clash = slot != kEmpty;
+      slot = static_cast<std::uint8_t>(i);
+    }
+    if (!clash) return h;
+  }
+}
+constexpr HashTable kHash = hashTable();
 
 const Builtin* findBuiltin(std::string_view name) {
   std::uint64_t key = nameKey(name);
-  auto it = std::lower_bound(kSorted.begin(), kSorted.end(), key,
-                             [](const Builtin& b, std::uint64_t k) { return b.key < k; });
-  return it != kSorted.end() && it->key == key && key != 0 ? &*it : nullptr;
+  std::uint8_t index = kHash.slots[slotOf(key, kHash.multiplier)];
+  return key != 0 && index != kEmpty && kTable[index].key == key ? &kTable[index] : nullptr;
 }
 
 }  // namespace

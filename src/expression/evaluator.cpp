@@ -66,20 +66,20 @@ template <int (*fold)(char, double, double&)>
 int foldPass(Engine& e, Node* first, Node*& end) {
   Node* kept = first;
   for (Node* read = first; read != end; ++read) {
-    Node s = *read;
-    if (kept != first) {
-      int code = fold(s.mark, kept[-1].value, s.value);
-      if (code > 0) {
-        e.error.set(code);
-        return 1;
-      }
-      if (code == 0) {
-        s.mark = kept[-1].mark;
-        kept[-1] = s;
-        continue;
-      }
+    double value = read->value;
+    char mark = read->mark;
+    int code = kept != first ? fold(mark, kept[-1].value, value) : kNotThisPass;
+    if (code > 0) {
+      e.error.set(code);
+      return 1;
     }
-    *kept++ = s;
+    if (code == 0) {
+      kept[-1].value = value;  // the folded node keeps the mark before it
+      continue;
+    }
+    kept->value = value;
+    kept->mark = mark;
+    ++kept;
   }
   end = kept;
   return 0;
@@ -106,14 +106,31 @@ double sumPass(Machine& m, const Node* first, const Node* end) {
   return running;
 }
 
+// A group of one plain term, as in SQRT(x) or (-x), is its value: the same
+// as the three passes give, without them.
+bool singleTerm(Machine& m, std::size_t groupNode, double& result) {
+  if (m.nodeCount != groupNode + 2) return false;
+  const Node& term = m.nodes[groupNode + 1];
+  switch (term.mark) {
+    case '!': result = term.value; break;
+    case '+': result = 0.0 + term.value; break;
+    case '-': result = 0.0 - term.value; break;
+    default: return false;
+  }
+  m.argumentCount = 0;
+  return true;
+}
+
 }  // namespace
 
-int evaluateLevel(Engine& e, Machine& m, std::size_t first, std::size_t end, bool openTail,
-                  double* value) {
-  Node* begin = m.nodes.data() + first;
-  Node* stop = m.nodes.data() + end;
-  if (foldPass<foldPower>(e, begin, stop)) return 1;
-  if (foldPass<foldProduct>(e, begin, stop)) return 1;
+// level -> the passes it needs, then the sum; an open tail fails only after them.
+int evaluateLevel(Engine& e, Machine& m, std::size_t depth, double* value) {
+  bool openTail = depth < m.levelCount;
+  Node* begin = m.nodes.data() + (depth == 0 ? 0 : m.levels[depth - 1].start);
+  Node* stop = m.nodes.data() + (openTail ? m.levels[depth].start : m.nodeCount);
+  unsigned found = m.levelOperators[depth];
+  if ((found & kPowerPass) && foldPass<foldPower>(e, begin, stop)) return 1;
+  if ((found & kProductPass) && foldPass<foldProduct>(e, begin, stop)) return 1;
   double running = sumPass(m, begin, stop);
   if (openTail) {  // the last node's group never closed
     e.error.set(kUnclosedParen);
@@ -123,18 +140,19 @@ int evaluateLevel(Engine& e, Machine& m, std::size_t first, std::size_t end, boo
   return 0;
 }
 
+// ")" -> the innermost group folded into its call node, then its function.
 int reduceGroup(Engine& e, Machine& m, std::string_view text) {
-  if (m.levels.empty()) {  // nothing open: the list is empty or all on the outermost level
+  if (m.levelCount == 0) {  // nothing open: the list is empty or all on the outermost level
     e.error.set(kUnopenedParen);
     return 1;
   }
-  Level level = m.levels.back();
+  Level level = m.levels[m.levelCount - 1];
   m.nodes[level.start].mark = '.';
   double result = 0.0;
-  if (evaluateLevel(e, m, level.start, m.nodes.size(), false, &result)) return 1;
-  m.nodes.resize(level.start);
-  m.levels.pop_back();
-  double& call = m.nodes.back().value;
+  if (!singleTerm(m, level.start, result) && evaluateLevel(e, m, m.levelCount, &result)) return 1;
+  m.nodeCount = level.start;
+  --m.levelCount;
+  double& call = m.nodes[level.start - 1].value;
   call = result;
   std::size_t length = level.nameLength < kMaxNameLength ? level.nameLength : kMaxNameLength;
   if (length == 0) return 0;  // a plain parenthesis: its first argument

@@ -12,14 +12,15 @@ struct Engine;
 
 namespace rfsym::expression {
 
-// Folds the level nodes[first, end) into one value: powers, then products
-// and quotients, then sums and arguments.  The second and later arguments go
-// to the argument table.  With openTail the level's last node still owns an
-// open group, which is reported (code 9) once the three passes have reached
-// it.  0 with *value set, or 1 with the code in the last error.  The nodes
-// of the level are left behind as scrap for the caller to drop.
-int evaluateLevel(Engine& e, Machine& m, std::size_t first, std::size_t end, bool openTail,
-                  double* value);
+// Folds one level of the operation list into one value: powers, then
+// products and quotients, then sums and arguments.  depth 0 is the
+// outermost level, depth k the group of the k-th open level.  The second
+// and later arguments go to the argument table.  When a deeper level is
+// still open, the level's last node owns it, which is reported (code 9)
+// once the three passes have reached it.  0 with *value set, or 1 with the
+// code in the last error.  The nodes of the level are left behind as scrap
+// for the caller to drop.
+int evaluateLevel(Engine& e, Machine& m, std::size_t depth, double* value);
 
 // The closing parenthesis: evaluates the innermost open group into its call
 // node, applies the group's function, and reopens the enclosing level.

@@ -1,6 +1,9 @@
 // The one-pass parser: a character-driven state machine that appends one
 // node per operand and two per call or parenthesis, and folds each group the
 // moment its ")" arrives.
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "expression/evaluator.h"
@@ -19,23 +22,39 @@ using namespace interface;
 
 constexpr char kEnd = '\0';  // what "the character after" is at the end of the text
 
-// Marks after which an operand is expected.
-bool expectsOperand(char mark) {
-  switch (mark) {
-    case '+': case '-': case '*': case '/': case '^': case ',': return true;
-    default: return false;
-  }
+// What the rules ask of a byte, as the next character or as the previous
+// mark, in one table so that each rule is one lookup.
+enum ByteRule : std::uint8_t {
+  kBadAfterOperator = 1,  // "+", "-", "*", "/", "^", "," or the end
+  kBadAfterComma = 2,     // "*", "/", "^" or the end
+  kExpectsOperand = 4,    // a previous mark after which an operand must come
+  kNoProductAfter = 8,    // "*", "/", "^" may not follow "!", "(", "^"
+  kNoSignAfter = 16,      // "+", "-" may not follow "+", "-", "*", "/"
+  kPlain = 32,            // a byte calculateExpression keeps, other than ";"
+};
+
+using ByteRules = std::array<std::uint8_t, 256>;
+
+constexpr void mark(ByteRules& t, std::string_view bytes, unsigned rules) {
+  for (char c : bytes) t[static_cast<unsigned char>(c)] |= static_cast<std::uint8_t>(rules);
 }
 
-// What may not follow an operator: another operator, a comma, the end.
-bool badAfterOperator(char next) {
-  switch (next) {
-    case '+': case '-': case '*': case '/': case '^': case ',': case kEnd: return true;
-    default: return false;
-  }
+constexpr ByteRules byteRules() {
+  ByteRules t{};
+  for (int c = 0x21; c < 0x80; ++c) t[c] = kPlain;
+  t[';'] = 0;
+  mark(t, "+-*/^,", kBadAfterOperator | kExpectsOperand);
+  mark(t, "*/^", kBadAfterComma);
+  mark(t, "!(^", kNoProductAfter);
+  mark(t, "+-*/", kNoSignAfter);
+  t[0] = kBadAfterOperator | kBadAfterComma;  // the end of the text
+  return t;
 }
+constexpr ByteRules kByteRules = byteRules();
 
-bool badAfterComma(char next) { return next == '*' || next == '/' || next == '^' || next == kEnd; }
+bool hasRule(char c, ByteRule rule) { return kByteRules[static_cast<unsigned char>(c)] & rule; }
+
+bool expectsOperand(char mark) { return hasRule(mark, kExpectsOperand); }
 
 class Parser {
  public:
@@ -48,11 +67,9 @@ class Parser {
     e_.error.set(code);
     return 1;
   }
-  void append(char mark, double value) { m_.nodes.push_back(Node{value, mark}); }
   void openCall(std::size_t nameOffset, std::size_t nameLength);
   int resolveOperand(const Token& token, double& value);
-  int product(char c);
-  int sign(char c);
+  int infix(char c, ByteRule notAfter);
   int comma();
   int open();
   int close();
@@ -69,11 +86,9 @@ class Parser {
 // A call node (a leading call after "(" adds to the empty level) and its
 // group node, which opens the new innermost level.
 void Parser::openCall(std::size_t nameOffset, std::size_t nameLength) {
-  append(prev_ == '(' ? '+' : prev_, 0.0);
-  m_.levels.push_back(Level{static_cast<std::uint32_t>(m_.nodes.size()),
-                            static_cast<std::uint32_t>(nameOffset),
-                            static_cast<std::uint32_t>(nameLength)});
-  append('(', 0.0);
+  m_.append(prev_ == '(' ? '+' : prev_, 0.0);
+  m_.openLevel(nameOffset, nameLength);
+  m_.append('(', 0.0);
 }
 
 // operand -> number | symbol name; a name no visible symbol bears is code 7.
@@ -93,19 +108,11 @@ int Parser::resolveOperand(const Token& token, double& value) {
   return 0;
 }
 
-// "*", "/", "^" stand only between two terms.
-int Parser::product(char c) {
-  if (prev_ == '!' || prev_ == '(' || prev_ == '^' || badAfterOperator(at(pos_ + 1)))
-    return fail(kMisplacedOperator);
-  prev_ = c;
-  ++pos_;
-  return 0;
-}
-
-// "+", "-": infix, or a sign at the start and after "(".
-int Parser::sign(char c) {
-  if (prev_ == '+' || prev_ == '-' || prev_ == '*' || prev_ == '/' ||
-      badAfterOperator(at(pos_ + 1)))
+// An operator: "*", "/", "^" stand only between two terms; "+", "-" are
+// infix or a sign at the start and after "(".  notAfter names the previous
+// marks that refuse it.
+int Parser::infix(char c, ByteRule notAfter) {
+  if (hasRule(prev_, notAfter) || hasRule(at(pos_ + 1), kBadAfterOperator))
     return fail(kMisplacedOperator);
   prev_ = c;
   ++pos_;
@@ -114,12 +121,12 @@ int Parser::sign(char c) {
 
 // "," starts the next argument; a sign after it applies to a 0 placed first.
 int Parser::comma() {
-  if (badAfterComma(at(pos_ + 1))) return fail(kMisplacedOperator);
+  if (hasRule(at(pos_ + 1), kBadAfterComma)) return fail(kMisplacedOperator);
   prev_ = ',';
   ++pos_;
   char c = at(pos_);
   if (c == '+' || c == '-') {
-    append(',', 0.0);
+    m_.append(',', 0.0);
     prev_ = c;
     ++pos_;
   }
@@ -138,7 +145,7 @@ int Parser::open() {
 // ")" folds the innermost group; empty parentheses only for the constants.
 int Parser::close() {
   if (prev_ == '(') {
-    const Level& level = m_.levels.back();
+    const Level& level = m_.levels[m_.levelCount - 1];
     if (!allowsEmptyCall(text_.substr(level.nameOffset, level.nameLength)))
       return fail(kEmptyParens);
     prev_ = '.';
@@ -165,7 +172,7 @@ int Parser::operand() {
   double value = 0.0;
   if (resolveOperand(token, value)) return 1;
   if (prev_ == '.') return fail(kOperandAfterOperand);
-  append(prev_ == '(' ? '!' : prev_, value);
+  m_.append(prev_ == '(' ? '!' : prev_, value);
   prev_ = '.';
   pos_ = after;
   return 0;
@@ -175,21 +182,21 @@ int Parser::operand() {
 // is reported once the passes reach it.
 int Parser::finish(double* value) {
   if (expectsOperand(prev_)) return fail(kMisplacedOperator);
-  bool open = !m_.levels.empty();
-  std::size_t end = open ? m_.levels.front().start : m_.nodes.size();
   double result = 0.0;
-  if (evaluateLevel(e_, m_, 0, end, open, &result)) return 1;
+  if (evaluateLevel(e_, m_, 0, &result)) return 1;
   *value = result;
   return 0;
 }
 
+// expression -> {character}: each character acts by the rule of its kind;
+// a name or a number is read as one token.
 int Parser::run(double* value) {
   while (pos_ < text_.size()) {
     char c = text_[pos_];
     int failed;
     switch (c) {
-      case '*': case '/': case '^': failed = product(c); break;
-      case '+': case '-': failed = sign(c); break;
+      case '*': case '/': case '^': failed = infix(c, kNoProductAfter); break;
+      case '+': case '-': failed = infix(c, kNoSignAfter); break;
       case ',': failed = comma(); break;
       case '(': failed = open(); break;
       case ')': failed = close(); break;
@@ -204,8 +211,10 @@ int Parser::run(double* value) {
 // comment follows it) or zero byte.
 std::string_view window(std::string_view text) {
   std::size_t n = text.size() < kWindowLength ? text.size() : kWindowLength;
-  for (std::size_t i = 0; i < n; ++i)
-    if (text[i] == ';' || text[i] == '\0') return text.substr(0, i);
+  if (n == 0) return {};
+  for (char end : {';', '\0'})
+    if (const void* at = std::memchr(text.data(), end, n))
+      n = static_cast<std::size_t>(static_cast<const char*>(at) - text.data());
   return text.substr(0, n);
 }
 
@@ -233,18 +242,23 @@ bool kept(char c) {
   return u > 0x20 && u < 0x80;
 }
 
-}  // namespace
+bool plain(char c) { return hasRule(c, kPlain); }
 
-int computeExpression(Engine& e, std::string_view text, double* value) {
+// Evaluates a text that is already cut to its window.
+int evaluateWindow(Engine& e, std::string_view read, double* value) {
   *value = 0.0;
   Running running(e);
   Machine& m = running.machine();
-  m.nodes.clear();
-  m.levels.clear();
-  int status = Parser(e, m, window(text)).run(value);
-  m.nodes.clear();  // on failure the rest of the list is released
-  m.levels.clear();
+  m.prepare(read.size());
+  int status = Parser(e, m, read).run(value);
+  m.nodeCount = m.levelCount = 0;  // on failure the rest of the list is released
   return status;
+}
+
+}  // namespace
+
+int computeExpression(Engine& e, std::string_view text, double* value) {
+  return evaluateWindow(e, window(text), value);
 }
 
 bool isBlankText(const char* text) {
@@ -253,20 +267,22 @@ bool isBlankText(const char* text) {
   return *text == '\0';
 }
 
+// One pass finds the window: it ends at the zero byte, at the first ";" or
+// after 4095 kept bytes.  Text without blanks before that is read in place.
 int calculateText(Engine& e, const char* text, double* value) {
-  std::size_t n = 0;  // the leading run that needs no stripping, read in place
-  while (n < kWindowLength && text[n] && kept(text[n])) ++n;
-  std::string_view view(text, n);
+  std::size_t n = 0;
+  while (n < kWindowLength && plain(text[n])) ++n;
+  std::string_view read(text, n);
   std::string local;
-  if (n < kWindowLength && text[n]) {  // copy what is kept, as far as the window reaches
+  if (n < kWindowLength && text[n] && text[n] != ';') {  // a blank: copy what is kept
     std::string& copy = e.machine.depth > 0 ? local : e.machine.text;
     copy.assign(text, n);
-    for (const char* p = text + n; *p && copy.size() < kWindowLength; ++p)
+    for (const char* p = text + n; *p && *p != ';' && copy.size() < kWindowLength; ++p)
       if (kept(*p)) copy.push_back(*p);
-    view = copy;
+    read = copy;
   }
   double result = 0.0;
-  int status = computeExpression(e, view, &result);
+  int status = evaluateWindow(e, read, &result);
   *value = status == 0 ? result : 0.0;
   return status;
 }

@@ -1,21 +1,22 @@
 // The token scanner: cuts one number or one name off expression text.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace rfsym::expression {
 
-// The characters that end a name token.
-inline bool isDelimiter(char c) {
-  switch (c) {
-    case '+': case '-': case '*': case '/': case '^': case '(': case ')': case ',':
-      return true;
-    default:
-      return false;
-  }
-}
+// The characters that end a name token, as a table: a name is scanned one
+// lookup per character.
+inline constexpr std::array<bool, 256> kDelimiters = [] {
+  std::array<bool, 256> t{};
+  for (unsigned char c : {'+', '-', '*', '/', '^', '(', ')', ','}) t[c] = true;
+  return t;
+}();
+
+inline bool isDelimiter(char c) { return kDelimiters[static_cast<unsigned char>(c)]; }
 
 inline bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 

@@ -182,30 +182,28 @@ TEST_F(Builtins, FreqIsTheCallbacksNumberUnchanged) {
       {"FREQ()", 0, 0, 0},
       {"FREQ(5)", 0, 0, 0},
   });
-  engine().callbacks.frequency = fortyTwo;
+  FreqFunction(fortyTwo);
   expectCases({
       {"FREQ()", 0, 42.5, 0},
       {"freq()", 0, 42.5, 0},
       {"FREQ(5)", 0, 42.5, 0},
       {"2*FREQ()", 0, 85, 0},
   });
-  engine().callbacks.frequency = negative;
+  FreqFunction(negative);
   expectCases({{"FREQ()", 0, -3, 0}});
-  engine().callbacks.frequency = nullptr;
+  FreqFunction(nullptr);
   expectCases({{"FREQ()", 0, 0, 0}});
 }
 
 // A failing table lookup is a warning: the call is worth 0 and the
-// evaluation succeeds.
+// evaluation succeeds.  A set without a file has no tables.
 TEST_F(Builtins, AFailingFrequencyTableIsAWarning) {
-  for (const char* text : {"FREQTAB(1)", "FREQTAB(1,2)", "1+freqtab(3,1)"}) {
-    SCOPED_TRACE(text);
-    Outcome o = calc(text);
-    EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(o.value, std::string(text).find('+') == std::string::npos ? 0.0 : 1.0);
-    EXPECT_GE(o.error, 101);
-    EXPECT_LE(o.error, 109);
-  }
+  expectCases({
+      {"FREQTAB(1)", 0, 0, 101},
+      {"FREQTAB(1,2)", 0, 0, 101},
+      {"1+freqtab(3,1)", 0, 1, 101},
+      {"FREQTAB(1/0)", 1, 0, 8},  // its arguments are evaluated first
+  });
 }
 
 TEST_F(Builtins, WaveguidesForAFrequencyInGigahertz) {
@@ -242,7 +240,7 @@ double evaluatingCallback() {
 
 TEST_F(Builtins, ACallbackThatEvaluatesDoesNotDisturbTheEvaluation) {
   nestedSet = set_;
-  engine().callbacks.frequency = evaluatingCallback;
+  FreqFunction(evaluatingCallback);
   std::string deep = std::string(300, '(') + "1" + std::string(300, ')');
   expectCases({
       {"1 + (2 * FREQ() + MAX(5, 6, 1))", 0, 35, 0},  // FREQ() is 14

@@ -131,7 +131,8 @@ TEST_F(Parser, BlankTextIsRefusedBeforeTheSetIsLookedAt) {
     const char* text;
     int set;
   };
-  const Blank cases[] = {{"", 0}, {" \t\r\n", 0}, {"\x01\x1f ", 0}, {nullptr, 0}, {"", 200}, {"  ", -1}};
+  const Blank cases[] = {{"", 0},      {" \t\r\n", 0}, {"\x01\x1f ", 0},
+                         {nullptr, 0}, {"", 200},       {"  ", -1}};
   for (const Blank& c : cases) {
     SCOPED_TRACE(c.text ? c.text : "(null)");
     engine().error.set(0);

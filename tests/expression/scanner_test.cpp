@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "expression/number.h"
@@ -71,6 +72,11 @@ TEST(Number, AgreesWithTheCConversion) {
       "1.7976931348623159e308", "1e309", "1e99999999999999999999", "1e-310", "4.9e-324",
       "2.4703282292062327e-324", "2.4703282292062328e-324", "1e-400", "0e999999",
       "00000000000000000000001e-330", "0.00001e312", "1e-99999999999999999999",
+      // either side of the exact short conversion: 2^53, 10^22, 19 digits
+      "9007199254740991", "9007199254740992", "9007199254740993", "1e22", "1e23", "1e-22",
+      "1e-23", "1.5e-22", "0.1", "3.14159", "123456789012345678", "1234567890123456789",
+      "12345678901234567890", "0000000000000000000001", "4503599627370497.5", "8.5e+21",
+      "0.000000000000000000001", "1.e-5", "7e+0", "2E+22",
   };
   for (const char* text : cases) {
     SCOPED_TRACE(text);
@@ -80,6 +86,28 @@ TEST(Number, AgreesWithTheCConversion) {
     double theirs = std::strtod(text, &theirsEnd);
     EXPECT_EQ(ours, theirs);
     EXPECT_EQ(end - text, theirsEnd - text);
+  }
+}
+
+// Random short numbers, where the exact conversion and the general one meet.
+TEST(Number, AgreesWithTheCConversionOnRandomNumbers) {
+  std::mt19937 random(7);
+  for (int n = 0; n < 100000; ++n) {
+    std::string text;
+    int digits = 1 + static_cast<int>(random() % 21);
+    int point = static_cast<int>(random() % (digits + 2));  // past the end: none
+    for (int i = 0; i < digits; ++i) {
+      if (i == point) text += '.';
+      text += static_cast<char>('0' + random() % 10);
+    }
+    if (random() % 2) text += "e" + std::to_string(static_cast<int>(random() % 61) - 30);
+    double ours = -1.0;
+    const char* end =
+        expression::parseLeadingNumber(text.data(), text.data() + text.size(), false, ours);
+    char* theirsEnd = nullptr;
+    double theirs = std::strtod(text.c_str(), &theirsEnd);
+    ASSERT_EQ(ours, theirs) << text;
+    ASSERT_EQ(end - text.data(), theirsEnd - text.c_str()) << text;
   }
 }
 

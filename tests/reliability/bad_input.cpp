@@ -276,9 +276,10 @@ std::vector<SizeCall> smallSizeCalls() {
       {"getCurrentSymbolExpression", 0, currentExpr},
       {"getSymbolName", 0, name},              {"getSymbolName", -1, name},
       {"getSymbolName", INT_MIN, name},        {"getCurrentSymbolName", 0, currentName},
-      {"getCurrentSymbolName", -5, currentName}, {"replaceExpression", 1, replace, 30},
-      {"replaceExpression", 0, replace, 30},  {"replaceExpression", -1, replace, 30},
-      {"replaceExpression", INT_MIN, replace, 30},
+      {"getCurrentSymbolName", -5, currentName}, {"replaceExpression", 1, replace, RFSYM_NO_SYMBOL},
+      {"replaceExpression", 0, replace, RFSYM_NO_SYMBOL},
+      {"replaceExpression", -1, replace, RFSYM_NO_SYMBOL},
+      {"replaceExpression", INT_MIN, replace, RFSYM_NO_SYMBOL},
   };
 }
 

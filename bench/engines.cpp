@@ -1,0 +1,84 @@
+// The floor and rfsym as one-shot engines.
+#include "engines.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "corpus.h"
+#include "rfsym.h"
+#include "spelling.h"
+
+namespace rfsym::bench {
+
+namespace {
+
+// One pass over the bytes that converts every number token and skips the
+// rest: the work every parse-every-time engine does at least.
+class FloorScan final : public OneShotEngine {
+ public:
+  bool evaluate(std::size_t i, double& value) override {
+    std::string_view text(corpus()[i].text);
+    const char* p = text.data();
+    const char* end = p + text.size();
+    double sum = 0.0;
+    while (p < end) {
+      if ((*p >= '0' && *p <= '9') || *p == '.') {
+        double number = 0.0;
+        std::from_chars_result r = std::from_chars(p, end, number);
+        sum += number;
+        p = r.ptr == p ? p + 1 : r.ptr;
+      } else {
+        ++p;
+      }
+    }
+    value = sum;
+    return true;
+  }
+  bool computes() const override { return false; }
+};
+
+// calculateExpression against a set that defines the corpus names.
+class RfsymOneShot final : public OneShotEngine {
+ public:
+  RfsymOneShot() {
+    newSymbols(&set_);
+    for (const Name& n : corpusNames()) addSymbol(set_, n.name, n.value);
+  }
+  ~RfsymOneShot() override { closeSymbols(set_); }
+  bool evaluate(std::size_t i, double& value) override {
+    return calculateExpression(set_, corpus()[i].text, &value) == RFSYM_OK;
+  }
+
+ private:
+  int set_ = -1;
+};
+
+}  // namespace
+
+std::vector<std::string> peerTexts() {
+  std::vector<std::string> texts;
+  texts.reserve(corpus().size());
+  for (const Entry& entry : corpus()) texts.push_back(peerSpelling(entry.text));
+  return texts;
+}
+
+std::vector<std::string> engineNames() {
+  std::vector<std::string> names = {"floor", "rfsym"};
+#ifdef RFSYM_BENCH_FPARSER
+  names.emplace_back("fparser");
+#endif
+#ifdef RFSYM_BENCH_MUPARSER
+  names.emplace_back("muparser");
+#endif
+  return names;
+}
+
+std::unique_ptr<OneShotEngine> makeEngine(const std::string& name) {
+  if (name == "floor") return std::make_unique<FloorScan>();
+  if (name == "rfsym") return std::make_unique<RfsymOneShot>();
+  if (name == "fparser") return makeFparser();
+  if (name == "muparser") return makeMuparser();
+  return nullptr;
+}
+
+}  // namespace rfsym::bench

@@ -1,0 +1,38 @@
+// The engines that evaluate the one-shot corpus: rfsym through its C
+// interface, the peers a host developer would otherwise pick, and the floor
+// that no parse-every-time engine can go below.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rfsym::bench {
+
+class OneShotEngine {
+ public:
+  virtual ~OneShotEngine() = default;
+  // Parses and evaluates corpus entry i from its text; false when the engine
+  // reports a failure.
+  virtual bool evaluate(std::size_t i, double& value) = 0;
+  // Whether the value means the expression's value (the floor's does not).
+  virtual bool computes() const { return true; }
+};
+
+// The engines built into this program, in the order of the summary: floor,
+// rfsym, then the peers that were found.
+std::vector<std::string> engineNames();
+
+// A fresh engine with the corpus prepared in its spelling; null for a name
+// that engineNames() does not list.
+std::unique_ptr<OneShotEngine> makeEngine(const std::string& name);
+
+// Peer engines, defined where the peer library was found.
+std::unique_ptr<OneShotEngine> makeMuparser();
+std::unique_ptr<OneShotEngine> makeFparser();
+
+// Texts of the corpus in the peers' spelling.
+std::vector<std::string> peerTexts();
+
+}  // namespace rfsym::bench
