@@ -113,8 +113,8 @@ run_host(${SCRATCH}/build-cmake/host find_package)
 # An older minor of the same major is accepted, another major refused.
 file(WRITE ${SCRATCH}/major/CMakeLists.txt
      "cmake_minimum_required(VERSION 3.16)\nproject(m LANGUAGES NONE)\n"
-     "find_package(rfsym ${SOVERSION}.0 CONFIG REQUIRED)\n"
-     "math(EXPR _next \"${SOVERSION} + 1\")\n"
+     "find_package(rfsym ${MAJOR}.0 CONFIG REQUIRED)\n"
+     "math(EXPR _next \"${MAJOR} + 1\")\n"
      "find_package(rfsym \${_next} CONFIG QUIET)\n"
      "if(rfsym_FOUND)\n  message(FATAL_ERROR \"accepted major \${_next}\")\nendif()\n")
 run(_ ${CMAKE_COMMAND} -S ${SCRATCH}/major -B ${SCRATCH}/major/build -DCMAKE_PREFIX_PATH=${PREFIX})
