@@ -1,6 +1,6 @@
 // The name index: open addressing, linear probing, deletion by backward
 // shift so that no tombstones slow the probes down.
-#include <functional>
+#include <string>
 
 #include "symbols/symbol_list.h"
 
@@ -9,39 +9,56 @@ namespace rfsym::symbols {
 namespace {
 
 constexpr std::size_t kFirstCapacity = 16;
+constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15u;  // 2^64 over the golden ratio, odd
+
+// The same bytes; a byte loop beats a library call on names this short,
+// and it only runs once the hashes agree.
+bool sameName(const std::string& a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < b.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
 
 }  // namespace
 
-// The slot where a name's probe sequence starts.
-std::size_t NameIndex::home(std::string_view name) const {
-  return std::hash<std::string_view>{}(name) & (slots_.size() - 1);
+// The slot where a hash's probe sequence starts: the high bits after one
+// more mixing step, because names that differ only in their last byte
+// leave FNV's top bits nearly alike.
+std::size_t NameIndex::home(std::uint64_t hash) const {
+  return static_cast<std::size_t>(((hash ^ (hash >> 29)) * kMix) >> shift_);
 }
 
 // name -> the first slot of its probe run that holds it, or null at a gap.
-SmbS* NameIndex::find(std::string_view name) const {
+SmbS* NameIndex::find(std::string_view name, std::uint64_t hash) const {
   if (used_ == 0) return nullptr;
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = home(name);; i = (i + 1) & mask) {
-    SmbS* s = slots_[i];
-    if (!s || s->name == name) return s;
+  for (std::size_t i = home(hash);; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (!slot.symbol || (slot.hash == hash && sameName(slot.symbol->name, name)))
+      return slot.symbol;
   }
 }
 
-// Puts s into the first free slot of its probe run.
-void NameIndex::place(SmbS* s) {
+// Puts a member into the first free slot of its probe run.
+void NameIndex::place(const Slot& slot) {
   const std::size_t mask = slots_.size() - 1;
-  std::size_t i = home(s->name);
-  while (slots_[i]) i = (i + 1) & mask;
-  slots_[i] = s;
+  std::size_t i = home(slot.hash);
+  while (slots_[i].symbol) i = (i + 1) & mask;
+  slots_[i] = slot;
 }
 
-// Doubles the table and places every name again.
+// Doubles the table and places every name again; the kept hashes spare
+// hashing the names anew.
 void NameIndex::grow() {
-  std::vector<SmbS*> old;
+  std::vector<Slot> old;
   old.swap(slots_);
-  slots_.assign(old.empty() ? kFirstCapacity : old.size() * 2, nullptr);
-  for (SmbS* s : old)
-    if (s) place(s);
+  std::size_t capacity = old.empty() ? kFirstCapacity : old.size() * 2;
+  slots_.assign(capacity, Slot{0, nullptr});
+  shift_ = 64;
+  for (std::size_t c = capacity; c > 1; c >>= 1) --shift_;
+  for (const Slot& slot : old)
+    if (slot.symbol) place(slot);
 }
 
 // The table stays at most half full, which keeps probe runs short.
@@ -51,7 +68,7 @@ void NameIndex::reserveOneMore() {
 
 void NameIndex::insert(SmbS* s) {
   reserveOneMore();
-  place(s);
+  place(Slot{nameHash(s->name), s});
   ++used_;
 }
 
@@ -60,23 +77,24 @@ void NameIndex::insert(SmbS* s) {
 void NameIndex::erase(const SmbS* s) {
   if (used_ == 0) return;
   const std::size_t mask = slots_.size() - 1;
-  std::size_t gap = home(s->name);
-  while (slots_[gap] && slots_[gap] != s) gap = (gap + 1) & mask;
-  if (!slots_[gap]) return;  // not indexed
-  slots_[gap] = nullptr;
+  std::size_t gap = home(nameHash(s->name));
+  while (slots_[gap].symbol && slots_[gap].symbol != s) gap = (gap + 1) & mask;
+  if (!slots_[gap].symbol) return;  // not indexed
+  slots_[gap].symbol = nullptr;
   --used_;
-  for (std::size_t j = (gap + 1) & mask; slots_[j]; j = (j + 1) & mask) {
-    std::size_t k = home(slots_[j]->name);
+  for (std::size_t j = (gap + 1) & mask; slots_[j].symbol; j = (j + 1) & mask) {
+    std::size_t k = home(slots_[j].hash);
     bool movable = gap <= j ? (k <= gap || k > j) : (k <= gap && k > j);
     if (!movable) continue;
     slots_[gap] = slots_[j];
-    slots_[j] = nullptr;
+    slots_[j].symbol = nullptr;
     gap = j;
   }
 }
 
 void NameIndex::clear() {
-  std::vector<SmbS*>().swap(slots_);
+  std::vector<Slot>().swap(slots_);
+  shift_ = 64;
   used_ = 0;
 }
 

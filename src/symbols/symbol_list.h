@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "symbols/name_hash.h"
+
 namespace rfsym {
 struct Engine;
 }
@@ -27,10 +29,12 @@ struct SmbS {
 
 // The non-empty names of one list, by open addressing with linear probing.
 // Keys are the symbols' own names, so a symbol must leave the index before
-// its name changes and come back afterwards.
+// its name changes and come back afterwards.  Each slot keeps its name's
+// hash, so a probe touches a symbol only when the hashes match.
 class NameIndex {
  public:
-  SmbS* find(std::string_view name) const;
+  SmbS* find(std::string_view name) const { return find(name, nameHash(name)); }
+  SmbS* find(std::string_view name, std::uint64_t hash) const;  // hash is nameHash(name)
   void insert(SmbS* s);  // s->name is not empty and not in the index yet
   void reserveOneMore();  // after it, one insert allocates nothing
   void erase(const SmbS* s);
@@ -39,11 +43,16 @@ class NameIndex {
   std::size_t capacity() const { return slots_.size(); }
 
  private:
-  std::size_t home(std::string_view name) const;
+  struct Slot {
+    std::uint64_t hash;
+    SmbS* symbol;  // null for a free slot
+  };
+  std::size_t home(std::uint64_t hash) const;
   void grow();
-  void place(SmbS* s);
+  void place(const Slot& slot);
 
-  std::vector<SmbS*> slots_;  // a power of two long, at most half full
+  std::vector<Slot> slots_;  // a power of two long, at most half full
+  unsigned shift_ = 64;      // 64 minus the bits of a slot number
   std::size_t used_ = 0;
 };
 

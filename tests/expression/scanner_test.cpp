@@ -52,6 +52,10 @@ TEST(Scanner, CutsOneNumberOrNameAtATime) {
     EXPECT_EQ(end, c.from + std::strlen(c.token));
     EXPECT_EQ(token.number, c.number);
     EXPECT_EQ(token.leadingPoint, c.leadingPoint);
+    // a name's lookup trusts the hash taken while scanning
+    if (!c.number) {
+      EXPECT_EQ(token.hash, symbols::nameHash(token.text));
+    }
   }
 }
 
