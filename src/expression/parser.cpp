@@ -244,6 +244,18 @@ bool kept(char c) {
 
 bool plain(char c) { return hasRule(c, kPlain); }
 
+// The length of the run of plain bytes that starts the text, at most the
+// window.  Four bytes a step: a byte is read only after the one before it
+// proved plain, so the zero byte is never passed.
+std::size_t plainPrefix(const char* text) {
+  std::size_t n = 0;
+  while (n + 4 <= kWindowLength && plain(text[n]) && plain(text[n + 1]) && plain(text[n + 2]) &&
+         plain(text[n + 3]))
+    n += 4;
+  while (n < kWindowLength && plain(text[n])) ++n;
+  return n;
+}
+
 // Evaluates a text that is already cut to its window.
 int evaluateWindow(Engine& e, std::string_view read, double* value) {
   *value = 0.0;
@@ -270,8 +282,7 @@ bool isBlankText(const char* text) {
 // One pass finds the window: it ends at the zero byte, at the first ";" or
 // after 4095 kept bytes.  Text without blanks before that is read in place.
 int calculateText(Engine& e, const char* text, double* value) {
-  std::size_t n = 0;
-  while (n < kWindowLength && plain(text[n])) ++n;
+  std::size_t n = plainPrefix(text);
   std::string_view read(text, n);
   std::string local;
   if (n < kWindowLength && text[n] && text[n] != ';') {  // a blank: copy what is kept

@@ -1,7 +1,5 @@
 // The name index: open addressing, linear probing, deletion by backward
 // shift so that no tombstones slow the probes down.
-#include <string>
-
 #include "symbols/symbol_list.h"
 
 namespace rfsym::symbols {
@@ -9,36 +7,8 @@ namespace rfsym::symbols {
 namespace {
 
 constexpr std::size_t kFirstCapacity = 16;
-constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15u;  // 2^64 over the golden ratio, odd
-
-// The same bytes; a byte loop beats a library call on names this short,
-// and it only runs once the hashes agree.
-bool sameName(const std::string& a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < b.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
 
 }  // namespace
-
-// The slot where a hash's probe sequence starts: the high bits after one
-// more mixing step, because names that differ only in their last byte
-// leave FNV's top bits nearly alike.
-std::size_t NameIndex::home(std::uint64_t hash) const {
-  return static_cast<std::size_t>(((hash ^ (hash >> 29)) * kMix) >> shift_);
-}
-
-// name -> the first slot of its probe run that holds it, or null at a gap.
-SmbS* NameIndex::find(std::string_view name, std::uint64_t hash) const {
-  if (used_ == 0) return nullptr;
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = home(hash);; i = (i + 1) & mask) {
-    const Slot& slot = slots_[i];
-    if (!slot.symbol || (slot.hash == hash && sameName(slot.symbol->name, name)))
-      return slot.symbol;
-  }
-}
 
 // Puts a member into the first free slot of its probe run.
 void NameIndex::place(const Slot& slot) {
