@@ -81,6 +81,19 @@ bool convertShort(const char*& p, const char* last, double& value) {
 
 }  // namespace
 
+// The scanner's number token goes on over digits, points and an "e" that
+// the short conversion left unread; only where none follows do the two end
+// together.
+bool readShortNumber(const char* first, const char* last, double& value, const char*& end) {
+  const char* q = first;
+  double v = 0.0;
+  if (!convertShort(q, last, v)) return false;
+  if (q < last && (isDigit(*q) || *q == '.' || *q == 'e' || *q == 'E')) return false;
+  value = v;
+  end = q;
+  return true;
+}
+
 const char* parseLeadingNumber(const char* first, const char* last, bool allowSign,
                                double& value) {
   const char* p = first;

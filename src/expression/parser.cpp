@@ -74,6 +74,8 @@ class Parser {
   int open();
   int close();
   int operand();
+  int term(double number, std::size_t after);
+  int place(double value, std::size_t after);
   int finish(double* value);
 
   Engine& e_;
@@ -158,8 +160,15 @@ int Parser::close() {
 }
 
 // A token: a call when "(" follows it (never a number), else an operand.
-// The operand is resolved before a misplaced term is reported.
+// The operand is resolved before a misplaced term is reported.  A short
+// number is converted as it is read.
 int Parser::operand() {
+  const char* first = text_.data() + pos_;
+  double number = 0.0;
+  const char* end = nullptr;
+  if ((isDecimalDigit(*first) || *first == '.') &&
+      readShortNumber(first, text_.data() + text_.size(), number, end))
+    return term(number, static_cast<std::size_t>(end - text_.data()));
   Token token;
   std::size_t after = scanToken(text_, pos_, token);
   if (at(after) == '(') {
@@ -171,6 +180,17 @@ int Parser::operand() {
   }
   double value = 0.0;
   if (resolveOperand(token, value)) return 1;
+  return place(value, after);
+}
+
+// A number read in one go; as a token, never a call.
+int Parser::term(double number, std::size_t after) {
+  if (at(after) == '(') return fail(kMisplacedParen);
+  return place(number, after);
+}
+
+// A resolved operand goes onto the list, unless a term stands just before.
+int Parser::place(double value, std::size_t after) {
   if (prev_ == '.') return fail(kOperandAfterOperand);
   m_.append(prev_ == '(' ? '!' : prev_, value);
   prev_ = '.';
