@@ -48,7 +48,7 @@ constexpr std::uint64_t kMaxExactMantissa = std::uint64_t{1} << 53;
 // mantissa below 2^53 and an exact power of ten give the correctly rounded
 // value in one multiplication or division.  False when the number needs the
 // general conversion; p then still points at its start.
-bool convertShort(const char*& p, const char* last, double& value) {
+inline bool convertShort(const char*& p, const char* last, double& value) {
   const char* q = p;
   std::uint64_t mantissa = 0;
   int digits = 0, scale = 0;  // leading zeros count as digits: they only make a number long
