@@ -287,6 +287,18 @@ int evaluateWindow(Engine& e, std::string_view read, double* value) {
   return status;
 }
 
+// A text whose plain run stops at a blank after n bytes: what is kept of
+// it is copied and read from the copy.  A nested evaluation copies into
+// storage of its own, since the shared copy is being read.
+int evaluateStripped(Engine& e, const char* text, std::size_t n, double* value) {
+  std::string local;
+  std::string& copy = e.machine.depth > 0 ? local : e.machine.text;
+  copy.assign(text, n);
+  for (const char* p = text + n; *p && *p != ';' && copy.size() < kWindowLength; ++p)
+    if (kept(*p)) copy.push_back(*p);
+  return evaluateWindow(e, copy, value);
+}
+
 }  // namespace
 
 int computeExpression(Engine& e, std::string_view text, double* value) {
@@ -303,17 +315,10 @@ bool isBlankText(const char* text) {
 // after 4095 kept bytes.  Text without blanks before that is read in place.
 int calculateText(Engine& e, const char* text, double* value) {
   std::size_t n = plainPrefix(text);
-  std::string_view read(text, n);
-  std::string local;
-  if (n < kWindowLength && text[n] && text[n] != ';') {  // a blank: copy what is kept
-    std::string& copy = e.machine.depth > 0 ? local : e.machine.text;
-    copy.assign(text, n);
-    for (const char* p = text + n; *p && *p != ';' && copy.size() < kWindowLength; ++p)
-      if (kept(*p)) copy.push_back(*p);
-    read = copy;
-  }
+  bool blank = n < kWindowLength && text[n] && text[n] != ';';
   double result = 0.0;
-  int status = evaluateWindow(e, read, &result);
+  int status = blank ? evaluateStripped(e, text, n, &result)
+                     : evaluateWindow(e, std::string_view(text, n), &result);
   *value = status == 0 ? result : 0.0;
   return status;
 }
