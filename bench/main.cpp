@@ -7,6 +7,8 @@
 // that keeps the benchmarks from rotting, not a measurement.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <iostream>
 
@@ -30,17 +32,28 @@ bool takeFlag(int& argc, char** argv, const char* flag) {
   return found;
 }
 
+// Colours only on a terminal, and not when the flag turns them off (the
+// library's own flag reaches only its default reporter).
+benchmark::ConsoleReporter::OutputOptions consoleOptions(int argc, char** argv) {
+  using benchmark::ConsoleReporter;
+  bool color = isatty(STDOUT_FILENO) != 0;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--benchmark_color=false") == 0) color = false;
+  }
+  return color ? ConsoleReporter::OO_ColorTabular : ConsoleReporter::OO_Tabular;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace rfsym::bench;
   bool quick = takeFlag(argc, argv, "--quick");
+  SummaryReporter reporter(consoleOptions(argc, argv));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
   if (checkCorpus(std::cout) != 0) return 1;
   registerOneShot();
   registerScaling(quick);
-  SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   reporter.print(std::cout);

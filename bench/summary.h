@@ -17,6 +17,7 @@ void countItems(benchmark::State& state, double items);
 
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
+  explicit SummaryReporter(OutputOptions options) : ConsoleReporter(options) {}
   void ReportRuns(const std::vector<Run>& runs) override;
 
   // Whether a benchmark stopped with an error.

@@ -50,7 +50,8 @@ void replaceBoth(int set, const std::string& from, const std::string& to,
   if (status == 31 || status == 34) return;
   // A buffer large enough takes the whole result; the small one took it too
   // or refused it whole.
-  const std::size_t most = text.size() + (text.size() / (from.size() ? from.size() : 1)) * to.size();
+  const std::size_t occurrences = text.size() / (from.size() ? from.size() : 1);
+  const std::size_t most = text.size() + occurrences * to.size();
   Buffer large(most + 4);
   if (replaceExpression(set, from.c_str(), to.c_str(), text.c_str(), large.data(),
                         static_cast<int>(large.size)) != 0)

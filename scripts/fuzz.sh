@@ -6,6 +6,7 @@
 #   scripts/fuzz.sh long             600 s per target
 #   scripts/fuzz.sh SECONDS [name]   any time, all targets or the named ones
 #
+# RFSYM_FUZZ_PARALLEL=1 runs the targets at the same time.
 # The seeds in fuzz/corpus/<target> are read, never written: what a run
 # learns goes to build/fuzz/corpus/<target>, findings to build/fuzz/findings.
 # The targets write their files into a scratch directory that is removed.
@@ -45,14 +46,11 @@ trap 'rm -rf "$scratch"' EXIT
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
-status=0
-summary=()
-for t in "${targets[@]}"; do
-  exe=$build/fuzz/fuzz_$t
-  [ -x "$exe" ] || { echo "no fuzz target $t" >&2; exit 2; }
-  corpus=$build/corpus/$t
+# One target: runs it, then leaves its exit code and execution count in
+# $scratch/<target>.result.
+fuzz_one() {
+  local t=$1 exe=$build/fuzz/fuzz_$1 corpus=$build/corpus/$1 log=$scratch/$1.log rc
   mkdir -p "$corpus"
-  log=$scratch/$t.log
   echo "== fuzz_$t for ${seconds}s"
   set +e
   (cd "$scratch" && TMPDIR=$scratch "$exe" "$corpus" "$root/fuzz/corpus/$t" \
@@ -61,11 +59,29 @@ for t in "${targets[@]}"; do
       -print_final_stats=1 >"$log" 2>&1)
   rc=$?
   set -e
-  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-  if [ $rc -ne 0 ]; then
+  echo "$rc $(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)" >"$scratch/$t.result"
+}
+
+for t in "${targets[@]}"; do
+  [ -x "$build/fuzz/fuzz_$t" ] || { echo "no fuzz target $t" >&2; exit 2; }
+done
+# RFSYM_FUZZ_PARALLEL=1 runs the targets side by side, one core each.
+if [ "${RFSYM_FUZZ_PARALLEL:-0}" = 1 ]; then
+  for t in "${targets[@]}"; do fuzz_one "$t" & done
+  wait
+else
+  for t in "${targets[@]}"; do fuzz_one "$t"; done
+fi
+
+status=0
+summary=()
+for t in "${targets[@]}"; do
+  read -r rc execs <"$scratch/$t.result"
+  if [ "$rc" -ne 0 ]; then
     status=1
     echo "fuzz_$t FAILED (exit $rc); the input is in $findings:"
-    grep -aE 'ERROR|property violated|runtime error|SUMMARY|Test unit written' "$log" | head -20
+    grep -aE 'ERROR|property violated|runtime error|SUMMARY|Test unit written' \
+      "$scratch/$t.log" | head -20
     summary+=("$(printf '%-14s %12s  FINDING' "$t" "${execs:-?}")")
   else
     summary+=("$(printf '%-14s %12s  ok' "$t" "${execs:-?}")")

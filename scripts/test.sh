@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test from a fresh clone: the normal build, the same
 # suite under AddressSanitizer/LeakSanitizer/UBSan, and a short run of each
-# fuzz target.  Installs missing Debian packages first.  RFSYM_VALGRIND=1 adds
-# the suite under valgrind; RFSYM_SKIP_FUZZ=1 leaves the fuzzing out.
+# fuzz target, and the suite once more under valgrind (about a minute).
+# Installs missing Debian packages first.  RFSYM_SKIP_FUZZ=1 leaves the
+# fuzzing out, RFSYM_SKIP_VALGRIND=1 the valgrind run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,6 +13,6 @@ cmake --workflow --preset asan
 if [ -x scripts/fuzz.sh ] && [ "${RFSYM_SKIP_FUZZ:-0}" != 1 ]; then
   scripts/fuzz.sh smoke
 fi
-if [ "${RFSYM_VALGRIND:-0}" = 1 ]; then
+if [ -x scripts/valgrind.sh ] && [ "${RFSYM_SKIP_VALGRIND:-0}" != 1 ]; then
   scripts/valgrind.sh
 fi

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs the test programs of the default build under valgrind's memcheck:
 # any invalid access, use of uninitialised memory or leak fails the run.
+# Valgrind keeps its hands off the operator new that a test program brings
+# itself (the allocation hook of tests/support), so the memory tests run too.
 # Builds the default preset first when it is missing.
 #
 #   scripts/valgrind.sh [gtest filter]
@@ -27,6 +29,7 @@ for p in $programs; do
   args=(--gtest_filter="$filter" --gtest_brief=1)
   if (cd "$(dirname "$p")" && valgrind --tool=memcheck --error-exitcode=1 --leak-check=full \
         --errors-for-leak-kinds=definite,indirect --quiet \
+        --soname-synonyms=somalloc=nouserintercepts \
         "$p" "${args[@]}") ; then
     echo "ok      $name ($(( $(date +%s) - t0 )) s)"
   else

@@ -18,7 +18,7 @@ struct ErrorState {
   // Keeps at most the first 511 characters of the name.
   void recordName(std::string_view n) {
     std::size_t len = n.size() < kMaxNameLength ? n.size() : kMaxNameLength;
-    std::memcpy(name, n.data(), len);
+    if (len) std::memcpy(name, n.data(), len);  // an empty view may hold no pointer
     name[len] = '\0';
   }
 };

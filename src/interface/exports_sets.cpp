@@ -1,4 +1,6 @@
 // The set lifecycle exports and getLastErrorMsg.
+#include <algorithm>
+#include <memory>
 #include <string>
 
 #include "frequency/frequency.h"
@@ -16,6 +18,43 @@ namespace symbols = rfsym::symbols;
 
 namespace {
 
+// Reads fileName into the working state.  A read that fails half-way (out
+// of memory) puts the unit codes of a header line it met back as they were.
+void readWhole(Engine& e, const std::string& fileName) {
+  int units[rfsym::kUnitCount];
+  std::copy(e.units, e.units + rfsym::kUnitCount, units);
+  try {
+    symbols::readSymbolFile(e, fileName);
+  } catch (...) {
+    std::copy(units, units + rfsym::kUnitCount, e.units);
+    throw;
+  }
+}
+
+// Reads the current set's file into a record of its own, which takes the
+// set's place only once the whole file is in: a failed reload leaves the set
+// as it was, so that a host that saves it next does not lose its file.
+void reload(Engine& e) {
+  SetTable& t = e.sets;
+  if (t.current < 0) {  // the working state of no set has no record to keep
+    std::string name = e.fileName();
+    symbols::readSymbolFile(e, name);
+    return;
+  }
+  auto fresh = std::make_unique<TSymbols>();
+  fresh->fileName = e.fileName();
+  TSymbols* old = t.working;
+  t.working = fresh.get();
+  try {
+    readWhole(e, fresh->fileName);
+  } catch (...) {
+    t.working = old;
+    throw;
+  }
+  t.slots[t.current] = std::move(fresh);  // the old symbols and tables go
+  t.working = t.slots[t.current].get();
+}
+
 // Takes the lowest free slot for a new set named fileName.
 int newSet(int* setIndex, const char* fileName, bool read) {
   if (!setIndex) return misuse();
@@ -26,7 +65,7 @@ int newSet(int* setIndex, const char* fileName, bool read) {
     std::string name = fileName ? fileName : "";
     occupySlot(e, slot, name);
     try {
-      if (read) symbols::readSymbolFile(e, name);
+      if (read) readWhole(e, name);
     } catch (...) {  // a set the host never hears of must not hold a slot
       releaseCurrentSlot(e);
       throw;
@@ -63,8 +102,7 @@ int closeSymbols(int set) {
 
 int reloadSymbols(int set) {
   return onSet(set, [](Engine& e) {
-    std::string name = e.fileName();
-    symbols::readSymbolFile(e, name);
+    reload(e);
     return kOk;
   });
 }

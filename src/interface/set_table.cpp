@@ -39,13 +39,16 @@ void occupySlot(Engine& e, int slot, std::string fileName) {
 
 void releaseCurrentSlot(Engine& e) {
   SetTable& t = e.sets;
-  // The empty working state is made before the set goes: running out of
-  // memory then closes nothing, and the working state never names a record
-  // that is gone.
-  auto scratch = std::make_unique<TSymbols>();
-  if (t.current >= 0) t.slots[t.current].reset();
-  t.current = -1;
-  t.scratch = std::move(scratch);
+  if (t.current >= 0) {
+    // While a set is current the scratch record is the empty one made when
+    // it was selected: closing needs no memory, so it cannot fail half-way.
+    t.slots[t.current].reset();
+    t.current = -1;
+  } else {
+    // What was added while no set was current is dropped; the new record
+    // comes first, so the working state never names one that is gone.
+    t.scratch = std::make_unique<TSymbols>();
+  }
   t.working = t.scratch.get();
 }
 

@@ -190,6 +190,9 @@ bool writeTextFileAtomic(const std::string& path, std::string_view text) {
   struct stat old {};
   const bool existed = ::stat(target.c_str(), &old) == 0;
   if (existed && !S_ISREG(old.st_mode)) return false;
+  // A file its owner made read-only is not replaced behind their back, as
+  // writing it in place would not be either.
+  if (existed && ::access(target.c_str(), W_OK) != 0) return false;
 
   const std::string dir = directoryOf(target);
   std::string temp;

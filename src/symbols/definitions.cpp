@@ -1,6 +1,7 @@
 // Definitions: name=expression texts parsed, evaluated and stored; the
 // recalculation that keeps a set consistent; the basic-symbol test.
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -89,6 +90,9 @@ bool evaluate(Engine& e, std::string_view expression, double& value) {
 SmbS* receiver(Engine& e, int mode) {
   if (mode == kInPlace) return e.list().current;
   std::unique_ptr<SmbS> s(newSymbolRecord());
+  // While a file is read, a symbol that cannot be made ends the read: its
+  // line would be dropped without a word, and every line that uses it too.
+  if (!s && e.reading) throw std::bad_alloc();
   if (!s || !linkByMode(e, s.get(), mode)) return nullptr;
   return s.release();
 }

@@ -99,6 +99,9 @@ struct MessageCase {
   const char* message;
 };
 
+// Printed by its code: the default printer would read the padding bytes.
+void PrintTo(const MessageCase& c, std::ostream* out) { *out << "code " << c.code; }
+
 class MessageTable : public RegistryTest, public ::testing::WithParamInterface<MessageCase> {};
 
 TEST_P(MessageTable, CodeReadsItsMessage) {

@@ -243,6 +243,21 @@ TEST(AtomicSave, AReadOnlyDirectoryLeavesTheOldFileAsItWas) {
   EXPECT_EQ(ScratchDir::listingOf(sub), "keep.sym\n");
 }
 
+TEST(AtomicSave, AReadOnlyFileInAWritableDirectoryIsNotReplaced) {
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  std::string path = dir.file("protected.sym");
+  const std::string old = ">  1  2\r\na=1\r\n";
+  ScratchDir::write(path, old);
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);  // the directory could take a rename
+  int written = runUnprivileged([&] { return writeTextFileAtomic(path, "b=2\n") ? 1 : 0; });
+  EXPECT_EQ(written, 0);
+  EXPECT_EQ(ScratchDir::read(path), old);
+  EXPECT_EQ(ScratchDir::listingOf(dir.path()), "protected.sym\n") << "no temporary file is left";
+  ::chmod(dir.path().c_str(), 0700);
+}
+
 // A write cut short (here by the file size limit) must not cost the old
 // file, nor leave the half-written one behind.
 TEST(AtomicSave, AnIncompleteWriteLeavesTheOldFileAsItWas) {

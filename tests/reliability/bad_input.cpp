@@ -247,9 +247,11 @@ struct SizeCall {
   const char* name;
   long size;
   std::function<int(int, char*, long)> call;
+  int status = RFSYM_MISUSE;
 };
 
-// Buffer sizes below one: nothing may be written, and the answer is misuse.
+// Buffer sizes below one: nothing may be written, and the answer is misuse;
+// replaceExpression answers that the result does not fit.
 std::vector<SizeCall> smallSizeCalls() {
   auto expr = [](int s, char* b, long n) {
     return getSymbolExpression(s, "a", b, static_cast<unsigned>(n));
@@ -274,8 +276,10 @@ std::vector<SizeCall> smallSizeCalls() {
       {"getCurrentSymbolExpression", 0, currentExpr},
       {"getSymbolName", 0, name},              {"getSymbolName", -1, name},
       {"getSymbolName", INT_MIN, name},        {"getCurrentSymbolName", 0, currentName},
-      {"getCurrentSymbolName", -5, currentName}, {"replaceExpression", 0, replace},
-      {"replaceExpression", -1, replace},      {"replaceExpression", INT_MIN, replace},
+      {"getCurrentSymbolName", -5, currentName}, {"replaceExpression", 1, replace, RFSYM_NO_SYMBOL},
+      {"replaceExpression", 0, replace, RFSYM_NO_SYMBOL},
+      {"replaceExpression", -1, replace, RFSYM_NO_SYMBOL},
+      {"replaceExpression", INT_MIN, replace, RFSYM_NO_SYMBOL},
   };
 }
 
@@ -284,7 +288,7 @@ TEST_F(BadInputTest, SizesBelowOneWriteNothing) {
     SCOPED_TRACE(std::string(row.name) + " size " + std::to_string(row.size));
     char buffer[8];
     std::memset(buffer, '#', sizeof buffer);
-    EXPECT_EQ(RFSYM_MISUSE, row.call(set_, buffer, row.size));
+    EXPECT_EQ(row.status, row.call(set_, buffer, row.size));
     EXPECT_EQ(std::string(8, '#'), std::string(buffer, 8));
   }
 }

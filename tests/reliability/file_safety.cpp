@@ -6,6 +6,7 @@
 #include <string>
 
 #include "reliability/host.h"
+#include "support/scratch_dir.h"
 #include "support/engine_fixture.h"
 
 namespace rfsym::testing {
@@ -17,7 +18,7 @@ class FileSafetyTest : public EngineTest {
     EngineTest::SetUp();
     ASSERT_TRUE(dir_.ok());
   }
-  TempDir dir_;
+  ScratchDir dir_;
 };
 
 TEST_F(FileSafetyTest, CommentBytesDoNotBreakTheFile) {

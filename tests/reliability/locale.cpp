@@ -11,6 +11,7 @@
 #include <string>
 
 #include "reliability/host.h"
+#include "support/scratch_dir.h"
 #include "support/engine_fixture.h"
 
 namespace rfsym::testing {
@@ -27,10 +28,10 @@ bool isCommaLocale(const char* name) {
 
 // Finds an installed comma locale, or builds one with localedef into a
 // directory of its own (found through LOCPATH).  Empty when neither works.
-std::string commaLocale(std::unique_ptr<TempDir>& store) {
+std::string commaLocale(std::unique_ptr<ScratchDir>& store) {
   for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "nl_NL.UTF-8"})
     if (isCommaLocale(name)) return name;
-  store = std::make_unique<TempDir>();
+  store = std::make_unique<ScratchDir>();
   if (!store->ok()) return "";
   std::string command = "localedef -i de_DE -f UTF-8 '" + store->file("de_DE.UTF-8") +
                         "' >/dev/null 2>&1";
@@ -68,12 +69,12 @@ class CommaLocaleTest : public EngineTest {
   }
 
   static std::string name_;
-  static std::unique_ptr<TempDir> localeDir_;
-  TempDir dir_;
+  static std::unique_ptr<ScratchDir> localeDir_;
+  ScratchDir dir_;
 };
 
 std::string CommaLocaleTest::name_;
-std::unique_ptr<TempDir> CommaLocaleTest::localeDir_;
+std::unique_ptr<ScratchDir> CommaLocaleTest::localeDir_;
 
 TEST_F(CommaLocaleTest, ExpressionsReadPoints) {
   struct Case {
@@ -120,7 +121,7 @@ TEST_F(CommaLocaleTest, ValuesAreWrittenWithAPoint) {
 
 TEST_F(CommaLocaleTest, SymbolFilesKeepPoints) {
   const std::string path = dir_.file("model.sym");
-  ASSERT_TRUE(writeBytes(path, ">  1  2  -3  4  5\na=1.5\nb=a*2.25;width 0.5\n"));
+  ScratchDir::write(path, ">  1  2  -3  4  5\na=1.5\nb=a*2.25;width 0.5\n");
   int set = -1;
   ASSERT_EQ(RFSYM_OK, openSymbols(path.c_str(), &set));
   double a = 0, b = 0;
@@ -130,11 +131,11 @@ TEST_F(CommaLocaleTest, SymbolFilesKeepPoints) {
   EXPECT_EQ(3.375, b);
   ASSERT_EQ(RFSYM_OK, setSymbolValue(set, "a", 0.75));
   ASSERT_EQ(RFSYM_OK, saveSymbols(set));
-  EXPECT_EQ(">  1  2  -3  4  5\r\na=0.75\r\nb=a*2.25;width 0.5\r\n", readBytes(path));
+  EXPECT_EQ(">  1  2  -3  4  5\r\na=0.75\r\nb=a*2.25;width 0.5\r\n", ScratchDir::read(path));
 }
 
 TEST_F(CommaLocaleTest, FrequencyFilesReadPoints) {
-  ASSERT_TRUE(writeBytes(dir_.file("model.fr1"), "1.5 10.5\n2.5 20.5\n"));
+  ScratchDir::write(dir_.file("model.fr1"), "1.5 10.5\n2.5 20.5\n");
   int set = -1;
   ASSERT_EQ(RFSYM_OK, openSymbols(dir_.file("model.sym").c_str(), &set));
   FreqFunction(hostFrequency);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "reliability/host.h"
+#include "support/scratch_dir.h"
 #include "support/alloc_hook.h"
 #include "support/engine_fixture.h"
 
@@ -138,7 +139,7 @@ class MemoryFailureBase : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     ASSERT_TRUE(dir_.ok());
-    ASSERT_TRUE(writeBytes(dir_.file("model.fr1"), "1 10\n3 30\n"));
+    ScratchDir::write(dir_.file("model.fr1"), "1 10\n3 30\n");
     FreqFunction(hostFrequency);
   }
   void TearDown() override {
@@ -153,8 +154,8 @@ class MemoryFailureBase : public EngineTest {
     w.model = dir_.file("model.sym");
     w.other = dir_.file("other.sym");
     std::memset(w.text, '#', sizeof w.text);
-    ASSERT_TRUE(writeBytes(w.model, kModel));
-    ASSERT_TRUE(writeBytes(w.other, "old\n"));
+    ScratchDir::write(w.model, kModel);
+    ScratchDir::write(w.other, "old\n");
     ASSERT_EQ(RFSYM_OK, openSymbols(w.model.c_str(), &w.set));
   }
 
@@ -183,7 +184,8 @@ class MemoryFailureBase : public EngineTest {
     int units[5];
     if (getSymbolUnit(0, units) == RFSYM_OK)
       for (int u : units) s += " " + std::to_string(u);
-    s += "|" + readBytes(dir_.file("model.sym")) + "|" + readBytes(dir_.file("other.sym"));
+    s += "|" + ScratchDir::read(dir_.file("model.sym"));
+    s += "|" + ScratchDir::read(dir_.file("other.sym"));
     return s;
   }
 
@@ -205,72 +207,104 @@ class MemoryFailureBase : public EngineTest {
     }
   }
 
+  // What an operation gives when every allocation succeeds.
+  struct Reference {
+    int status = 0;
+    std::string state, output;
+  };
+  // What a run with a failing allocation gave.
+  struct Outcome {
+    int status = 0;
+    int code = 0;
+    bool fired = false;
+    bool escaped = false;
+    std::string before, state;
+  };
+
+  Outcome runFailing(const Operation& op, World& w, std::size_t n, bool persistent);
+  void judge(const Operation& op, const Reference& ok, const Outcome& o, const World& w);
   void runUnderFailure(const Operation& op, bool persistent);
 
-  TempDir dir_;
+  ScratchDir dir_;
 };
+
+// One run of op with allocation n failing (and every later one, persistent).
+MemoryFailureBase::Outcome MemoryFailureBase::runFailing(const Operation& op, World& w,
+                                                         std::size_t n, bool persistent) {
+  Outcome o;
+  build(w);
+  takeLastError();
+  o.before = snapshot();
+  {
+    alloc::FailScope failing(n, persistent);
+    try {
+      o.status = op.run(w);
+    } catch (...) {
+      o.escaped = true;
+    }
+    o.fired = alloc::fired();
+  }
+  o.code = takeLastError().code;
+  o.state = snapshot();
+  return o;
+}
+
+// A run in which an allocation failed either did all the operation does or
+// nothing of it, and said which.
+void MemoryFailureBase::judge(const Operation& op, const Reference& ok, const Outcome& o,
+                              const World& w) {
+  if (o.status == ok.status) {
+    if (op.silent && o.state == o.before) {  // 13: no record for the symbol
+      EXPECT_TRUE(o.code == RFSYM_ERR_NO_MEMORY || o.code == RFSYM_ERR_REDEFINED)
+          << "a silent failure must leave its reason, not " << o.code;
+    } else {
+      EXPECT_EQ(ok.state, o.state) << "success reported, but the outcome differs";
+      EXPECT_EQ(ok.output, output(w)) << "success reported with a different result";
+    }
+    return;
+  }
+  EXPECT_EQ(RFSYM_FAILED, o.status);
+  EXPECT_TRUE(o.code == RFSYM_ERR_NO_MEMORY || o.code == RFSYM_ERR_REDEFINED ||
+              o.code == RFSYM_ERR_NOT_WRITTEN)
+      << "last error " << o.code;
+  EXPECT_EQ(o.before, o.state) << "a failure changed the sets or files";
+}
 
 void MemoryFailureBase::runUnderFailure(const Operation& op, bool persistent) {
   World w;
   build(w);
-  const int okStatus = op.run(w);
-  const std::string after = snapshot();
-  const std::string okOutput = output(w);
+  Reference ok;
+  ok.status = op.run(w);
+  ok.state = snapshot();
+  ok.output = output(w);
 
-  bool completed = false;
-  for (std::size_t n = 1; !completed; ++n) {
+  for (std::size_t n = 1;; ++n) {
     SCOPED_TRACE("allocation " + std::to_string(n) + (persistent ? " and later" : ""));
     ASSERT_LT(n, 100000u) << "the operation never completes";
     rfsym::resetEngine();
     const std::size_t live = alloc::liveBlocks();
+    bool completed = false;
     {
-      build(w);
-      takeLastError();
-      const std::string before = snapshot();
-      int status = 0;
-      bool fired = false;
-      bool escaped = false;
-      {
-        alloc::FailScope failing(n, persistent);
-        try {
-          status = op.run(w);
-        } catch (...) {
-          escaped = true;
-        }
-        fired = alloc::fired();
-      }
-      ASSERT_FALSE(escaped) << "an exception crossed the C interface";
-      const int code = takeLastError().code;
-      const std::string state = snapshot();
+      const Outcome o = runFailing(op, w, n, persistent);
+      ASSERT_FALSE(o.escaped) << "an exception crossed the C interface";
       expectAtRest();
-      if (!fired) {  // every allocation was made: a normal run
-        EXPECT_EQ(okStatus, status);
-        EXPECT_EQ(after, state);
-        EXPECT_EQ(okOutput, output(w));
-        completed = true;
-      } else if (status == okStatus) {
-        if (op.silent && state == before) {  // 13: no record for the symbol
-          EXPECT_TRUE(code == RFSYM_ERR_NO_MEMORY || code == RFSYM_ERR_REDEFINED)
-              << "a silent failure must leave its reason, not " << code;
-        } else {
-          EXPECT_EQ(after, state) << "success reported, but the outcome differs";
-          EXPECT_EQ(okOutput, output(w)) << "success reported with a different result";
-        }
+      completed = !o.fired;  // every allocation was made: a normal run
+      if (completed) {
+        EXPECT_EQ(ok.status, o.status);
+        EXPECT_EQ(ok.state, o.state);
+        EXPECT_EQ(ok.output, output(w));
       } else {
-        EXPECT_EQ(RFSYM_FAILED, status);
-        EXPECT_TRUE(code == RFSYM_ERR_NO_MEMORY || code == RFSYM_ERR_REDEFINED ||
-                    code == RFSYM_ERR_NOT_WRITTEN)
-            << "last error " << code;
-        EXPECT_EQ(before, state) << "a failure changed the sets or files";
+        judge(op, ok, o, w);
       }
-      if (fired && op.pure) {  // nothing was left broken: the same call now works
-        EXPECT_EQ(okStatus, op.run(w));
-        EXPECT_EQ(okOutput, output(w));
+      if (!completed && op.pure) {  // nothing was left broken: the same call now works
+        EXPECT_EQ(ok.status, op.run(w));
+        EXPECT_EQ(ok.output, output(w));
       }
     }
     rfsym::resetEngine();
     if (HasFailure()) return;  // one report per operation is enough
     EXPECT_EQ(live, alloc::liveBlocks()) << "blocks leaked";
+    if (completed) return;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "reliability/host.h"
+#include "support/scratch_dir.h"
 #include "support/alloc_hook.h"
 #include "support/engine_fixture.h"
 
@@ -24,7 +25,7 @@ class SteadyStateTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     ASSERT_TRUE(dir_.ok());
-    ASSERT_TRUE(writeBytes(dir_.file("model.fr1"), "1 10\n3 30\n"));
+    ScratchDir::write(dir_.file("model.fr1"), "1 10\n3 30\n");
     ASSERT_EQ(RFSYM_OK, openSymbols(dir_.file("model.sym").c_str(), &set_));
     const char* definitions[][2] = {
         {"a", "1.5"}, {"b", "a*2"},         {"width", "b+0.25"}, {"er", "4.4"},
@@ -38,7 +39,7 @@ class SteadyStateTest : public EngineTest {
     EngineTest::TearDown();
   }
 
-  TempDir dir_;
+  ScratchDir dir_;
   int set_ = -1;
 };
 

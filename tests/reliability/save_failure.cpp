@@ -1,20 +1,18 @@
 // A save that cannot reach the disk whole says so (status 1, last error 25)
 // and leaves the file the user had byte for byte as it was, with no stray
-// temporary file beside it.
+// temporary file beside it.  These cases hold for root too: the read-only
+// directory is a read-only mount, the full disk a small one.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <string>
-#include <vector>
 
 #include "reliability/host.h"
 #include "support/engine_fixture.h"
+#include "support/scratch_dir.h"
 
 namespace rfsym::testing {
 namespace {
@@ -41,31 +39,6 @@ class TmpfsMount {
   bool mounted_ = false;
 };
 
-// Limits the size of files this process may write, with SIGXFSZ ignored so
-// that a write past the limit fails with EFBIG instead of ending the process.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    ok_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    ::signal(SIGXFSZ, oldHandler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-  bool ok() const { return ok_; }
-
- private:
-  rlimit old_{};
-  void (*oldHandler_)(int) = SIG_DFL;
-  bool ok_ = false;
-};
-
 class SaveFailureTest : public EngineTest {
  protected:
   void SetUp() override {
@@ -76,10 +49,17 @@ class SaveFailureTest : public EngineTest {
     ASSERT_EQ(RFSYM_OK, addSymbol(set_, "b", "a*2;the old file"));
   }
 
+  // A directory of the scratch directory, for a mount.
+  std::string subdirectory(const char* name) {
+    std::string dir = dir_.file(name);
+    EXPECT_EQ(0, ::mkdir(dir.c_str(), 0755));
+    return dir;
+  }
+
   // Saves the set as it stands to path: the file the user has.
   std::string saveOld(const std::string& path) {
     EXPECT_EQ(RFSYM_OK, saveAsSymbols(set_, path.c_str()));
-    std::string bytes = readBytes(path);
+    std::string bytes = ScratchDir::read(path);
     EXPECT_NE(std::string::npos, bytes.find("the old file"));
     return bytes;
   }
@@ -102,72 +82,45 @@ class SaveFailureTest : public EngineTest {
     EXPECT_EQ("Symbol file can not be written", e.message);
   }
 
-  TempDir dir_;
+  ScratchDir dir_;
   int set_ = -1;
 };
 
-TEST_F(SaveFailureTest, ReadOnlyDirectoryKeepsTheOldFile) {
-  const std::string dir = dir_.file("ro");
-  ASSERT_EQ(0, ::mkdir(dir.c_str(), 0755));
+TEST_F(SaveFailureTest, ReadOnlyMountKeepsTheOldFile) {
+  const std::string dir = subdirectory("ro");
   TmpfsMount tmpfs(dir, "size=1m");
+  if (!tmpfs.mounted()) GTEST_SKIP() << "a mount needs root";
   const std::string path = dir + "/model.sym";
   const std::string old = saveOld(path);
-  if (tmpfs.mounted()) {
-    ASSERT_TRUE(tmpfs.makeReadOnly());
-  } else {
-    ASSERT_EQ(0, ::chmod(dir.c_str(), 0555));
-  }
-  if (::access(dir.c_str(), W_OK) == 0) {
-    ::chmod(dir.c_str(), 0755);
-    GTEST_SKIP() << "the directory stays writable for this user and no read-only mount "
-                    "could be made";
-  }
+  ASSERT_TRUE(tmpfs.makeReadOnly());
   ASSERT_EQ(RFSYM_OK, setSymbolExpression(set_, "a", "2.5"));
   expectNotWritten(saveSymbols(set_));
-  EXPECT_EQ(old, readBytes(path));
+  EXPECT_EQ(old, ScratchDir::read(path));
   expectNotWritten(saveAsSymbols(set_, (dir + "/other.sym").c_str()));
-  EXPECT_EQ(std::vector<std::string>{"model.sym"}, TempDir::entriesOf(dir));
-  ::chmod(dir.c_str(), 0755);
+  EXPECT_EQ("model.sym\n", ScratchDir::listingOf(dir));
 }
 
 // A disk that fills up in the middle of the save.
 TEST_F(SaveFailureTest, FullDiskKeepsTheOldFile) {
-  const std::string dir = dir_.file("small");
-  ASSERT_EQ(0, ::mkdir(dir.c_str(), 0755));
+  const std::string dir = subdirectory("small");
   TmpfsMount tmpfs(dir, "size=64k");
   if (!tmpfs.mounted()) GTEST_SKIP() << "a small tmpfs needs root";
   const std::string path = dir + "/model.sym";
   const std::string old = saveOld(path);
   grow();
   expectNotWritten(saveSymbols(set_));
-  EXPECT_EQ(old, readBytes(path));
-  EXPECT_EQ(std::vector<std::string>{"model.sym"}, TempDir::entriesOf(dir));
+  EXPECT_EQ(old, ScratchDir::read(path));
+  EXPECT_EQ("model.sym\n", ScratchDir::listingOf(dir));
   // The failed save gave its space back: a small save fits again.
   ASSERT_EQ(RFSYM_OK, clearSymbols(set_));
   ASSERT_EQ(RFSYM_OK, addSymbol(set_, "c", "3"));
   ASSERT_EQ(RFSYM_OK, saveSymbols(set_));
-  EXPECT_EQ(">  -1  -1  -1  -1  -1\r\nc=3\r\n", readBytes(path));
-}
-
-// The same through a file-size limit, which needs no privileges.
-TEST_F(SaveFailureTest, FileSizeLimitKeepsTheOldFile) {
-  const std::string path = dir_.file("model.sym");
-  const std::string old = saveOld(path);
-  grow();
-  {
-    FileSizeLimit limit(4096);
-    ASSERT_TRUE(limit.ok());
-    expectNotWritten(saveSymbols(set_));
-  }
-  EXPECT_EQ(old, readBytes(path));
-  EXPECT_EQ(std::vector<std::string>{"model.sym"}, dir_.entries());
-  ASSERT_EQ(RFSYM_OK, saveSymbols(set_));  // without the limit the same save succeeds
-  EXPECT_GT(readBytes(path).size(), 200000u);
+  EXPECT_EQ(">  -1  -1  -1  -1  -1\r\nc=3\r\n", ScratchDir::read(path));
 }
 
 // Targets that no user can write, root included.
 TEST_F(SaveFailureTest, UnwritableTargets) {
-  ASSERT_TRUE(writeBytes(dir_.file("plain"), "not a directory\n"));
+  ScratchDir::write(dir_.file("plain"), "not a directory\n");
   ASSERT_EQ(0, ::mkdir(dir_.file("folder").c_str(), 0755));
   struct Case {
     const char* what;
@@ -183,33 +136,9 @@ TEST_F(SaveFailureTest, UnwritableTargets) {
     expectNotWritten(saveAsSymbols(set_, c.path.c_str()));
     expectNotWritten(saveSymbols(set_));
   }
-  std::vector<std::string> entries = dir_.entries();
-  std::sort(entries.begin(), entries.end());
-  EXPECT_EQ((std::vector<std::string>{"folder", "plain"}), entries);
-  EXPECT_TRUE(TempDir::entriesOf(dir_.file("folder")).empty());
-  EXPECT_EQ("not a directory\n", readBytes(dir_.file("plain")));
-}
-
-// A set from newSymbols that was never saved under a name has nowhere to go.
-TEST_F(SaveFailureTest, SetWithoutFileName) {
-  expectNotWritten(saveSymbols(set_));
-}
-
-// A symbol file reached through a symbolic link is saved into the file the
-// link names; the link stays a link.
-TEST_F(SaveFailureTest, SaveThroughASymlinkUpdatesItsTarget) {
-  const std::string target = dir_.file("real.sym");
-  const std::string link = dir_.file("link.sym");
-  saveOld(target);
-  ASSERT_EQ(0, ::symlink(target.c_str(), link.c_str()));
-  int set = -1;
-  ASSERT_EQ(RFSYM_OK, openSymbols(link.c_str(), &set));
-  ASSERT_EQ(RFSYM_OK, setSymbolExpression(set, "a", "7"));
-  ASSERT_EQ(RFSYM_OK, saveSymbols(set));
-  struct stat st {};
-  ASSERT_EQ(0, ::lstat(link.c_str(), &st));
-  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the save replaced the link by a file";
-  EXPECT_EQ(">  -1  -1  -1  -1  -1\r\na=7\r\nb=a*2;the old file\r\n", readBytes(target));
+  EXPECT_EQ("folder\nplain\n", dir_.listing());
+  EXPECT_EQ("", ScratchDir::listingOf(dir_.file("folder")));
+  EXPECT_EQ("not a directory\n", ScratchDir::read(dir_.file("plain")));
 }
 
 }  // namespace
