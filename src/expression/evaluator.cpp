@@ -186,6 +186,16 @@ bool singleTerm(Machine& m, std::size_t groupNode, double& result) {
   return true;
 }
 
+// The nodes [begin, stop) of one level folded into one value; when the
+// walk fails, the passes find the failure to report.  0, or 1 with the code
+// set.
+int foldLevel(Engine& e, Machine& m, Node* begin, Node* stop, double& value) {
+  if (foldAtOnce(m, begin, stop, value)) return 0;
+  if (foldPass<foldPower>(e, begin, stop) || foldPass<foldProduct>(e, begin, stop)) return 1;
+  value = sumPass(m, begin, stop);
+  return 0;
+}
+
 }  // namespace
 
 // level -> powers, products, then the sum; an open tail fails only after them.
@@ -194,10 +204,7 @@ int evaluateLevel(Engine& e, Machine& m, std::size_t depth, double* value) {
   Node* begin = m.nodes.data() + (depth == 0 ? 0 : m.levels[depth - 1].start);
   Node* stop = m.nodes.data() + (openTail ? m.levels[depth].start : m.nodeCount);
   double running = 0.0;
-  if (!foldAtOnce(m, begin, stop, running)) {  // the passes find the failure to report
-    if (foldPass<foldPower>(e, begin, stop) || foldPass<foldProduct>(e, begin, stop)) return 1;
-    running = sumPass(m, begin, stop);
-  }
+  if (foldLevel(e, m, begin, stop, running)) return 1;
   if (openTail) {  // the last node's group never closed
     e.error.set(kUnclosedParen);
     return 1;
@@ -215,7 +222,10 @@ int reduceGroup(Engine& e, Machine& m, std::string_view text) {
   Level level = m.levels[m.levelCount - 1];
   m.nodes[level.start].mark = '.';
   double result = 0.0;
-  if (!singleTerm(m, level.start, result) && evaluateLevel(e, m, m.levelCount, &result)) return 1;
+  Node* group = m.nodes.data() + level.start;
+  if (!singleTerm(m, level.start, result) &&
+      foldLevel(e, m, group, m.nodes.data() + m.nodeCount, result))
+    return 1;
   m.nodeCount = level.start;
   --m.levelCount;
   double& call = m.nodes[level.start - 1].value;
