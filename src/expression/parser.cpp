@@ -74,7 +74,7 @@ class Parser {
   int open();
   int close();
   int operand();
-  int term(double number, std::size_t after);
+  int numberOperand(double number, std::size_t after);
   int place(double value, std::size_t after);
   int finish(double* value);
 
@@ -168,7 +168,7 @@ int Parser::operand() {
   const char* end = nullptr;
   if ((isDecimalDigit(*first) || *first == '.') &&
       readShortNumber(first, text_.data() + text_.size(), number, end))
-    return term(number, static_cast<std::size_t>(end - text_.data()));
+    return numberOperand(number, static_cast<std::size_t>(end - text_.data()));
   Token token;
   std::size_t after = scanToken(text_, pos_, token);
   if (at(after) == '(') {
@@ -184,7 +184,7 @@ int Parser::operand() {
 }
 
 // A number read in one go; as a token, never a call.
-int Parser::term(double number, std::size_t after) {
+int Parser::numberOperand(double number, std::size_t after) {
   if (at(after) == '(') return fail(kMisplacedParen);
   return place(number, after);
 }
