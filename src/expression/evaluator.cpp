@@ -85,25 +85,90 @@ int foldPass(Engine& e, Node* first, Node*& end) {
   return 0;
 }
 
-// Pass 3: "!" sets the running value, "+" and "-" add to it or to the
-// argument being filled, "," starts the next of at most 16 more arguments.
+// Pass 3's step: "!" sets the running value, "+" and "-" add to it or to
+// the argument being filled, "," starts the next of at most 16 more
+// arguments; any other mark (the group node being reduced) adds nothing.
+void addTerm(Machine& m, double& running, int& count, char mark, double value) {
+  double& target = count > 0 ? m.arguments[count - 1] : running;
+  switch (mark) {
+    case '!': running = value; break;
+    case '+': target += value; break;
+    case '-': target -= value; break;
+    case ',':
+      if (count < kMaxExtraArguments) m.arguments[count++] = value;
+      break;
+    default: break;
+  }
+}
+
+// Pass 3 over a folded level.
 double sumPass(Machine& m, const Node* first, const Node* end) {
   double running = 0.0;
   int count = 0;
-  for (const Node* n = first; n != end; ++n) {
-    double& target = count > 0 ? m.arguments[count - 1] : running;
-    switch (n->mark) {
-      case '!': running = n->value; break;
-      case '+': target += n->value; break;
-      case '-': target -= n->value; break;
-      case ',':
-        if (count < kMaxExtraArguments) m.arguments[count++] = n->value;
-        break;
-      default: break;  // the group node being reduced
-    }
-  }
+  for (const Node* n = first; n != end; ++n) addTerm(m, running, count, n->mark, n->value);
   m.argumentCount = count;
   return running;
+}
+
+// The term being built by the one-pass fold: its factors so far joined by
+// "*" and "/", and the factor being raised by "^".
+struct Term {
+  char mark;          // the mark that opened the term
+  char joint = 0;     // "*" or "/" before the factor; 0 for the first one
+  double value = 0.0; // the factors before the current one
+  double factor;
+};
+
+// The current factor joins the term; a divisor that is 0 or not a number
+// fails.
+bool closeFactor(Term& t) {
+  if (t.joint == 0) {
+    t.value = t.factor;
+  } else if (t.joint == '*') {
+    t.value = t.value * t.factor;
+  } else {
+    if (t.factor == 0 || std::isnan(t.factor)) return false;
+    t.value = t.value / t.factor;
+  }
+  return true;
+}
+
+// The three passes in one walk, left to right: each "^" raises the current
+// factor, "*" and "/" start a new factor, any other mark a new term.  Every
+// operation meets the same operands in the same order as in the passes, so
+// the result is the same to the bit.  False on any failure, and for a
+// level that starts with an infix node, both left to the passes, which
+// report failures in their own order; the nodes are only read.
+bool foldAtOnce(Machine& m, const Node* first, const Node* end, double& result) {
+  double running = 0.0;
+  int count = 0;
+  if (first != end) {
+    if (first->mark == '^' || first->mark == '*' || first->mark == '/') return false;
+    Term t{first->mark, 0, 0.0, first->value};
+    for (const Node* n = first + 1; n != end; ++n) {
+      char mark = n->mark;
+      double value = n->value;
+      if (mark == '^') {
+        if (foldPower(mark, t.factor, value) != 0) return false;
+        t.factor = value;
+        continue;
+      }
+      if (!closeFactor(t)) return false;
+      if (mark == '*' || mark == '/') {
+        t.joint = mark;
+      } else {
+        addTerm(m, running, count, t.mark, t.value);
+        t.mark = mark;
+        t.joint = 0;
+      }
+      t.factor = value;
+    }
+    if (!closeFactor(t)) return false;
+    addTerm(m, running, count, t.mark, t.value);
+  }
+  m.argumentCount = count;
+  result = running;
+  return true;
 }
 
 // A group of one plain term, as in SQRT(x) or (-x), is its value: the same
@@ -121,17 +186,25 @@ bool singleTerm(Machine& m, std::size_t groupNode, double& result) {
   return true;
 }
 
+// The nodes [begin, stop) of one level folded into one value; when the
+// walk fails, the passes find the failure to report.  0, or 1 with the code
+// set.
+int foldLevel(Engine& e, Machine& m, Node* begin, Node* stop, double& value) {
+  if (foldAtOnce(m, begin, stop, value)) return 0;
+  if (foldPass<foldPower>(e, begin, stop) || foldPass<foldProduct>(e, begin, stop)) return 1;
+  value = sumPass(m, begin, stop);
+  return 0;
+}
+
 }  // namespace
 
-// level -> the passes it needs, then the sum; an open tail fails only after them.
+// level -> powers, products, then the sum; an open tail fails only after them.
 int evaluateLevel(Engine& e, Machine& m, std::size_t depth, double* value) {
   bool openTail = depth < m.levelCount;
   Node* begin = m.nodes.data() + (depth == 0 ? 0 : m.levels[depth - 1].start);
   Node* stop = m.nodes.data() + (openTail ? m.levels[depth].start : m.nodeCount);
-  unsigned found = m.levelOperators[depth];
-  if ((found & kPowerPass) && foldPass<foldPower>(e, begin, stop)) return 1;
-  if ((found & kProductPass) && foldPass<foldProduct>(e, begin, stop)) return 1;
-  double running = sumPass(m, begin, stop);
+  double running = 0.0;
+  if (foldLevel(e, m, begin, stop, running)) return 1;
   if (openTail) {  // the last node's group never closed
     e.error.set(kUnclosedParen);
     return 1;
@@ -149,7 +222,10 @@ int reduceGroup(Engine& e, Machine& m, std::string_view text) {
   Level level = m.levels[m.levelCount - 1];
   m.nodes[level.start].mark = '.';
   double result = 0.0;
-  if (!singleTerm(m, level.start, result) && evaluateLevel(e, m, m.levelCount, &result)) return 1;
+  Node* group = m.nodes.data() + level.start;
+  if (!singleTerm(m, level.start, result) &&
+      foldLevel(e, m, group, m.nodes.data() + m.nodeCount, result))
+    return 1;
   m.nodeCount = level.start;
   --m.levelCount;
   double& call = m.nodes[level.start - 1].value;

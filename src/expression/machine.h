@@ -29,10 +29,6 @@ struct Level {
   std::uint32_t nameLength;
 };
 
-// The bits of Machine::levelOperators: the passes a level needs.
-inline constexpr unsigned kPowerPass = 1;    // it holds a "^"
-inline constexpr unsigned kProductPass = 2;  // it holds a "*" or "/"
-
 // The operation list is one contiguous stack: the outermost level first,
 // then the group of its last node, and so on, so the innermost open level is
 // always the tail of the stack.  The storage is sized before a text is read
@@ -43,9 +39,6 @@ struct Machine {
   std::size_t nodeCount = 0;
   std::vector<Level> levels;  // storage; [0, levelCount) are open
   std::size_t levelCount = 0;
-  // Per level (0 the outermost, k the group of levels[k-1]), the passes it
-  // needs, so that the evaluator skips the others.
-  std::vector<std::uint8_t> levelOperators;
   double arguments[kMaxExtraArguments] = {};  // second to seventeenth argument of the last level
   int argumentCount = 0;
   std::string text;  // the copy of a text that had bytes to strip
@@ -61,18 +54,13 @@ struct Machine {
   void prepare(std::size_t length) {
     grow(nodes, 2 * length + 1);
     grow(levels, length);
-    grow(levelOperators, length + 1);
     nodeCount = levelCount = 0;
-    levelOperators[0] = 0;
   }
   // Appends to the innermost open level.
   void append(char mark, double value) {
     Node& n = nodes[nodeCount++];
     n.value = value;
     n.mark = mark;
-    unsigned passes = mark == '^' ? kPowerPass : 0;
-    if (mark == '*' || mark == '/') passes = kProductPass;
-    levelOperators[levelCount] |= static_cast<std::uint8_t>(passes);
   }
   // Opens a level whose group node comes next.
   void openLevel(std::size_t nameOffset, std::size_t nameLength) {
@@ -80,7 +68,6 @@ struct Machine {
     level.start = static_cast<std::uint32_t>(nodeCount);
     level.nameOffset = static_cast<std::uint32_t>(nameOffset);
     level.nameLength = static_cast<std::uint32_t>(nameLength);
-    levelOperators[levelCount] = 0;
   }
 };
 

@@ -48,7 +48,7 @@ constexpr std::uint64_t kMaxExactMantissa = std::uint64_t{1} << 53;
 // mantissa below 2^53 and an exact power of ten give the correctly rounded
 // value in one multiplication or division.  False when the number needs the
 // general conversion; p then still points at its start.
-bool convertShort(const char*& p, const char* last, double& value) {
+inline bool convertShort(const char*& p, const char* last, double& value) {
   const char* q = p;
   std::uint64_t mantissa = 0;
   int digits = 0, scale = 0;  // leading zeros count as digits: they only make a number long
@@ -80,6 +80,19 @@ bool convertShort(const char*& p, const char* last, double& value) {
 }
 
 }  // namespace
+
+// The scanner's number token goes on over digits, points and an "e" that
+// the short conversion left unread; only where none follows do the two end
+// together.
+bool readShortNumber(const char* first, const char* last, double& value, const char*& end) {
+  const char* q = first;
+  double v = 0.0;
+  if (!convertShort(q, last, v)) return false;
+  if (q < last && (isDigit(*q) || *q == '.' || *q == 'e' || *q == 'E')) return false;
+  value = v;
+  end = q;
+  return true;
+}
 
 const char* parseLeadingNumber(const char* first, const char* last, bool allowSign,
                                double& value) {

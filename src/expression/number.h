@@ -14,4 +14,11 @@ namespace rfsym::expression {
 const char* parseLeadingNumber(const char* first, const char* last, bool allowSign,
                                double& value);
 
+// The number token that starts at first (a digit or a point), read and
+// converted in one go when it has the common short form and ends where its
+// number ends: true with value and end set.  False where the token needs
+// the scanner and parseLeadingNumber: a second point, an "e" without
+// exponent digits, a long or far-scaled number.
+bool readShortNumber(const char* first, const char* last, double& value, const char*& end);
+
 }  // namespace rfsym::expression

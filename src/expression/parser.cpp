@@ -74,6 +74,8 @@ class Parser {
   int open();
   int close();
   int operand();
+  int numberOperand(double number, std::size_t after);
+  int place(double value, std::size_t after);
   int finish(double* value);
 
   Engine& e_;
@@ -98,7 +100,7 @@ int Parser::resolveOperand(const Token& token, double& value) {
     parseLeadingNumber(first, first + token.text.size(), false, value);
     return 0;
   }
-  const symbols::SmbS* s = symbols::findSymbol(e_, token.text);
+  const symbols::SmbS* s = symbols::findSymbol(e_, token.text, token.hash);
   if (!s) {
     e_.error.set(kUndefined);
     e_.error.recordName(token.text);
@@ -158,8 +160,15 @@ int Parser::close() {
 }
 
 // A token: a call when "(" follows it (never a number), else an operand.
-// The operand is resolved before a misplaced term is reported.
+// The operand is resolved before a misplaced term is reported.  A short
+// number is converted as it is read.
 int Parser::operand() {
+  const char* first = text_.data() + pos_;
+  double number = 0.0;
+  const char* end = nullptr;
+  if ((isDecimalDigit(*first) || *first == '.') &&
+      readShortNumber(first, text_.data() + text_.size(), number, end))
+    return numberOperand(number, static_cast<std::size_t>(end - text_.data()));
   Token token;
   std::size_t after = scanToken(text_, pos_, token);
   if (at(after) == '(') {
@@ -171,6 +180,17 @@ int Parser::operand() {
   }
   double value = 0.0;
   if (resolveOperand(token, value)) return 1;
+  return place(value, after);
+}
+
+// A number read in one go; as a token, never a call.
+int Parser::numberOperand(double number, std::size_t after) {
+  if (at(after) == '(') return fail(kMisplacedParen);
+  return place(number, after);
+}
+
+// A resolved operand goes onto the list, unless a term stands just before.
+int Parser::place(double value, std::size_t after) {
   if (prev_ == '.') return fail(kOperandAfterOperand);
   m_.append(prev_ == '(' ? '!' : prev_, value);
   prev_ = '.';
@@ -244,6 +264,18 @@ bool kept(char c) {
 
 bool plain(char c) { return hasRule(c, kPlain); }
 
+// The length of the run of plain bytes that starts the text, at most the
+// window.  Four bytes a step: a byte is read only after the one before it
+// proved plain, so the zero byte is never passed.
+std::size_t plainPrefix(const char* text) {
+  std::size_t n = 0;
+  while (n + 4 <= kWindowLength && plain(text[n]) && plain(text[n + 1]) && plain(text[n + 2]) &&
+         plain(text[n + 3]))
+    n += 4;
+  while (n < kWindowLength && plain(text[n])) ++n;
+  return n;
+}
+
 // Evaluates a text that is already cut to its window.
 int evaluateWindow(Engine& e, std::string_view read, double* value) {
   *value = 0.0;
@@ -253,6 +285,18 @@ int evaluateWindow(Engine& e, std::string_view read, double* value) {
   int status = Parser(e, m, read).run(value);
   m.nodeCount = m.levelCount = 0;  // on failure the rest of the list is released
   return status;
+}
+
+// A text whose plain run stops at a blank after n bytes: what is kept of
+// it is copied and read from the copy.  A nested evaluation copies into
+// storage of its own, since the shared copy is being read.
+int evaluateStripped(Engine& e, const char* text, std::size_t n, double* value) {
+  std::string local;
+  std::string& copy = e.machine.depth > 0 ? local : e.machine.text;
+  copy.assign(text, n);
+  for (const char* p = text + n; *p && *p != ';' && copy.size() < kWindowLength; ++p)
+    if (kept(*p)) copy.push_back(*p);
+  return evaluateWindow(e, copy, value);
 }
 
 }  // namespace
@@ -270,19 +314,11 @@ bool isBlankText(const char* text) {
 // One pass finds the window: it ends at the zero byte, at the first ";" or
 // after 4095 kept bytes.  Text without blanks before that is read in place.
 int calculateText(Engine& e, const char* text, double* value) {
-  std::size_t n = 0;
-  while (n < kWindowLength && plain(text[n])) ++n;
-  std::string_view read(text, n);
-  std::string local;
-  if (n < kWindowLength && text[n] && text[n] != ';') {  // a blank: copy what is kept
-    std::string& copy = e.machine.depth > 0 ? local : e.machine.text;
-    copy.assign(text, n);
-    for (const char* p = text + n; *p && *p != ';' && copy.size() < kWindowLength; ++p)
-      if (kept(*p)) copy.push_back(*p);
-    read = copy;
-  }
+  std::size_t n = plainPrefix(text);
+  bool blank = n < kWindowLength && text[n] && text[n] != ';';
   double result = 0.0;
-  int status = evaluateWindow(e, read, &result);
+  int status = blank ? evaluateStripped(e, text, n, &result)
+                     : evaluateWindow(e, std::string_view(text, n), &result);
   *value = status == 0 ? result : 0.0;
   return status;
 }

@@ -3,8 +3,11 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "symbols/symbols.h"
 
 namespace rfsym::expression {
 
@@ -24,12 +27,14 @@ struct Token {
   std::string_view text;    // the token as it stands in the text
   bool number = false;      // begins with a digit or a point
   bool leadingPoint = false;  // written ".5": its token text is "0" + text
+  std::uint64_t hash = 0;   // of a name: the symbol table's hash of text
 };
 
 // number -> (digit | ".") {digit | "."} [("e" | "E") ["+" | "-"] {digit}]
 // name   -> {any character but a delimiter}
 // Scans the token that begins at pos and returns the position after it.  At a
-// delimiter or the end of the text the token is an empty name.
+// delimiter or the end of the text the token is an empty name.  A name is
+// hashed as it is read, so that its lookup does not read it again.
 inline std::size_t scanToken(std::string_view s, std::size_t pos, Token& token) {
   std::size_t p = pos;
   token.number = p < s.size() && (isDecimalDigit(s[p]) || s[p] == '.');
@@ -42,7 +47,9 @@ inline std::size_t scanToken(std::string_view s, std::size_t pos, Token& token) 
       while (p < s.size() && isDecimalDigit(s[p])) ++p;
     }
   } else {
-    while (p < s.size() && !isDelimiter(s[p])) ++p;
+    std::uint64_t hash = symbols::kNameHashSeed;
+    for (; p < s.size() && !isDelimiter(s[p]); ++p) hash = symbols::nameHashStep(hash, s[p]);
+    token.hash = hash;
   }
   token.text = s.substr(pos, p - pos);
   return p;

@@ -1,7 +1,5 @@
 // The name index: open addressing, linear probing, deletion by backward
 // shift so that no tombstones slow the probes down.
-#include <functional>
-
 #include "symbols/symbol_list.h"
 
 namespace rfsym::symbols {
@@ -12,36 +10,25 @@ constexpr std::size_t kFirstCapacity = 16;
 
 }  // namespace
 
-// The slot where a name's probe sequence starts.
-std::size_t NameIndex::home(std::string_view name) const {
-  return std::hash<std::string_view>{}(name) & (slots_.size() - 1);
-}
-
-// name -> the first slot of its probe run that holds it, or null at a gap.
-SmbS* NameIndex::find(std::string_view name) const {
-  if (used_ == 0) return nullptr;
+// Puts a member into the first free slot of its probe run.
+void NameIndex::place(const Slot& slot) {
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = home(name);; i = (i + 1) & mask) {
-    SmbS* s = slots_[i];
-    if (!s || s->name == name) return s;
-  }
+  std::size_t i = home(slot.hash);
+  while (slots_[i].symbol) i = (i + 1) & mask;
+  slots_[i] = slot;
 }
 
-// Puts s into the first free slot of its probe run.
-void NameIndex::place(SmbS* s) {
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t i = home(s->name);
-  while (slots_[i]) i = (i + 1) & mask;
-  slots_[i] = s;
-}
-
-// Doubles the table and places every name again.
+// Doubles the table and places every name again; the kept hashes spare
+// hashing the names anew.
 void NameIndex::grow() {
-  std::vector<SmbS*> old;
+  std::vector<Slot> old;
   old.swap(slots_);
-  slots_.assign(old.empty() ? kFirstCapacity : old.size() * 2, nullptr);
-  for (SmbS* s : old)
-    if (s) place(s);
+  std::size_t capacity = old.empty() ? kFirstCapacity : old.size() * 2;
+  slots_.assign(capacity, Slot{0, nullptr});
+  shift_ = 64;
+  for (std::size_t c = capacity; c > 1; c >>= 1) --shift_;
+  for (const Slot& slot : old)
+    if (slot.symbol) place(slot);
 }
 
 // The table stays at most half full, which keeps probe runs short.
@@ -51,7 +38,7 @@ void NameIndex::reserveOneMore() {
 
 void NameIndex::insert(SmbS* s) {
   reserveOneMore();
-  place(s);
+  place(Slot{nameHash(s->name), s});
   ++used_;
 }
 
@@ -60,23 +47,24 @@ void NameIndex::insert(SmbS* s) {
 void NameIndex::erase(const SmbS* s) {
   if (used_ == 0) return;
   const std::size_t mask = slots_.size() - 1;
-  std::size_t gap = home(s->name);
-  while (slots_[gap] && slots_[gap] != s) gap = (gap + 1) & mask;
-  if (!slots_[gap]) return;  // not indexed
-  slots_[gap] = nullptr;
+  std::size_t gap = home(nameHash(s->name));
+  while (slots_[gap].symbol && slots_[gap].symbol != s) gap = (gap + 1) & mask;
+  if (!slots_[gap].symbol) return;  // not indexed
+  slots_[gap].symbol = nullptr;
   --used_;
-  for (std::size_t j = (gap + 1) & mask; slots_[j]; j = (j + 1) & mask) {
-    std::size_t k = home(slots_[j]->name);
+  for (std::size_t j = (gap + 1) & mask; slots_[j].symbol; j = (j + 1) & mask) {
+    std::size_t k = home(slots_[j].hash);
     bool movable = gap <= j ? (k <= gap || k > j) : (k <= gap && k > j);
     if (!movable) continue;
     slots_[gap] = slots_[j];
-    slots_[j] = nullptr;
+    slots_[j].symbol = nullptr;
     gap = j;
   }
 }
 
 void NameIndex::clear() {
-  std::vector<SmbS*>().swap(slots_);
+  std::vector<Slot>().swap(slots_);
+  shift_ = 64;
   used_ = 0;
 }
 

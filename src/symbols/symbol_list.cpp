@@ -97,10 +97,12 @@ bool visible(Engine& e, SymbolList& l, const SmbS* s) {
 
 }  // namespace
 
-SmbS* findSymbol(Engine& e, std::string_view name) {
+SmbS* findSymbol(Engine& e, std::string_view name) { return findSymbol(e, name, nameHash(name)); }
+
+SmbS* findSymbol(Engine& e, std::string_view name, std::uint64_t hash) {
   SymbolList& l = e.list();
   if (name.empty()) return walkFor(l, name, e.boundary);  // unnamed: not indexed
-  SmbS* s = l.names.find(name);
+  SmbS* s = l.names.find(name, hash);
   return s && visible(e, l, s) ? s : nullptr;
 }
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "symbols/name_hash.h"
+
 namespace rfsym {
 struct Engine;
 }
@@ -27,10 +29,12 @@ struct SmbS {
 
 // The non-empty names of one list, by open addressing with linear probing.
 // Keys are the symbols' own names, so a symbol must leave the index before
-// its name changes and come back afterwards.
+// its name changes and come back afterwards.  Each slot keeps its name's
+// hash, so a probe touches a symbol only when the hashes match.
 class NameIndex {
  public:
-  SmbS* find(std::string_view name) const;
+  SmbS* find(std::string_view name) const { return find(name, nameHash(name)); }
+  SmbS* find(std::string_view name, std::uint64_t hash) const;  // hash is nameHash(name)
   void insert(SmbS* s);  // s->name is not empty and not in the index yet
   void reserveOneMore();  // after it, one insert allocates nothing
   void erase(const SmbS* s);
@@ -39,11 +43,17 @@ class NameIndex {
   std::size_t capacity() const { return slots_.size(); }
 
  private:
-  std::size_t home(std::string_view name) const;
+  struct Slot {
+    std::uint64_t hash;
+    SmbS* symbol;  // null for a free slot
+  };
+  std::size_t home(std::uint64_t hash) const;
   void grow();
-  void place(SmbS* s);
+  void place(const Slot& slot);
 
-  std::vector<SmbS*> slots_;  // a power of two long, at most half full
+  static constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15u;  // 2^64 over the golden ratio, odd
+  std::vector<Slot> slots_;  // a power of two long, at most half full
+  unsigned shift_ = 64;      // 64 minus the bits of a slot number
   std::size_t used_ = 0;
 };
 
@@ -67,5 +77,39 @@ class SymbolList {
   bool positionsFresh = true;
   int count = 0;                 // symbols linked into the list
 };
+
+// The lookup is inline: the expression parser calls it for every name it
+// reads.
+
+namespace detail {
+
+// The same bytes; a byte loop beats a library call on names this short,
+// and it only runs once the hashes agree.
+inline bool sameName(const std::string& a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < b.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+}  // namespace detail
+
+// The slot where a hash's probe sequence starts: the high bits after one
+// more mixing step, because names that differ only in their last byte
+// leave FNV's top bits nearly alike.
+inline std::size_t NameIndex::home(std::uint64_t hash) const {
+  return static_cast<std::size_t>(((hash ^ (hash >> 29)) * kMix) >> shift_);
+}
+
+// name -> the first slot of its probe run that holds it, or null at a gap.
+inline SmbS* NameIndex::find(std::string_view name, std::uint64_t hash) const {
+  if (used_ == 0) return nullptr;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = home(hash);; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (!slot.symbol || (slot.hash == hash && detail::sameName(slot.symbol->name, name)))
+      return slot.symbol;
+  }
+}
 
 }  // namespace rfsym::symbols

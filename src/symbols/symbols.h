@@ -1,9 +1,11 @@
 // The symbol table's operations on the current set (the working state).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "symbols/name_hash.h"
 #include "symbols/symbol_list.h"
 
 namespace rfsym::symbols {
@@ -16,6 +18,9 @@ enum InsertMode : int { kBefore = 0, kAfter = 1, kAppend = 2, kInPlace = 3 };
 
 // The first symbol named name that the lookup boundary leaves visible.
 SmbS* findSymbol(Engine& e, std::string_view name);
+// The same, for a caller that hashed the name while reading it: hash is
+// nameHash(name).
+SmbS* findSymbol(Engine& e, std::string_view name, std::uint64_t hash);
 // The symbol at a 0-based position; negative positions give the first one.
 SmbS* symbolAt(Engine& e, int position);
 // Steps from the first symbol to s; the count for a symbol not in the list.

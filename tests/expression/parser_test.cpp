@@ -126,6 +126,24 @@ TEST_F(Parser, BlanksAndBytesAboveAsciiAreRemovedEverywhere) {
   });
 }
 
+// The text is read in place up to its first blank or ";" and copied from
+// there: either byte at every offset, so that each lands at each place of
+// a step of the scan for that boundary.
+TEST_F(Parser, ABlankOrSemicolonAnywhereEndsThePlainRun) {
+  const std::string ones = "1+1+1+1+1+1+1+1+1";
+  std::vector<Case> cases;
+  for (std::size_t at = 0; at <= ones.size(); ++at) {
+    std::string head = ones.substr(0, at), tail = ones.substr(at);
+    cases.push_back({head + " " + tail, 0, 9, 0});
+    cases.push_back({head + "\x80" + tail + " ", 0, 9, 0});
+    bool endsOnOperator = !head.empty() && head.back() == '+';
+    double kept = static_cast<double>((at + 1) / 2);
+    cases.push_back({head + ";" + tail, endsOnOperator ? 1 : 0, endsOnOperator ? 0 : kept,
+                     endsOnOperator ? 4 : 0});
+  }
+  expectCases(cases);
+}
+
 TEST_F(Parser, BlankTextIsRefusedBeforeTheSetIsLookedAt) {
   struct Blank {
     const char* text;

@@ -52,6 +52,10 @@ TEST(Scanner, CutsOneNumberOrNameAtATime) {
     EXPECT_EQ(end, c.from + std::strlen(c.token));
     EXPECT_EQ(token.number, c.number);
     EXPECT_EQ(token.leadingPoint, c.leadingPoint);
+    // a name's lookup trusts the hash taken while scanning
+    if (!c.number) {
+      EXPECT_EQ(token.hash, symbols::nameHash(token.text));
+    }
   }
 }
 
@@ -108,6 +112,61 @@ TEST(Number, AgreesWithTheCConversionOnRandomNumbers) {
     double theirs = std::strtod(text.c_str(), &theirsEnd);
     ASSERT_EQ(ours, theirs) << text;
     ASSERT_EQ(end - text.data(), theirsEnd - text.c_str()) << text;
+  }
+}
+
+// Reading a short number in one go must agree with scanning its token and
+// converting that: the same end and the same bits, or a refusal.
+TEST(Number, ReadsAShortNumberTokenAsTheScannerAndConversionDo) {
+  struct Read {
+    const char* text;
+    bool inOneGo;
+  };
+  const Read cases[] = {
+      {"12", true},       {"12+x", true},     {"0.5)", true},  {".25*2", true},   {"7.", true},
+      {"1.5e-3", true},   {"2E+22,", true},   {"1e5x", true},  {"1.2.3", false},  {"2e", false},
+      {"2e+", false},     {"2E-x", false},    {"2ex", false},  {".", false},      {"1e5.3", false},
+      {"1e23", false},    {"12345678901234567890", false},     {"9007199254740993", false},
+  };
+  for (const Read& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string_view text(c.text);
+    double value = -1.0;
+    const char* end = nullptr;
+    bool read = expression::readShortNumber(text.data(), text.data() + text.size(), value, end);
+    EXPECT_EQ(read, c.inOneGo);
+    if (!read) continue;
+    Token token;
+    std::size_t after = scanToken(text, 0, token);
+    double converted = -1.0;
+    expression::parseLeadingNumber(token.text.data(), token.text.data() + token.text.size(), false,
+                                   converted);
+    EXPECT_EQ(end - text.data(), static_cast<std::ptrdiff_t>(after));
+    EXPECT_EQ(value, converted);
+  }
+  // random numbers followed by what may come after a number token
+  std::mt19937 random(11);
+  const char* follow[] = {"", "+", ")", "x", ".", "e", "e-", "E7", "5", ",1"};
+  for (int n = 0; n < 20000; ++n) {
+    std::string text;
+    int digits = 1 + static_cast<int>(random() % 20);
+    int point = static_cast<int>(random() % (digits + 2));
+    for (int i = 0; i < digits; ++i) {
+      if (i == point) text += '.';
+      text += static_cast<char>('0' + random() % 10);
+    }
+    if (random() % 2) text += "e" + std::to_string(static_cast<int>(random() % 51) - 25);
+    text += follow[random() % (sizeof follow / sizeof follow[0])];
+    double value = -1.0;
+    const char* end = nullptr;
+    if (!expression::readShortNumber(text.data(), text.data() + text.size(), value, end)) continue;
+    Token token;
+    std::size_t after = scanToken(text, 0, token);
+    double converted = -1.0;
+    expression::parseLeadingNumber(token.text.data(), token.text.data() + token.text.size(), false,
+                                   converted);
+    ASSERT_EQ(end - text.data(), static_cast<std::ptrdiff_t>(after)) << text;
+    ASSERT_EQ(value, converted) << text;
   }
 }
 
