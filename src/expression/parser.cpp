@@ -100,7 +100,7 @@ int Parser::resolveOperand(const Token& token, double& value) {
     parseLeadingNumber(first, first + token.text.size(), false, value);
     return 0;
   }
-  const symbols::SmbS* s = symbols::findSymbol(e_, token.text, token.hash);
+  const symbols::SmbS* s = symbols::findSymbol(e_, e_.list(), e_.boundary != nullptr, token.text, token.hash);
   if (!s) {
     e_.error.set(kUndefined);
     e_.error.recordName(token.text);

@@ -21,6 +21,14 @@ SmbS* findSymbol(Engine& e, std::string_view name);
 // The same, for a caller that hashed the name while reading it: hash is
 // nameHash(name).
 SmbS* findSymbol(Engine& e, std::string_view name, std::uint64_t hash);
+// The same again, inline for the expression parser, which looks up every
+// name it reads: while no boundary is set (bounded false) every indexed
+// symbol is visible, so the index answers alone; list is e's working list.
+inline SmbS* findSymbol(Engine& e, SymbolList& list, bool bounded, std::string_view name,
+                        std::uint64_t hash) {
+  if (bounded || name.empty()) return findSymbol(e, name, hash);
+  return list.names.find(name, hash);
+}
 // The symbol at a 0-based position; negative positions give the first one.
 SmbS* symbolAt(Engine& e, int position);
 // Steps from the first symbol to s; the count for a symbol not in the list.
