@@ -232,7 +232,8 @@ int reduceGroup(Engine& e, Machine& m, std::string_view text) {
   call = result;
   std::size_t length = level.nameLength < kMaxNameLength ? level.nameLength : kMaxNameLength;
   if (length == 0) return 0;  // a plain parenthesis: its first argument
-  return applyBuiltin(e, m, text.substr(level.nameOffset, length), call);
+  // the parser made the name a slice of text
+  return applyBuiltin(e, m, std::string_view(text.data() + level.nameOffset, length), call);
 }
 
 }  // namespace rfsym::expression

@@ -51,7 +51,7 @@ inline std::size_t scanToken(std::string_view s, std::size_t pos, Token& token) 
     for (; p < s.size() && !isDelimiter(s[p]); ++p) hash = symbols::nameHashStep(hash, s[p]);
     token.hash = hash;
   }
-  token.text = s.substr(pos, p - pos);
+  token.text = std::string_view(s.data() + pos, p - pos);  // pos <= p <= size: no range check
   return p;
 }
 
