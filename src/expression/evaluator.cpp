@@ -139,7 +139,7 @@ bool closeFactor(Term& t) {
 // the result is the same to the bit.  False on any failure, and for a
 // level that starts with an infix node, both left to the passes, which
 // report failures in their own order; the nodes are only read.
-bool foldAtOnce(Machine& m, const Node* first, const Node* end, double& result) {
+inline bool foldAtOnce(Machine& m, const Node* first, const Node* end, double& result) {
   double running = 0.0;
   int count = 0;
   if (first != end) {
@@ -186,14 +186,21 @@ bool singleTerm(Machine& m, std::size_t groupNode, double& result) {
   return true;
 }
 
-// The nodes [begin, stop) of one level folded into one value; when the
-// walk fails, the passes find the failure to report.  0, or 1 with the code
-// set.
-int foldLevel(Engine& e, Machine& m, Node* begin, Node* stop, double& value) {
-  if (foldAtOnce(m, begin, stop, value)) return 0;
+// The three passes over a level the one walk could not fold.  Kept out of
+// line, so that the walk inlines where a level is folded.
+[[gnu::noinline]] int foldByPasses(Engine& e, Machine& m, Node* begin, Node* stop,
+                                   double& value) {
   if (foldPass<foldPower>(e, begin, stop) || foldPass<foldProduct>(e, begin, stop)) return 1;
   value = sumPass(m, begin, stop);
   return 0;
+}
+
+// The nodes [begin, stop) of one level folded into one value; when the
+// walk fails, the passes find the failure to report.  0, or 1 with the code
+// set.
+inline int foldLevel(Engine& e, Machine& m, Node* begin, Node* stop, double& value) {
+  if (foldAtOnce(m, begin, stop, value)) return 0;
+  return foldByPasses(e, m, begin, stop, value);
 }
 
 }  // namespace
