@@ -276,6 +276,26 @@ std::size_t plainPrefix(const char* text) {
   return n;
 }
 
+// Whether none of the n bytes is a blank or ";", tested without a branch
+// per byte so that the compiler can test many bytes at once.  A plain byte
+// read as a signed 8-bit number is above 32.
+bool allPlain(const char* text, std::size_t n) {
+  std::uint8_t bad = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    auto c = static_cast<signed char>(text[i]);
+    bad |= static_cast<std::uint8_t>((c <= 0x20) | (c == ';'));
+  }
+  return bad == 0;
+}
+
+// The plain run that starts the text: the library's length search finds
+// the window's end, and a text that is plain up to there, the common case,
+// needs no byte-by-byte scan.
+std::size_t plainRun(const char* text) {
+  std::size_t n = strnlen(text, kWindowLength);
+  return allPlain(text, n) ? n : plainPrefix(text);
+}
+
 // Evaluates a text that is already cut to its window.
 int evaluateWindow(Engine& e, std::string_view read, double* value) {
   *value = 0.0;
@@ -314,7 +334,7 @@ bool isBlankText(const char* text) {
 // One pass finds the window: it ends at the zero byte, at the first ";" or
 // after 4095 kept bytes.  Text without blanks before that is read in place.
 int calculateText(Engine& e, const char* text, double* value) {
-  std::size_t n = plainPrefix(text);
+  std::size_t n = plainRun(text);
   bool blank = n < kWindowLength && text[n] && text[n] != ';';
   double result = 0.0;
   int status = blank ? evaluateStripped(e, text, n, &result)

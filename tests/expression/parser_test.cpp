@@ -233,6 +233,8 @@ TEST_F(Parser, OnlyTheFirst4095CharactersAreRead) {
       {sum, 0, 2048, 0},
       {sum + "*0", 0, 2048, 0},
       {sum + "+1000", 0, 2048, 0},
+      {sum + " *0", 0, 2048, 0},  // a blank past the window changes nothing
+      {sum.substr(0, 4000) + " " + sum.substr(4000), 0, 2048, 0},  // nor one inside it
       {sum.substr(0, 4094) + "+1", 1, 0, 4},  // the window ends on "+"
       {"  " + sum + "*0", 0, 2048, 0},         // blanks do not count
   });
