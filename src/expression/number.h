@@ -1,6 +1,7 @@
 // Decimal text to double, independent of the host's C locale.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -18,6 +19,17 @@ const char* parseLeadingNumber(const char* first, const char* last, bool allowSi
 namespace detail {
 
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// "e" or "E": the two differ only in the bit that sets a letter's case.
+inline bool isExponentMark(char c) { return (c | 0x20) == 'e'; }
+
+// The characters a number token goes on over, as a table: one lookup.
+inline constexpr std::array<bool, 256> kNumberCharacters = [] {
+  std::array<bool, 256> t{};
+  for (unsigned char c : {'.', 'e', 'E'}) t[c] = true;
+  for (unsigned char c = '0'; c <= '9'; ++c) t[c] = true;
+  return t;
+}();
 
 // The exact powers of ten: every one up to 1e22 is a double.
 inline constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -42,7 +54,7 @@ inline bool convertShort(const char*& p, const char* last, double& value) {
       mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
   }
   if (digits == 0 || digits > 19) return false;
-  if (q < last && (*q == 'e' || *q == 'E')) {
+  if (q < last && isExponentMark(*q)) {
     const char* r = q + 1;
     bool negative = r < last && *r == '-';
     if (r < last && (*r == '+' || *r == '-')) ++r;
@@ -77,7 +89,7 @@ inline bool readShortNumber(const char* first, const char* last, double& value,
   const char* q = first;
   double v = 0.0;
   if (!detail::convertShort(q, last, v)) return false;
-  if (q < last && (detail::isDigit(*q) || *q == '.' || *q == 'e' || *q == 'E')) return false;
+  if (q < last && detail::kNumberCharacters[static_cast<unsigned char>(*q)]) return false;
   value = v;
   end = q;
   return true;
