@@ -12,9 +12,8 @@ constexpr std::size_t kFirstCapacity = 16;
 
 // Puts a member into the first free slot of its probe run.
 void NameIndex::place(const Slot& slot) {
-  const std::size_t mask = slots_.size() - 1;
   std::size_t i = home(slot.hash);
-  while (slots_[i].symbol) i = (i + 1) & mask;
+  while (slots_[i].symbol) i = (i + 1) & mask_;
   slots_[i] = slot;
 }
 
@@ -25,6 +24,7 @@ void NameIndex::grow() {
   old.swap(slots_);
   std::size_t capacity = old.empty() ? kFirstCapacity : old.size() * 2;
   slots_.assign(capacity, Slot{0, nullptr});
+  mask_ = capacity - 1;
   shift_ = 64;
   for (std::size_t c = capacity; c > 1; c >>= 1) --shift_;
   for (const Slot& slot : old)
@@ -46,7 +46,7 @@ void NameIndex::insert(SmbS* s) {
 // when their own home lies at or before it (cyclically).
 void NameIndex::erase(const SmbS* s) {
   if (used_ == 0) return;
-  const std::size_t mask = slots_.size() - 1;
+  const std::size_t mask = mask_;
   std::size_t gap = home(nameHash(s->name));
   while (slots_[gap].symbol && slots_[gap].symbol != s) gap = (gap + 1) & mask;
   if (!slots_[gap].symbol) return;  // not indexed
@@ -64,6 +64,7 @@ void NameIndex::erase(const SmbS* s) {
 
 void NameIndex::clear() {
   std::vector<Slot>().swap(slots_);
+  mask_ = 0;
   shift_ = 64;
   used_ = 0;
 }

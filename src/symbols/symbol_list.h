@@ -53,6 +53,7 @@ class NameIndex {
 
   static constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15u;  // 2^64 over the golden ratio, odd
   std::vector<Slot> slots_;  // a power of two long, at most half full
+  std::size_t mask_ = 0;     // the slot count minus one, kept for the probes
   unsigned shift_ = 64;      // 64 minus the bits of a slot number
   std::size_t used_ = 0;
 };
@@ -104,8 +105,7 @@ inline std::size_t NameIndex::home(std::uint64_t hash) const {
 // name -> the first slot of its probe run that holds it, or null at a gap.
 inline SmbS* NameIndex::find(std::string_view name, std::uint64_t hash) const {
   if (used_ == 0) return nullptr;
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = home(hash);; i = (i + 1) & mask) {
+  for (std::size_t i = home(hash);; i = (i + 1) & mask_) {
     const Slot& slot = slots_[i];
     if (!slot.symbol || (slot.hash == hash && detail::sameName(slot.symbol->name, name)))
       return slot.symbol;
