@@ -1,6 +1,5 @@
 // The exports that read and change single symbols: by name, by position
 // and through the current symbol; navigation; creation and deletion.
-#include <cstring>
 #include <string>
 
 #include "interface/codes.h"
@@ -53,9 +52,7 @@ class CurrentKeeper {
 // The caller's buffer gets at most size-1 characters and zeros in every byte
 // after them, the last byte included.
 void copyOut(const std::string& text, char* buffer, std::size_t size) {
-  std::size_t n = text.size() < size - 1 ? text.size() : size - 1;
-  std::memcpy(buffer, text.data(), n);
-  std::memset(buffer + n, 0, size - n);
+  fillBuffer(buffer, size, std::string_view(text).substr(0, size - 1));
 }
 
 template <class Address>

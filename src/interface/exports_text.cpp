@@ -1,13 +1,13 @@
 // The exports of the expression text services: evaluation with bound
 // parameters, typing, whole-name search and replace, dependants, reduction.
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "expression/expression.h"
 #include "interface/codes.h"
 #include "interface/guard.h"
+#include "interface/on_set.h"
 #include "interface/set_table.h"
 #include "rfsym.h"
 #include "textservices/textservices.h"
@@ -19,27 +19,11 @@ namespace text = rfsym::textservices;
 
 namespace {
 
-// A null text reads as empty text.
-std::string_view orEmpty(const char* s) { return s ? std::string_view(s) : std::string_view(); }
-
-// Runs body on the named set; a set that cannot be selected answers 32.
-template <class Body>
-int withSet(int set, Body&& body) {
-  return guarded([&]() -> int { return selectSet(engine(), set) ? body(engine()) : kBadSet; });
-}
-
-// Copies at most size bytes of text into out and zeroes the rest of them.
-void fillBuffer(char* out, std::size_t size, std::string_view text) {
-  std::size_t n = std::min(size, text.size());
-  std::memcpy(out, text.data(), n);
-  std::memset(out + n, 0, size - n);
-}
-
 // The evaluate exports: set first, then the blank test on the text as given,
 // then the bound text is evaluated.
 template <class Bind>
 int evaluateBound(int set, const char* expression, double* result, Bind&& bind) {
-  return withSet(set, [&](Engine& e) {
+  return onSet(set, [&](Engine& e) {
     if (rfsym::expression::isBlankText(expression)) {
       e.error.set(kBlank);
       return static_cast<int>(kBlank);
@@ -57,7 +41,7 @@ int evaluateExpression(int set, const char* expression, const char* name, double
                        double* result) {
   if (!result) return misuse();
   return evaluateBound(set, expression, result, [&](std::string_view given) {
-    return text::substituteParameter(given, text::trimmed(orEmpty(name)),
+    return text::substituteParameter(given, text::trimmed(textOf(name)),
                                      text::valueToText(value));
   });
 }
@@ -74,7 +58,7 @@ int evaluateExpressionMP(int set, const char* expression, int count,
 // The type of a text; the text itself is never evaluated.
 int typeExpression(int set, const char* expression, int* type) {
   if (!expression || !type) return misuse();
-  return withSet(set, [&](Engine&) {
+  return onSet(set, [&](Engine&) {
     *type = text::expressionType(expression);
     return static_cast<int>(kOk);
   });
@@ -82,8 +66,8 @@ int typeExpression(int set, const char* expression, int* type) {
 
 // 0 when the text uses the name, 31 when not: an answer, not an error.
 int inExpression(int set, const char* name, const char* expression) {
-  return withSet(set, [&](Engine&) {
-    return text::containsName(orEmpty(expression), orEmpty(name)) ? kOk : kNo;
+  return onSet(set, [&](Engine&) {
+    return text::containsName(textOf(expression), textOf(name)) ? kOk : kNo;
   });
 }
 
@@ -91,9 +75,9 @@ int inExpression(int set, const char* name, const char* expression) {
 int replaceExpression(int set, const char* oldName, const char* newName,
                       const char* expression, char* buffer, int size) {
   if (!buffer) return misuse();
-  return withSet(set, [&](Engine&) {
+  return onSet(set, [&](Engine&) {
     text::Replacement r =
-        text::replaceName(orEmpty(expression), orEmpty(oldName), orEmpty(newName));
+        text::replaceName(textOf(expression), textOf(oldName), textOf(newName));
     if (!r.replaced) return static_cast<int>(kNo);
     // A size below 2 leaves no room for any result.
     if (size < 2 || r.text.size() >= static_cast<std::size_t>(size) - 1)
@@ -108,10 +92,10 @@ int replaceExpression(int set, const char* oldName, const char* newName,
 // as length 0.
 int getSymbolDependency(int set, const char* name, char* buffer, int length, int* count) {
   if (!count || (!buffer && length >= 0)) return misuse();
-  return withSet(set, [&](Engine& e) {
+  return onSet(set, [&](Engine& e) {
     std::size_t room = static_cast<std::size_t>(std::max(length, 0));
     if (length >= 0) buffer[0] = '\0';
-    text::Dependants d = text::dependants(e, orEmpty(name));
+    text::Dependants d = text::dependants(e, textOf(name));
     if (d.count > 0 && length >= 0) {
       fillBuffer(buffer, room, d.list);
       if (d.list.size() >= room) buffer[room] = '\0';

@@ -2,6 +2,7 @@
 // set is selected first, and an index that names no open set answers 32.
 #pragma once
 
+#include <cstring>
 #include <string_view>
 
 #include "interface/codes.h"
@@ -22,6 +23,14 @@ int onSet(int set, Body&& body) {
 // A null text given to an export reads as the empty text.
 inline std::string_view textOf(const char* text) {
   return text ? std::string_view(text) : std::string_view();
+}
+
+// Copies at most size bytes of text into out and zeroes the rest of the
+// size bytes, so that no byte of the caller's buffer is left as it was.
+inline void fillBuffer(char* out, std::size_t size, std::string_view text) {
+  std::size_t n = text.size() < size ? text.size() : size;
+  std::memcpy(out, text.data(), n);
+  std::memset(out + n, 0, size - n);
 }
 
 }  // namespace rfsym::interface
