@@ -8,6 +8,7 @@
 #include <string>
 
 #include "expression/machine.h"
+#include "expression/text_cache.h"
 #include "frequency/freq_cache.h"
 #include "engine/errors.h"
 #include "engine/limits.h"
@@ -41,8 +42,10 @@ struct Engine {
   int units[kUnitCount] = {-1, -1, -1, -1, -1};
   const symbols::Recalculation* recalculation = nullptr;  // the running one, if any
   std::uint64_t passCount = 0;  // numbers the recalculations: stamps never repeat
+  std::uint64_t epochCount = 0;  // hands out the lists' epochs: none is given twice
   frequency::Callbacks callbacks;
   expression::Machine machine;
+  expression::TextCache texts;  // the programs of the host's texts
 
   symbols::SymbolList& list() { return sets.working->list; }
   frequency::FreqCache& cache() { return sets.working->cache; }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "expression/evaluator.h"
+#include "expression/program.h"
 #include "frequency/frequency.h"
 #include "engine/codes.h"
 #include "engine/engine.h"
@@ -201,21 +202,29 @@ const Builtin* findBuiltin(std::string_view name) {
 
 }  // namespace
 
-int applyBuiltin(Engine& e, Machine& m, std::string_view name, double& value) {
+std::uint16_t builtinCode(std::string_view name) {
   const Builtin* b = findBuiltin(name);
-  if (!b) {  // a warning: the evaluation goes on with 0 for the call
+  return b ? static_cast<std::uint16_t>(b - kTable + 1) : kUnknownBuiltin;
+}
+
+int applyBuiltinCode(Engine& e, Machine& m, std::uint16_t code, double& value) {
+  if (code == kUnknownBuiltin) {  // a warning: the evaluation goes on with 0 for the call
     value = 0.0;
     e.error.set(engine::kUnknownFunction);
     return 0;
   }
   Call call{e, value, m.arguments, m.argumentCount};
-  double result = b->handler(call);
+  double result = kTable[code - 1].handler(call);
   if (call.outOfRange) {
     e.error.set(engine::kOutOfRange);
     return 1;
   }
   value = result;
   return 0;
+}
+
+int applyBuiltin(Engine& e, Machine& m, std::string_view name, double& value) {
+  return applyBuiltinCode(e, m, builtinCode(name), value);
 }
 
 bool allowsEmptyCall(std::string_view name) {

@@ -7,6 +7,7 @@
 
 #include "engine/codes.h"
 #include "engine/engine.h"
+#include "expression/program.h"
 
 namespace rfsym::expression {
 
@@ -220,13 +221,11 @@ int evaluateLevel(Engine& e, Machine& m, std::size_t depth, double* value) {
   return 0;
 }
 
-// ")" -> the innermost group folded into its call node, then its function.
-int reduceGroup(Engine& e, Machine& m, std::string_view text) {
-  if (m.levelCount == 0) {  // nothing open: the list is empty or all on the outermost level
-    e.error.set(kUnopenedParen);
-    return 1;
-  }
-  Level level = m.levels[m.levelCount - 1];
+namespace {
+
+// The innermost group folded into its call node, and the level closed; call
+// is the call node's value.  0, or 1 with the code set.
+int foldGroup(Engine& e, Machine& m, const Level& level, double*& call) {
   m.nodes[level.start].mark = '.';
   double result = 0.0;
   Node* group = m.nodes.data() + level.start;
@@ -235,12 +234,33 @@ int reduceGroup(Engine& e, Machine& m, std::string_view text) {
     return 1;
   m.nodeCount = level.start;
   --m.levelCount;
-  double& call = m.nodes[level.start - 1].value;
-  call = result;
+  call = &m.nodes[level.start - 1].value;
+  *call = result;
+  return 0;
+}
+
+}  // namespace
+
+// ")" -> the innermost group folded into its call node, then its function.
+int reduceGroup(Engine& e, Machine& m, std::string_view text) {
+  if (m.levelCount == 0) {  // nothing open: the list is empty or all on the outermost level
+    e.error.set(kUnopenedParen);
+    return 1;
+  }
+  Level level = m.levels[m.levelCount - 1];
+  double* call = nullptr;
+  if (foldGroup(e, m, level, call)) return 1;
   std::size_t length = level.nameLength < kMaxNameLength ? level.nameLength : kMaxNameLength;
   if (length == 0) return 0;  // a plain parenthesis: its first argument
   // the parser made the name a slice of text
-  return applyBuiltin(e, m, std::string_view(text.data() + level.nameOffset, length), call);
+  return applyBuiltin(e, m, std::string_view(text.data() + level.nameOffset, length), *call);
+}
+
+int reduceCompiledGroup(Engine& e, Machine& m, std::uint16_t code) {
+  double* call = nullptr;
+  if (foldGroup(e, m, m.levels[m.levelCount - 1], call)) return 1;
+  if (code == kPlainGroup) return 0;
+  return applyBuiltinCode(e, m, code, *call);
 }
 
 }  // namespace rfsym::expression

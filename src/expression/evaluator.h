@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "expression/machine.h"
@@ -31,6 +32,15 @@ int reduceGroup(Engine& e, Machine& m, std::string_view text);
 // value; the other arguments are in the argument table.  1 only after code
 // 23; an unknown name gives 0 with the warning 20.
 int applyBuiltin(Engine& e, Machine& m, std::string_view name, double& value);
+
+// The code a compiled ")" calls a built-in by: its place in the table plus
+// one, or kUnknownBuiltin.
+std::uint16_t builtinCode(std::string_view name);
+int applyBuiltinCode(Engine& e, Machine& m, std::uint16_t code, double& value);
+
+// reduceGroup for a compiled ")": a level is open, and code names the
+// built-in (kPlainGroup for a plain parenthesis).
+int reduceCompiledGroup(Engine& e, Machine& m, std::uint16_t code);
 
 // True for the built-ins that may be called with empty parentheses.
 bool allowsEmptyCall(std::string_view name);

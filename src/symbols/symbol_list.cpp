@@ -100,6 +100,10 @@ bool visible(Engine& e, SymbolList& l, const Symbol* s) {
 
 }  // namespace
 
+bool visibleInPass(Engine& e, const Symbol* s) { return visible(e, e.list(), s); }
+
+void noteNamesChanged(Engine& e) { e.list().epoch = ++e.epochCount; }
+
 Symbol* findSymbol(Engine& e, std::string_view name) { return findSymbol(e, name, nameHash(name)); }
 
 Symbol* findSymbol(Engine& e, std::string_view name, std::uint64_t hash) {
@@ -154,6 +158,7 @@ void linkSymbol(Engine& e, Symbol* anchor, Symbol* s, bool after) {
   }
   if (anchor == l.current) l.current = s;
   notePlaced(l, s);
+  noteNamesChanged(e);
 }
 
 // Takes s out of the list; s keeps its own links so that it can be put back.
@@ -206,6 +211,7 @@ void renameSymbol(Engine& e, Symbol* s, std::string_view name) {
   if (!s->name.empty()) names.erase(s);
   s->name.assign(name.data(), name.size());
   if (!s->name.empty()) names.insert(s);
+  noteNamesChanged(e);
 }
 
 // ---- Removal ----------------------------------------------------------------
@@ -229,6 +235,7 @@ int removeCurrentSymbol(Engine& e) {
   if (!s) return 0;
   const bool wasLast = s->next == nullptr;
   unlinkSymbol(l, s);
+  noteNamesChanged(e);
   l.current = wasLast ? s->prev : s->next;
   int failed = 0;
   try {
@@ -249,6 +256,7 @@ int removeCurrentSymbol(Engine& e) {
 
 void clearSymbolList(Engine& e, bool release) {
   SymbolList& l = e.list();
+  noteNamesChanged(e);
   if (release) {
     destroySymbols(l);
     frequency::clearFreqTables(e);

@@ -86,6 +86,11 @@ class SymbolList {
   std::vector<Symbol*> positions;  // symbols by position, valid while fresh
   bool positionsFresh = true;
   int count = 0;                 // symbols linked into the list
+  // Changes whenever the index's answer for some name may change, to a
+  // number the engine never handed out before: a compiled text's bound
+  // symbols stay valid while the epoch they were bound at is the list's.
+  // A list still at 0 has never held a symbol.
+  std::uint64_t epoch = 0;
 };
 
 // The lookup is inline: the expression parser calls it for every name it

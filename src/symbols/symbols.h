@@ -34,6 +34,11 @@ inline Symbol* findSymbol(Engine& e, SymbolList& list, bool bounded, std::string
   if (bounded || name.empty()) return findSymbol(e, name, hash);
   return list.names.find(name, hash);
 }
+// Whether the running recalculation's boundary leaves s visible (true when
+// none runs): the check findSymbol makes after the index found s.
+bool visibleInPass(Engine& e, const Symbol* s);
+// Gives the working list a new epoch: its names changed.
+void noteNamesChanged(Engine& e);
 // The symbol at a 0-based position; negative positions give the first one.
 Symbol* symbolAt(Engine& e, int position);
 // Steps from the first symbol to s; the count for a symbol not in the list.

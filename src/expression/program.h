@@ -1,0 +1,101 @@
+// The compiled form of a text: the operations the one-pass parser would
+// perform on the operation list, in its order, with every number already
+// converted, every function already looked up and every name kept as a
+// slice of the text together with the symbol it meant when last resolved.
+// Running a program does exactly what parsing the text does, failures and
+// warnings included, without reading the text again.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace rfsym {
+struct Engine;
+namespace symbols {
+struct Symbol;
+}
+}  // namespace rfsym
+
+namespace rfsym::expression {
+
+enum OpKind : std::uint8_t {
+  kPushNumber,  // appends a number: arg indexes the numbers
+  kPushName,    // appends a symbol's value: arg indexes the names; 7 when none is visible
+  kOpen,        // a call or group node and its group node, opening a level
+  kClose,       // ")": the group folded, then built-in arg - 1 (0: plain, kUnknownBuiltin)
+  kFail,        // the parser stops here with code arg
+  kFinish,      // the end of the text: the outermost level folded
+};
+
+inline constexpr std::uint16_t kPlainGroup = 0;
+inline constexpr std::uint16_t kUnknownBuiltin = 0xFFFF;
+
+struct Op {
+  OpKind kind;
+  char mark;  // the mark of the node an append makes
+  std::uint16_t arg;
+};
+
+// A name as it stands in the text the program was compiled from.
+struct NameSlice {
+  std::uint16_t offset;
+  std::uint16_t length;
+};
+
+// One block holds the numbers, the bound symbols, the name slices and the
+// operations, so that a program is one allocation and is read front to back.
+class Program {
+ public:
+  Program() = default;
+  Program(Program&&) noexcept = default;
+  Program& operator=(Program&&) noexcept = default;
+
+  bool empty() const { return !block_; }
+  std::size_t bytes() const { return block_ ? blockWords() * sizeof(std::uint64_t) : 0; }
+
+  const double* numbers() const { return reinterpret_cast<const double*>(block_.get()); }
+  symbols::Symbol** bound() const {
+    return reinterpret_cast<symbols::Symbol**>(block_.get() + numberCount_);
+  }
+  const NameSlice* names() const {
+    return reinterpret_cast<const NameSlice*>(block_.get() + numberCount_ + nameCount_);
+  }
+  const Op* ops() const {
+    return reinterpret_cast<const Op*>(reinterpret_cast<const char*>(names()) +
+                                       nameCount_ * sizeof(NameSlice));
+  }
+  std::size_t nameCount() const { return nameCount_; }
+  std::size_t opCount() const { return opCount_; }
+  // The largest text length the parser would size its storage for.
+  std::size_t textLength() const { return textLength_; }
+
+  // The list state the bound symbols were resolved against (see SymbolList::epoch).
+  std::uint64_t epoch = ~std::uint64_t{0};
+
+ private:
+  friend class ProgramBuilder;
+  std::size_t blockWords() const {
+    std::size_t tail = nameCount_ * sizeof(NameSlice) + opCount_ * sizeof(Op);
+    return numberCount_ + nameCount_ + (tail + 7) / 8;
+  }
+  std::unique_ptr<std::uint64_t[]> block_;
+  std::uint16_t numberCount_ = 0;
+  std::uint16_t nameCount_ = 0;
+  std::uint16_t opCount_ = 0;
+  std::uint16_t textLength_ = 0;
+};
+
+// Compiles a text that is already cut to its window and holds no blanks.
+// Every such text compiles: a text the parser refuses gives a program that
+// fails where the parser would.  Only memory exhaustion escapes.
+Program compileProgram(std::string_view text);
+
+// Runs a program compiled from text (the same bytes, needed only for the
+// names of the messages and for resolving names again).  Sets *value to 0
+// first; 0 with the value, or 1 with the reason in the last error, exactly
+// as computeExpression on the text gives.
+int runProgram(Engine& e, Program& program, std::string_view text, double* value);
+
+}  // namespace rfsym::expression
