@@ -438,6 +438,8 @@ Program compileProgram(std::string_view text) {
   return actions.build();
 }
 
+std::string_view windowOf(std::string_view text) { return window(text); }
+
 int computeExpression(Engine& e, std::string_view text, double* value) {
   return evaluateWindow(e, window(text), value);
 }

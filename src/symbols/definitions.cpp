@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "expression/expression.h"
+#include "expression/program.h"
 #include "engine/codes.h"
 #include "engine/engine.h"
 #include "engine/limits.h"
@@ -109,6 +110,7 @@ void store(Engine& e, Symbol* s, Parsed& d, double value) {
     s->expression.assign(t);
   else
     s->expression = std::move(t);
+  s->program = expression::Program();
   s->hasExpression = true;
   s->value = value;
 }
@@ -161,6 +163,7 @@ Aside setAside(Engine& e, Symbol* s) {
   Aside a{s->name, std::move(s->expression)};
   renameSymbol(e, s, {});
   s->expression.clear();
+  s->program = expression::Program();
   s->hasExpression = false;
   return a;
 }
@@ -168,6 +171,7 @@ Aside setAside(Engine& e, Symbol* s) {
 void restoreText(Engine& e, Symbol* s, Aside& a) {
   renameSymbol(e, s, a.name);
   s->expression = std::move(a.expression);
+  s->program = expression::Program();
   s->hasExpression = true;
 }
 
@@ -181,13 +185,25 @@ int defineSymbol(Engine& e, const char* text, int mode) {
   return define(e, orEmpty(text), mode, Origin::kHost, nullptr);
 }
 
+int evaluateSymbol(Engine& e, Symbol& s) {
+  if (s.program.empty()) {
+    try {
+      s.program = expression::compileProgram(expression::windowOf(s.expression));
+    } catch (const std::bad_alloc&) {  // read as before, without a program
+      return expression::computeExpression(e, s.expression, &s.value);
+    }
+  }
+  std::string_view text(s.expression.data(), s.program.textLength());
+  return expression::runProgram(e, s.program, text, &s.value);
+}
+
 int recalculateAll(Engine& e) {
   Recalculation run;
   PassScope scope(e, run);
   for (Symbol* s = e.list().first; s; s = s->next) {
     s->pass = run.pass;  // visible from here on, to itself and to later symbols
     run.boundary = s;
-    if (expression::computeExpression(e, s->expression, &s->value) != 0) return 1;
+    if (evaluateSymbol(e, *s) != 0) return 1;
   }
   return 0;
 }

@@ -209,6 +209,7 @@ Symbol* newEmptySymbol(Engine& e, int mode) {
 void renameSymbol(Engine& e, Symbol* s, std::string_view name) {
   NameIndex& names = e.list().names;
   if (!s->name.empty()) names.erase(s);
+  s->program = expression::Program();  // a renamed symbol is redefined or cleared next
   s->name.assign(name.data(), name.size());
   if (!s->name.empty()) names.insert(s);
   noteNamesChanged(e);

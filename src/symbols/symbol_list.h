@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "expression/program.h"
 #include "symbols/name_hash.h"
 
 namespace rfsym {
@@ -25,7 +26,16 @@ struct Symbol {
   Symbol* next = nullptr;    // towards the last symbol
   Symbol* prev = nullptr;    // towards the first symbol
   std::uint64_t pass = 0;  // the recalculation pass that has reached it
+  // The compiled expression, made at the first recalculation that needs it;
+  // whatever changes the expression or the name drops it.
+  expression::Program program;
 };
+
+// Gives s a new expression text, dropping the program of the old one.
+inline void setExpressionText(Symbol& s, std::string_view text) {
+  s.expression.assign(text.data(), text.size());
+  s.program = expression::Program();
+}
 
 // The recalculation running on a list.  The lookup sees the symbols up to
 // the boundary only.  Each pass has a number of its own and stamps the

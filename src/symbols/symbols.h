@@ -68,6 +68,9 @@ int insertDefinition(Engine& e, std::string_view text, int mode);
 // set (code 17 when a later symbol lost a name).  0 with no current symbol.
 int redefineCurrentSymbol(Engine& e, const char* text);
 int redefineCurrentSymbol(Engine& e, std::string_view text);
+// Evaluates s's expression into its value, from its program (compiled on
+// the first call): what computeExpression on the expression gives.
+int evaluateSymbol(Engine& e, Symbol& s);
 // Evaluates every symbol in list order, each seeing only itself and the
 // symbols before it; stops at the first failure (its value 0).
 int recalculateAll(Engine& e);
