@@ -20,6 +20,10 @@ Program ProgramBuilder::build(const std::vector<double>& numbers,
   p.nameCount_ = static_cast<std::uint16_t>(names.size());
   p.opCount_ = static_cast<std::uint16_t>(ops.size());
   p.textLength_ = static_cast<std::uint16_t>(textLength);
+  static const std::uint16_t freq = builtinCode("FREQ"), freqTab = builtinCode("FREQTAB");
+  for (const Op& op : ops)
+    if (op.kind == kClose && (op.arg == freq || op.arg == freqTab || op.arg == kUnknownBuiltin))
+      p.textLength_ |= Program::kAsksHost;
   p.block_ = std::make_unique<std::uint64_t[]>(p.blockWords());
   if (!numbers.empty())
     std::memcpy(p.block_.get(), numbers.data(), numbers.size() * sizeof(double));

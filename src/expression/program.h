@@ -69,13 +69,19 @@ class Program {
   std::size_t nameCount() const { return nameCount_; }
   std::size_t opCount() const { return opCount_; }
   // The largest text length the parser would size its storage for.
-  std::size_t textLength() const { return textLength_; }
+  std::size_t textLength() const { return textLength_ & kLengthMask; }
+  // Whether a run may give another outcome with the same symbol values: it
+  // asks the host for the frequency (FREQ, FREQTAB) or leaves a warning
+  // (an unknown function, FREQTAB).
+  bool asksHost() const { return (textLength_ & kAsksHost) != 0; }
 
   // The list state the bound symbols were resolved against (see SymbolList::epoch).
   std::uint64_t epoch = ~std::uint64_t{0};
 
  private:
   friend class ProgramBuilder;
+  static constexpr std::uint16_t kAsksHost = 0x8000;  // texts are at most 4095 long
+  static constexpr std::uint16_t kLengthMask = 0x7FFF;
   std::size_t blockWords() const {
     std::size_t tail = nameCount_ * sizeof(NameSlice) + opCount_ * sizeof(Op);
     return numberCount_ + nameCount_ + (tail + 7) / 8;

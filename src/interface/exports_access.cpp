@@ -276,7 +276,7 @@ int clearCurrentSymbol(int set) {
     Symbol* s = e.list().current;
     if (!s) return kOk;
     symbols::renameSymbol(e, s, {});
-    symbols::setExpressionText(*s, {});
+    symbols::setExpressionText(e, *s, {});
     s->hasExpression = true;
     return kOk;
   });

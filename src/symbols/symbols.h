@@ -37,8 +37,12 @@ inline Symbol* findSymbol(Engine& e, SymbolList& list, bool bounded, std::string
 // Whether the running recalculation's boundary leaves s visible (true when
 // none runs): the check findSymbol makes after the index found s.
 bool visibleInPass(Engine& e, const Symbol* s);
-// Gives the working list a new epoch: its names changed.
+// Gives the working list a new epoch: its names or expressions changed.
+// The list is no longer settled.
 void noteNamesChanged(Engine& e);
+// Gives s, a symbol of the working list, a new expression text, dropping
+// the program of the old one.
+void setExpressionText(Engine& e, Symbol& s, std::string_view text);
 // The symbol at a 0-based position; negative positions give the first one.
 Symbol* symbolAt(Engine& e, int position);
 // Steps from the first symbol to s; the count for a symbol not in the list.

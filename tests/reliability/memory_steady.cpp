@@ -10,6 +10,7 @@
 #include "support/scratch_dir.h"
 #include "support/alloc_hook.h"
 #include "support/engine_fixture.h"
+#include "symbols/symbol_list.h"
 
 namespace rfsym::testing {
 namespace {
@@ -79,6 +80,25 @@ TEST_F(SteadyStateTest, CalculateExpressionAllocatesNothing) {
       EXPECT_EQ(c.value, v);
     }
     EXPECT_EQ(0u, made) << made / 100.0 << " allocations per evaluation";
+  }
+}
+
+// A recalculation pass, incremental or in full, takes no memory once the
+// programs are made; nor does a bound evaluation seen before.
+TEST_F(SteadyStateTest, RecalculationAllocatesNothing) {
+  Engine& e = defaultEngine();
+  for (int i = 0; i < 200; ++i) {
+    std::string name = "s" + std::to_string(i);
+    std::string expression = i % 10 == 5 ? "f*2+width" : "b+" + std::to_string(i);
+    ASSERT_EQ(RFSYM_OK, addSymbol(set_, name.c_str(), expression.c_str()));
+  }
+  for (symbols::PassMode mode : {symbols::PassMode::kIncremental, symbols::PassMode::kFull}) {
+    e.passMode = mode;
+    for (int warm = 0; warm < 2; ++warm) ASSERT_EQ(RFSYM_OK, recalculateSymbols(set_));
+    takeLastError();
+    const std::size_t before = alloc::allocations();
+    for (int i = 0; i < 20; ++i) recalculateSymbols(set_);
+    EXPECT_EQ(0u, alloc::allocations() - before) << "mode " << static_cast<int>(mode);
   }
 }
 
