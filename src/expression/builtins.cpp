@@ -207,20 +207,24 @@ std::uint16_t builtinCode(std::string_view name) {
   return b ? static_cast<std::uint16_t>(b - kTable + 1) : kUnknownBuiltin;
 }
 
+bool evaluateBuiltin(Engine& e, std::uint16_t code, double a, const double* ext, int n,
+                     double& value) {
+  Call call{e, a, ext, n};
+  double result = kTable[code - 1].handler(call);
+  if (call.outOfRange) return false;
+  value = result;
+  return true;
+}
+
 int applyBuiltinCode(Engine& e, Machine& m, std::uint16_t code, double& value) {
   if (code == kUnknownBuiltin) {  // a warning: the evaluation goes on with 0 for the call
     value = 0.0;
     e.error.set(engine::kUnknownFunction);
     return 0;
   }
-  Call call{e, value, m.arguments, m.argumentCount};
-  double result = kTable[code - 1].handler(call);
-  if (call.outOfRange) {
-    e.error.set(engine::kOutOfRange);
-    return 1;
-  }
-  value = result;
-  return 0;
+  if (evaluateBuiltin(e, code, value, m.arguments, m.argumentCount, value)) return 0;
+  e.error.set(engine::kOutOfRange);
+  return 1;
 }
 
 int applyBuiltin(Engine& e, Machine& m, std::string_view name, double& value) {

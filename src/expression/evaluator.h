@@ -37,6 +37,10 @@ int applyBuiltin(Engine& e, Machine& m, std::string_view name, double& value);
 // one, or kUnknownBuiltin.
 std::uint16_t builtinCode(std::string_view name);
 int applyBuiltinCode(Engine& e, Machine& m, std::uint16_t code, double& value);
+// The known built-in code applied to a and the n more arguments ext: false,
+// touching nothing, when an argument is out of its range.
+bool evaluateBuiltin(Engine& e, std::uint16_t code, double a, const double* ext, int n,
+                     double& value);
 
 // reduceGroup for a compiled ")": a level is open, and code names the
 // built-in (kPlainGroup for a plain parenthesis).

@@ -2,6 +2,8 @@
 // the operation list exactly as the interpreter would have.
 #include <cstring>
 
+#include "expression/fold.h"
+
 #include "engine/codes.h"
 #include "engine/engine.h"
 #include "expression/evaluator.h"
@@ -66,6 +68,105 @@ int undefined(Engine& e, const Program& p, std::string_view text, std::size_t i)
   return 1;
 }
 
+// ---- The streaming fold ------------------------------------------------------
+//
+// A program that never asks the host runs first without the operation list:
+// each node is folded into its level the moment it comes, by the same steps
+// in the same order as the one-walk fold of the level would take them, so a
+// program that succeeds gets the same bits.  It writes nothing but its
+// result; at the first sign of a failure (a name not visible, a fold or a
+// built-in that fails, a failure of the grammar) it gives up and the
+// program runs again on the operation list, which reports the failure as
+// the interpreter does.
+
+void startLevel(FastLevel& level, char callMark) {
+  level.running = 0.0;
+  level.count = 0;
+  level.first = true;
+  level.callMark = callMark;
+}
+
+// A node joins the level: the loop body of the one-walk fold.
+bool feed(FastLevel& level, char mark, double value) {
+  Term& t = level.term;
+  if (level.first) {
+    if (mark == '^' || mark == '*' || mark == '/') return false;
+    t = Term{mark, 0, 0.0, value};
+    level.first = false;
+    return true;
+  }
+  if (mark == '^') {
+    if (foldPower(mark, t.factor, value) != 0) return false;
+    t.factor = value;
+    return true;
+  }
+  if (!closeFactor(t)) return false;
+  if (mark == '*' || mark == '/') {
+    t.joint = mark;
+  } else {
+    addTerm(level.arguments, level.running, level.count, t.mark, t.value);
+    t.mark = mark;
+    t.joint = 0;
+  }
+  t.factor = value;
+  return true;
+}
+
+bool finishLevel(FastLevel& level, double& result) {
+  if (!level.first) {
+    if (!closeFactor(level.term)) return false;
+    addTerm(level.arguments, level.running, level.count, level.term.mark, level.term.value);
+  }
+  result = level.running;
+  return true;
+}
+
+// The level above the open ones, made when first needed: storage stays.
+FastLevel& levelAt(Machine& m, std::size_t depth) {
+  if (depth >= m.fast.size()) m.fast.resize(2 * depth + 8);
+  return m.fast[depth];
+}
+
+// True with value set when the program ran through.
+bool runStreaming(Engine& e, Machine& m, Program& p, std::string_view text, double& value) {
+  const double* numbers = p.numbers();
+  std::size_t depth = 0;
+  FastLevel* level = &levelAt(m, 0);
+  startLevel(*level, 0);
+  for (const Op* op = p.ops();; ++op) {
+    switch (op->kind) {
+      case kPushNumber:
+        if (!feed(*level, op->mark, numbers[op->arg])) return false;
+        break;
+      case kPushName: {
+        const symbols::Symbol* s = resolve(e, p, text, op->arg);
+        if (!s || !feed(*level, op->mark, s->value)) return false;
+        break;
+      }
+      case kOpen:
+        level = &levelAt(m, ++depth);
+        startLevel(*level, op->mark);
+        feed(*level, '.', 0.0);  // the group node
+        break;
+      case kClose: {
+        double result = 0.0;
+        if (!finishLevel(*level, result)) return false;
+        if (op->arg != kPlainGroup &&
+            !evaluateBuiltin(e, op->arg, result, level->arguments, level->count, result))
+          return false;
+        char callMark = level->callMark;
+        level = &m.fast[--depth];
+        if (!feed(*level, callMark, result)) return false;
+        break;
+      }
+      case kFail:
+        return false;
+      case kFinish:
+        return depth == 0 && finishLevel(*level, value);
+    }
+  }
+}
+
 int execute(Engine& e, Machine& m, Program& p, std::string_view text, double* value) {
   const double* numbers = p.numbers();
   for (const Op* op = p.ops();; ++op) {
@@ -106,6 +207,11 @@ int runProgram(Engine& e, Program& program, std::string_view text, double* value
   *value = 0.0;
   Running running(e);
   Machine& m = running.machine();
+  double result = 0.0;
+  if (!program.asksHost() && runStreaming(e, m, program, text, result)) {
+    *value = result;
+    return 0;
+  }
   m.prepare(program.textLength());
   int status = execute(e, m, program, text, value);
   m.nodeCount = m.levelCount = 0;  // on failure the rest of the list is released
