@@ -1,6 +1,7 @@
 // Programs: packing the compiler's record into one block, and running it on
 // the operation list exactly as the interpreter would have.
 #include <cstring>
+#include <new>
 
 #include "expression/fold.h"
 
@@ -122,16 +123,24 @@ bool finishLevel(FastLevel& level, double& result) {
 }
 
 // The level above the open ones, made when first needed: storage stays.
-FastLevel& levelAt(Machine& m, std::size_t depth) {
-  if (depth >= m.fast.size()) m.fast.resize(2 * depth + 8);
-  return m.fast[depth];
+// Null without memory for it; the operation list then takes over.
+FastLevel* levelAt(Machine& m, std::size_t depth) {
+  if (depth >= m.fast.size()) {
+    try {
+      m.fast.resize(2 * depth + 8);
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+  }
+  return &m.fast[depth];
 }
 
 // True with value set when the program ran through.
 bool runStreaming(Engine& e, Machine& m, Program& p, std::string_view text, double& value) {
   const double* numbers = p.numbers();
   std::size_t depth = 0;
-  FastLevel* level = &levelAt(m, 0);
+  FastLevel* level = levelAt(m, 0);
+  if (!level) return false;
   startLevel(*level, 0);
   for (const Op* op = p.ops();; ++op) {
     switch (op->kind) {
@@ -144,7 +153,8 @@ bool runStreaming(Engine& e, Machine& m, Program& p, std::string_view text, doub
         break;
       }
       case kOpen:
-        level = &levelAt(m, ++depth);
+        level = levelAt(m, ++depth);
+        if (!level) return false;
         startLevel(*level, op->mark);
         feed(*level, '.', 0.0);  // the group node
         break;
