@@ -18,6 +18,7 @@
 
 namespace rfsym::bench {
 
+#if defined(RFSYM_BENCH_MUPARSER) || defined(RFSYM_BENCH_FPARSER)
 namespace {
 
 // The values of the corpus names, read from their texts as rfsym reads them.
@@ -32,6 +33,7 @@ std::vector<double> nameValues() {
 }
 
 }  // namespace
+#endif  // only the peers use it: without them it would be unused
 
 #ifdef RFSYM_BENCH_MUPARSER
 
