@@ -109,7 +109,7 @@ int reloadSymbols(int set) {
 
 int clearSymbols(int set) {
   return onSet(set, [](Engine& e) {
-    symbols::clearSymbolList(e, true);
+    symbols::clearSymbolList(e);
     return kOk;
   });
 }

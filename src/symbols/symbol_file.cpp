@@ -100,7 +100,7 @@ void writeHeader(const Engine& e, std::string& out) {
 
 void readSymbolFile(Engine& e, const std::string& fileName) {
   ReadingScope reading(e);
-  clearSymbolList(e, true);
+  clearSymbolList(e);
   platform::TextLineReader reader(fileName);
   std::string line;
   while (reader.isOpen() && reader.next(line)) readLine(e, usable(line));

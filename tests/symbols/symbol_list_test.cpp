@@ -39,7 +39,7 @@ class SymbolList : public EngineTest {
 TEST_F(SymbolList, LinkingIntoAnEmptyListMakesFirstLastAndCurrent) {
   for (int mode : {symbols::kBefore, symbols::kAfter, symbols::kAppend}) {
     SCOPED_TRACE(mode);
-    symbols::clearSymbolList(e, true);
+    symbols::clearSymbolList(e);
     SmbS* n = symbols::newEmptySymbol(e, mode);
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(e.list().first, n);
@@ -68,7 +68,7 @@ TEST_F(SymbolList, InsertModesPlaceTheNewSymbolAndMoveTheCurrentOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "mode " << c.mode << (c.currentIsQ ? " at q" : " none"));
-    symbols::clearSymbolList(e, true);
+    symbols::clearSymbolList(e);
     pqr();
     if (!c.currentIsQ) e.list().current = nullptr;
     SmbS* n = symbols::newEmptySymbol(e, c.mode);
@@ -198,7 +198,7 @@ TEST_F(SymbolList, ClearingWithReleaseEmptiesListIndexesAndCache) {
   pqr();
   auto* table = new frequency::FreqFileS;
   e.cache().head = e.cache().tail = table;
-  symbols::clearSymbolList(e, true);
+  symbols::clearSymbolList(e);
   EXPECT_EQ(e.list().first, nullptr);
   EXPECT_EQ(e.list().last, nullptr);
   EXPECT_EQ(e.list().current, nullptr);
