@@ -194,10 +194,9 @@ TEST_F(SymbolList, IndexOfSymbolCountsStepsAndGivesTheCountForStrangers) {
   EXPECT_EQ(indexOfSymbol(e, &stranger), 3);
 }
 
-TEST_F(SymbolList, ClearingWithReleaseEmptiesListIndexesAndCache) {
+TEST_F(SymbolList, ClearingEmptiesListIndexesAndCache) {
   pqr();
-  auto* table = new frequency::FreqFileS;
-  e.cache().head = e.cache().tail = table;
+  e.cache().append(3);
   symbols::clearSymbolList(e);
   EXPECT_EQ(e.list().first, nullptr);
   EXPECT_EQ(e.list().last, nullptr);
@@ -206,6 +205,7 @@ TEST_F(SymbolList, ClearingWithReleaseEmptiesListIndexesAndCache) {
   EXPECT_EQ(findSymbol(e, "q"), nullptr);
   EXPECT_EQ(symbolAt(e, 0), nullptr);
   EXPECT_EQ(e.cache().head, nullptr);
+  EXPECT_EQ(e.cache().find(3), nullptr) << "the cache's index keeps no released record";
   appendRaw(e, "q");  // the emptied indexes take new symbols
   EXPECT_EQ(namesOf(e), names({"q"}));
 }
