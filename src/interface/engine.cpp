@@ -1,5 +1,7 @@
 #include "interface/engine.h"
 
+#include <new>
+
 namespace rfsym {
 
 Engine& engine() {
@@ -7,6 +9,12 @@ Engine& engine() {
   return instance;
 }
 
-void resetEngine() { engine() = Engine(); }
+// The engine points into itself (the scratch record), so it is made afresh
+// in place rather than assigned.
+void resetEngine() {
+  Engine& e = engine();
+  e.~Engine();
+  new (&e) Engine();
+}
 
 }  // namespace rfsym

@@ -25,12 +25,15 @@ struct TSymbols {
 };
 
 // The 256 slots.  The working state is the current record's list and cache;
-// while no set is current it is a scratch record that belongs to no set.
+// while no set is current it is a scratch record that belongs to no set and
+// never has a file name.  The scratch record is held in place, so that
+// making a table allocates nothing; it points into itself and so is neither
+// copied nor moved.
 struct SetTable {
   std::array<std::unique_ptr<TSymbols>, kMaxSets> slots;
   int current = -1;
-  std::unique_ptr<TSymbols> scratch = std::make_unique<TSymbols>();
-  TSymbols* working = scratch.get();
+  TSymbols scratch;
+  TSymbols* working = &scratch;
 };
 
 }  // namespace interface
@@ -50,7 +53,8 @@ struct Engine {
   const std::string& fileName() const { return sets.working->fileName; }
 };
 
-// The library's engine.
+// The library's engine.  Making it allocates nothing, so the first call
+// into the library cannot fail before its exception guard is in place.
 Engine& engine();
 
 }  // namespace rfsym
