@@ -14,7 +14,13 @@
 ** - Every export that names a set takes the set index (0 to 255) first and
 **   makes that set current; the set stays current after the call.  An index
 **   outside 0..255 or naming a closed slot gives RFSYM_BAD_SET and changes
-**   nothing.
+**   nothing, with one exception: while no set is current (at load time and
+**   after closeSymbols) the index -1 names a working state that belongs to
+**   no set.  It starts empty, is emptied when a set is next named, and never
+**   has a file name: saveSymbols and saveAsSymbols write nothing there and
+**   answer 1 with last error 25 (saveAsSymbols keeps no name), reloadSymbols
+**   empties it, and FREQTAB reads table n from ".fr<n>" in the current
+**   directory.  While a set is current, -1 gives RFSYM_BAD_SET.
 ** - Text is zero-terminated 8-bit text, compared byte for byte: symbol names
 **   are case-sensitive, built-in names are not.
 ** - A buffer comes with its size in bytes and receives at most size-1
@@ -153,7 +159,8 @@ RFSYM_API int saveSymbols(int set);
 /* saveAsSymbols -- binds the set to fileName (null reads as empty) and saves
 ** it there as saveSymbols() does.  The set keeps the new name even when the
 ** save fails.  Frequency tables read from now on come from files beside the
-** new name; tables already cached stay.
+** new name; tables already cached stay.  The working state of no set (-1)
+** takes no name: nothing is written there.
 ** Status: 0; 1 with last error 25; 32. */
 RFSYM_API int saveAsSymbols(int set, const char* fileName);
 

@@ -36,9 +36,8 @@ void readWhole(Engine& e, const std::string& fileName) {
 // as it was, so that a host that saves it next does not lose its file.
 void reload(Engine& e) {
   SetTable& t = e.sets;
-  if (t.current < 0) {  // the working state of no set has no record to keep
-    std::string name = e.fileName();
-    symbols::readSymbolFile(e, name);
+  if (t.current < 0) {  // no record to keep, and no file name: it only empties
+    symbols::readSymbolFile(e, std::string());
     return;
   }
   auto fresh = std::make_unique<TSymbols>();
@@ -116,9 +115,12 @@ int clearSymbols(int set) {
 
 int saveSymbols(int set) { return onSet(set, save); }
 
+// The working state of no set is bound to no file, ever: a host holding a
+// stale index after closeSymbols would otherwise write an empty set over a
+// file of the user's and be told it worked.
 int saveAsSymbols(int set, const char* fileName) {
   return onSet(set, [fileName](Engine& e) {
-    e.sets.working->fileName = fileName ? fileName : "";
+    if (e.sets.current >= 0) e.sets.working->fileName = fileName ? fileName : "";
     return save(e);
   });
 }
