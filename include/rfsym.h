@@ -37,9 +37,15 @@
 **   forms, and the four insertSymbol... exports).  Read the last error after
 **   them.
 ** - A null pointer where the library must write, or a buffer size below 1,
-**   gives RFSYM_MISUSE and sets the last error to it too (getLastErrorMsg is
-**   the exception: it never fails).  A null text that the library only reads
-**   counts as empty text unless its export says otherwise.
+**   gives RFSYM_MISUSE and leaves the last error as it was, so the reason of
+**   an earlier failure can still be read (getLastErrorMsg is the exception:
+**   it never fails).  A null text that the library only reads counts as
+**   empty text unless its export says otherwise.
+** - When memory runs out, any export may answer RFSYM_FAILED with last error
+**   18 (13 when a definition cannot get the record of its symbol), also one
+**   whose status line below does not list 1; the sets and files are then as
+**   they were before the call.  The exports that always answer 0 may answer 0
+**   or 1 then, with the code in the last error either way.
 ** - Numbers are read and written without the C locale: a host that calls
 **   setlocale() still gets "." as the decimal point.
 ** - The library owns everything it allocates; the host frees nothing.

@@ -212,9 +212,9 @@ TEST_F(FreqTest, FailingLookupsLeaveTheirMessages) {
   }
 }
 
-TEST_F(FreqTest, OneColumnTableAnswersColumnZeroOnly) {
+TEST_F(FreqTest, OneColumnTableAnswersColumnZeroOnlyUntilReloaded) {
   write("filter.fr0", "1\n2\n4\n");
-  openSet("filter.sym");
+  int set = openSet("filter.sym");
   FreqFunction(hostFrequency);
   host.frequency = 3;
   EXPECT_EQ(freqTab(0, 0), 0.0);
@@ -224,6 +224,16 @@ TEST_F(FreqTest, OneColumnTableAnswersColumnZeroOnly) {
   EXPECT_EQ(lastError(), 0);
   EXPECT_EQ(freqTab(0, 1), 0.0);
   EXPECT_EQ(lastError(), 109);
+  // Unlike a table that failed, it keeps its rows: a file put right is not
+  // read until the set is reloaded.
+  write("filter.fr0", "1 10\n2 20\n4 40\n");
+  e().error.set(0);
+  EXPECT_EQ(freqTab(0, 1), 0.0);
+  EXPECT_EQ(lastError(), 109);
+  ASSERT_EQ(reloadSymbols(set), 0);
+  e().error.set(0);
+  EXPECT_EQ(freqTab(0, 1), 30.0);
+  EXPECT_EQ(lastError(), 0);
 }
 
 // The interval found must be the one a scan from the first row finds, and
