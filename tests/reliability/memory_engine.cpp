@@ -4,7 +4,7 @@
 // before (or outside) the exception guard.
 #include <gtest/gtest.h>
 
-#include "interface/engine.h"
+#include "engine/engine.h"
 #include "support/alloc_hook.h"
 #include "support/engine_fixture.h"
 

@@ -1,5 +1,5 @@
-// The one engine object: every piece of process-wide state of the library.
-// The exports are thin functions over it.
+// The engine object: every piece of state of one engine.  Subsystems work on
+// the engine they are handed; the exports are thin functions over one.
 #pragma once
 
 #include <array>
@@ -9,16 +9,16 @@
 
 #include "expression/machine.h"
 #include "frequency/freq_cache.h"
-#include "interface/errors.h"
-#include "interface/limits.h"
+#include "engine/errors.h"
+#include "engine/limits.h"
 #include "symbols/symbol_list.h"
 
 namespace rfsym {
 
-namespace interface {
+namespace engine {
 
 // One open set: its file name and the anchors of its list and its cache.
-struct TSymbols {
+struct SetRecord {
   std::string fileName;
   symbols::SymbolList list;
   frequency::FreqCache cache;
@@ -30,21 +30,20 @@ struct TSymbols {
 // making a table allocates nothing; it points into itself and so is neither
 // copied nor moved.
 struct SetTable {
-  std::array<std::unique_ptr<TSymbols>, kMaxSets> slots;
+  std::array<std::unique_ptr<SetRecord>, kMaxSets> slots;
   int current = -1;
-  TSymbols scratch;
-  TSymbols* working = &scratch;
+  SetRecord scratch;
+  SetRecord* working = &scratch;
 };
 
-}  // namespace interface
+}  // namespace engine
 
 struct Engine {
-  interface::ErrorState error;
-  interface::SetTable sets;
+  engine::ErrorState error;
+  engine::SetTable sets;
   int units[kUnitCount] = {-1, -1, -1, -1, -1};
-  const symbols::SmbS* boundary = nullptr;  // lookup boundary during a recalculation
-  std::uint64_t pass = 0;                   // number of the running recalculation
-  bool reading = false;                     // a symbol file is being read
+  const symbols::Recalculation* recalculation = nullptr;  // the running one, if any
+  std::uint64_t passCount = 0;  // numbers the recalculations: stamps never repeat
   frequency::Callbacks callbacks;
   expression::Machine machine;
 
@@ -53,9 +52,11 @@ struct Engine {
   const std::string& fileName() const { return sets.working->fileName; }
 };
 
-// The library's engine.  Making it allocates nothing, so the first call
-// into the library cannot fail before its exception guard is in place.
-Engine& engine();
+// The process's default engine, which the 54 plain exports use.  Only the
+// interface layer and test programs reach it.  Making an engine allocates
+// nothing, so the first call into the library cannot fail before its
+// exception guard is in place.
+Engine& defaultEngine();
 
 }  // namespace rfsym
 

@@ -1,10 +1,10 @@
-#include "interface/engine.h"
+#include "engine/engine.h"
 
 #include <new>
 
 namespace rfsym {
 
-Engine& engine() {
+Engine& defaultEngine() {
   static Engine instance;
   return instance;
 }
@@ -12,7 +12,7 @@ Engine& engine() {
 // The engine points into itself (the scratch record), so it is made afresh
 // in place rather than assigned.
 void resetEngine() {
-  Engine& e = engine();
+  Engine& e = defaultEngine();
   e.~Engine();
   new (&e) Engine();
 }

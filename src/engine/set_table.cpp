@@ -1,10 +1,10 @@
-#include "interface/set_table.h"
+#include "engine/set_table.h"
 
 #include <utility>
 
 #include "symbols/symbols.h"
 
-namespace rfsym::interface {
+namespace rfsym::engine {
 
 namespace {
 
@@ -36,7 +36,7 @@ void occupySlot(Engine& e, int slot, std::string fileName) {
   SetTable& t = e.sets;
   // Everything that can run out of memory comes before the first change: a
   // failure takes no slot.
-  auto record = std::make_unique<TSymbols>();
+  auto record = std::make_unique<SetRecord>();
   record->fileName = std::move(fileName);
   dropScratch(e);
   t.slots[slot] = std::move(record);
@@ -55,4 +55,4 @@ void releaseCurrentSlot(Engine& e) {
   t.working = &t.scratch;
 }
 
-}  // namespace rfsym::interface
+}  // namespace rfsym::engine
