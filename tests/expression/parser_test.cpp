@@ -6,6 +6,7 @@
 
 #include "expression/expression.h"
 #include "expression_fixture.h"
+#include "support/comma_locale.h"
 
 namespace rfsym::testing {
 namespace {
@@ -263,15 +264,10 @@ struct LocaleRestore {
 };
 
 TEST_F(Parser, NumbersDoNotDependOnTheCLocale) {
+  if (commaLocale().empty()) GTEST_SKIP() << kNoCommaLocale;
   LocaleRestore restore;
-  const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "nl_NL.UTF-8"};
-  bool comma = false;
-  for (const char* n : names)
-    if (std::setlocale(LC_ALL, n) && std::string(std::localeconv()->decimal_point) == ",") {
-      comma = true;
-      break;
-    }
-  if (!comma) GTEST_SKIP() << "no locale with a decimal comma is installed";
+  ASSERT_TRUE(std::setlocale(LC_ALL, commaLocale().c_str()));
+  ASSERT_STREQ(",", std::localeconv()->decimal_point);
   expectCases({
       {"1.5*2", 0, 3, 0},
       {"1,5", 0, 1, 0},
