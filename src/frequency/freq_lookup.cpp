@@ -64,15 +64,15 @@ const FreqTable* tableWithColumn(Engine& e, int table, std::optional<int> c, int
 
 // The host callback is asked afresh at every use; its answer is not tested.
 double currentFrequency(Engine& e) {
-  return e.callbacks.frequency ? e.callbacks.frequency() : 0.0;
+  return e.callbacks.currentFrequency();
 }
 
 // The column is tested before the file is read, and the file is read before
 // the host is asked for the frequency: a failed lookup never calls it.
 int lookupFreqTable(Engine& e, double n, double c, double& value) {
   value = 0.0;
+  if (c <= -1.0) return kNegativeColumn;  // cuts to a negative number, an int or not
   std::optional<int> column = truncToInt(c);
-  if (column && *column < 0) return kNegativeColumn;
   int table = truncToInt(n).value_or(-1);  // -1 finds no record
   if (int code = readFreqFile(e, table)) return code;
   int code = kTableReady;

@@ -10,9 +10,8 @@ using namespace rfsym::interface;
 extern "C" {
 
 // The blank test comes before the set is selected and writes nothing.
-int calculateExpression(int set, const char* expression, double* result) {
-  return guarded([&]() -> int {
-    rfsym::Engine& e = rfsym::defaultEngine();
+int rfsym_calculateExpression(rfsym_engine* h, int set, const char* expression, double* result) {
+  return guarded(h, [&](rfsym::Engine& e) -> int {
     if (rfsym::expression::isBlankText(expression)) {
       e.error.set(kBlank);
       return kBlank;

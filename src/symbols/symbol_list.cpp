@@ -272,17 +272,10 @@ int removeCurrentSymbol(Engine& e) {
   return 1;
 }
 
-void clearSymbolList(Engine& e, bool release) {
-  SymbolList& l = e.list();
+void clearSymbolList(Engine& e) {
   noteNamesChanged(e);
-  if (release) {
-    destroySymbols(l);
-    frequency::clearFreqTables(e);
-  } else {
-    // Detached only: whoever still holds the first symbol owns them.
-    forgetSymbols(l);
-    e.cache().head = e.cache().tail = nullptr;
-  }
+  destroySymbols(e.list());
+  frequency::clearFreqTables(e);
 }
 
 }  // namespace rfsym::symbols
