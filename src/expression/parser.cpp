@@ -286,14 +286,17 @@ class Compiler {
   }
   // The name is looked up before the misplaced term is reported.
   int failAfter(const Operand& operand, int code) {
-    if (operand.kind == kPushName) emit(kPushName, '!', operand.index);
+    if (operand.kind == kPushName) append('!', operand);
     return fail(code);
   }
   Operand number(double value) {
     numbers_.push_back(value);
     return {kPushNumber, static_cast<std::uint16_t>(numbers_.size() - 1)};
   }
-  void append(char mark, const Operand& operand) { emit(operand.kind, mark, operand.index); }
+  void append(char mark, const Operand& operand) {
+    if (operand.kind == kPushName) ++nameCount_;
+    emit(operand.kind, mark, operand.index);
+  }
   void openCall(char mark, std::size_t nameOffset, std::size_t nameLength) {
     emit(kOpen, mark, 0);
     levels_.push_back(text_.substr(nameOffset, nameLength));
@@ -310,17 +313,13 @@ class Compiler {
   }
   int resolve(const Token& token, Operand& operand) {
     auto offset = static_cast<std::size_t>(token.text.data() - text_.data());
-    names_.push_back({static_cast<std::uint16_t>(offset), static_cast<std::uint16_t>(token.text.size())});
-    operand = {kPushName, static_cast<std::uint16_t>(names_.size() - 1)};
+    operand = {kPushName, static_cast<std::uint16_t>(offset)};
     return 0;
   }
-  int finish(double*) {
-    emit(kFinish, 0, 0);
-    return 0;
-  }
+  int finish(double*) { return 0; }
 
   Program build() const {
-    return ProgramBuilder::build(numbers_, names_, ops_, text_.size());
+    return ProgramBuilder::build(numbers_, nameCount_, ops_, text_.size());
   }
 
  private:
@@ -328,7 +327,7 @@ class Compiler {
 
   std::string_view text_;
   std::vector<double> numbers_;
-  std::vector<NameSlice> names_;
+  std::size_t nameCount_ = 0;
   std::vector<Op> ops_;
   std::vector<std::string_view> levels_;
 };

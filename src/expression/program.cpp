@@ -11,16 +11,16 @@
 #include "expression/program.h"
 #include "expression/program_builder.h"
 #include "expression/running.h"
+#include "expression/scanner.h"
 #include "symbols/symbols.h"
 
 namespace rfsym::expression {
 
-Program ProgramBuilder::build(const std::vector<double>& numbers,
-                              const std::vector<NameSlice>& names, const std::vector<Op>& ops,
-                              std::size_t textLength) {
+Program ProgramBuilder::build(const std::vector<double>& numbers, std::size_t nameCount,
+                              const std::vector<Op>& ops, std::size_t textLength) {
   Program p;
   p.numberCount_ = static_cast<std::uint16_t>(numbers.size());
-  p.nameCount_ = static_cast<std::uint16_t>(names.size());
+  p.nameCount_ = static_cast<std::uint16_t>(nameCount);
   p.opCount_ = static_cast<std::uint16_t>(ops.size());
   p.textLength_ = static_cast<std::uint16_t>(textLength);
   static const std::uint16_t freq = builtinCode("FREQ"), freqTab = builtinCode("FREQTAB");
@@ -31,25 +31,27 @@ Program ProgramBuilder::build(const std::vector<double>& numbers,
   if (!numbers.empty())
     std::memcpy(p.block_.get(), numbers.data(), numbers.size() * sizeof(double));
   symbols::Symbol** bound = p.bound();
-  for (std::size_t i = 0; i < names.size(); ++i) bound[i] = nullptr;
-  if (!names.empty())
-    std::memcpy(const_cast<NameSlice*>(p.names()), names.data(), names.size() * sizeof(NameSlice));
-  std::memcpy(const_cast<Op*>(p.ops()), ops.data(), ops.size() * sizeof(Op));
+  for (std::size_t i = 0; i < nameCount; ++i) bound[i] = nullptr;
+  if (!ops.empty()) std::memcpy(const_cast<Op*>(p.ops()), ops.data(), ops.size() * sizeof(Op));
   return p;
 }
 
 namespace {
 
-std::string_view nameOf(const Program& p, std::string_view text, std::size_t i) {
-  const NameSlice& n = p.names()[i];
-  return text.substr(n.offset, n.length);
+// The name that starts at offset, read again as the parser read it.
+std::string_view nameAt(std::string_view text, std::size_t offset) {
+  Token token;
+  scanToken(text, offset, token);
+  return token.text;
 }
 
 // Every name looked up again in the list as it is now.
 [[gnu::noinline]] void bind(Engine& e, Program& p, std::string_view text) {
   symbols::SymbolList& l = e.list();
   symbols::Symbol** bound = p.bound();
-  for (std::size_t i = 0; i < p.nameCount(); ++i) bound[i] = l.names.find(nameOf(p, text, i));
+  const Op* op = p.ops();
+  for (std::size_t k = 0; k < p.nameCount(); ++op)
+    if (op->kind == kPushName) bound[k++] = l.names.find(nameAt(text, op->arg));
   p.epoch = l.epoch;
 }
 
@@ -63,9 +65,9 @@ symbols::Symbol* resolve(Engine& e, Program& p, std::string_view text, std::size
   return s;
 }
 
-int undefined(Engine& e, const Program& p, std::string_view text, std::size_t i) {
+int undefined(Engine& e, std::string_view text, std::size_t offset) {
   e.error.set(engine::kUndefined);
-  e.error.recordName(nameOf(p, text, i));
+  e.error.recordName(nameAt(text, offset));
   return 1;
 }
 
@@ -142,13 +144,15 @@ bool runStreaming(Engine& e, Machine& m, Program& p, std::string_view text, doub
   FastLevel* level = levelAt(m, 0);
   if (!level) return false;
   startLevel(*level, 0);
-  for (const Op* op = p.ops();; ++op) {
+  std::size_t name = 0;  // the bound symbol of the next kPushName
+  const Op* end = p.ops() + p.opCount();
+  for (const Op* op = p.ops(); op != end; ++op) {
     switch (op->kind) {
       case kPushNumber:
         if (!feed(*level, op->mark, numbers[op->arg])) return false;
         break;
       case kPushName: {
-        const symbols::Symbol* s = resolve(e, p, text, op->arg);
+        const symbols::Symbol* s = resolve(e, p, text, name++);
         if (!s || !feed(*level, op->mark, s->value)) return false;
         break;
       }
@@ -171,22 +175,23 @@ bool runStreaming(Engine& e, Machine& m, Program& p, std::string_view text, doub
       }
       case kFail:
         return false;
-      case kFinish:
-        return depth == 0 && finishLevel(*level, value);
     }
   }
+  return depth == 0 && finishLevel(*level, value);
 }
 
 int execute(Engine& e, Machine& m, Program& p, std::string_view text, double* value) {
   const double* numbers = p.numbers();
-  for (const Op* op = p.ops();; ++op) {
+  std::size_t name = 0;
+  const Op* end = p.ops() + p.opCount();
+  for (const Op* op = p.ops(); op != end; ++op) {
     switch (op->kind) {
       case kPushNumber:
         m.append(op->mark, numbers[op->arg]);
         break;
       case kPushName: {
-        const symbols::Symbol* s = resolve(e, p, text, op->arg);
-        if (!s) return undefined(e, p, text, op->arg);
+        const symbols::Symbol* s = resolve(e, p, text, name++);
+        if (!s) return undefined(e, text, op->arg);
         m.append(op->mark, s->value);
         break;
       }
@@ -201,14 +206,12 @@ int execute(Engine& e, Machine& m, Program& p, std::string_view text, double* va
       case kFail:
         e.error.set(op->arg);
         return 1;
-      case kFinish: {
-        double result = 0.0;
-        if (evaluateLevel(e, m, 0, &result)) return 1;
-        *value = result;
-        return 0;
-      }
     }
   }
+  double result = 0.0;
+  if (evaluateLevel(e, m, 0, &result)) return 1;
+  *value = result;
+  return 0;
 }
 
 }  // namespace

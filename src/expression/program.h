@@ -22,12 +22,12 @@ namespace rfsym::expression {
 
 enum OpKind : std::uint8_t {
   kPushNumber,  // appends a number: arg indexes the numbers
-  kPushName,    // appends a symbol's value: arg indexes the names; 7 when none is visible
+  kPushName,    // appends a symbol's value: arg is where its name starts; 7 when none is visible
   kOpen,        // a call or group node and its group node, opening a level
   kClose,       // ")": the group folded, then built-in arg - 1 (0: plain, kUnknownBuiltin)
   kFail,        // the parser stops here with code arg
-  kFinish,      // the end of the text: the outermost level folded
 };
+// After the last operation the outermost level is folded (the end of the text).
 
 inline constexpr std::uint16_t kPlainGroup = 0;
 inline constexpr std::uint16_t kUnknownBuiltin = 0xFFFF;
@@ -38,14 +38,9 @@ struct Op {
   std::uint16_t arg;
 };
 
-// A name as it stands in the text the program was compiled from.
-struct NameSlice {
-  std::uint16_t offset;
-  std::uint16_t length;
-};
-
-// One block holds the numbers, the bound symbols, the name slices and the
-// operations, so that a program is one allocation and is read front to back.
+// One block holds the numbers, the bound symbols (one per kPushName, in
+// their order) and the operations, so that a program is one allocation and
+// is read front to back.
 class Program {
  public:
   Program() = default;
@@ -59,12 +54,8 @@ class Program {
   symbols::Symbol** bound() const {
     return reinterpret_cast<symbols::Symbol**>(block_.get() + numberCount_);
   }
-  const NameSlice* names() const {
-    return reinterpret_cast<const NameSlice*>(block_.get() + numberCount_ + nameCount_);
-  }
   const Op* ops() const {
-    return reinterpret_cast<const Op*>(reinterpret_cast<const char*>(names()) +
-                                       nameCount_ * sizeof(NameSlice));
+    return reinterpret_cast<const Op*>(block_.get() + numberCount_ + nameCount_);
   }
   std::size_t nameCount() const { return nameCount_; }
   std::size_t opCount() const { return opCount_; }
@@ -83,8 +74,7 @@ class Program {
   static constexpr std::uint16_t kAsksHost = 0x8000;  // texts are at most 4095 long
   static constexpr std::uint16_t kLengthMask = 0x7FFF;
   std::size_t blockWords() const {
-    std::size_t tail = nameCount_ * sizeof(NameSlice) + opCount_ * sizeof(Op);
-    return numberCount_ + nameCount_ + (tail + 7) / 8;
+    return numberCount_ + nameCount_ + (opCount_ * sizeof(Op) + 7) / 8;
   }
   std::unique_ptr<std::uint64_t[]> block_;
   std::uint16_t numberCount_ = 0;

@@ -10,7 +10,7 @@ namespace rfsym::expression {
 
 class ProgramBuilder {
  public:
-  static Program build(const std::vector<double>& numbers, const std::vector<NameSlice>& names,
+  static Program build(const std::vector<double>& numbers, std::size_t nameCount,
                        const std::vector<Op>& ops, std::size_t textLength);
 };
 
