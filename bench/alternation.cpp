@@ -27,23 +27,6 @@ double cpuSeconds() {
   return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-// calculateExpression on the corpus texts, which the engine keeps compiled
-// once it has seen them twice.
-class RfsymRepeated final : public OneShotEngine {
- public:
-  RfsymRepeated() {
-    newSymbols(&set_);
-    for (const Name& n : corpusNames()) addSymbol(set_, n.name, n.value);
-  }
-  ~RfsymRepeated() override { closeSymbols(set_); }
-  bool evaluate(std::size_t i, double& value) override {
-    return calculateExpression(set_, corpus()[i].text, &value) == RFSYM_OK;
-  }
-
- private:
-  int set_ = -1;
-};
-
 // calculateExpression on texts never seen before: each corpus text in many
 // spellings that differ in one number and cost the same, taken in turn, so
 // that a text comes back only after thousands of others.
@@ -117,7 +100,8 @@ std::vector<double> ratios(const Timed& a, const Timed& b) {
 
 void runAlternation(std::ostream& out, int rounds, int passes) {
   std::vector<Timed> engines;
-  engines.push_back({"rfsym, a text seen before", std::make_unique<RfsymRepeated>(), {}});
+  // The one-shot engine's texts come again: the engine keeps them compiled.
+  engines.push_back({"rfsym, a text seen before", makeEngine("rfsym"), {}});
   engines.push_back({"rfsym, a text never seen", std::make_unique<RfsymFresh>(), {}});
   if (auto f = makeFparserCompiled()) engines.push_back({"fparser, compiled Eval", std::move(f), {}});
   if (auto m = makeMuparserCompiled()) engines.push_back({"muparser, compiled Eval", std::move(m), {}});

@@ -148,19 +148,25 @@ void freqTab(benchmark::State& state, bool scattered) {
   countItems(state, 1.0);
 }
 
-// A frequency sweep: at each point the host sets the frequency and
-// recalculates a 1000-symbol set of which a tenth use FREQ().
-void sweep(benchmark::State& state) {
-  const std::size_t points = sizeOf(state), n = 1000, freqEvery = 10;
-  OpenSet set(chainFile(n, freqEvery));
+// The host's sweep: at each of points points it sets the frequency and
+// recalculates the set.  The last frequency.
+double sweepSet(benchmark::State& state, int set, std::size_t points) {
   double f = 0.0;
   for (auto _ : state) {
     for (std::size_t p = 0; p < points; ++p) {
       f = 1.0 + 0.001 * static_cast<double>(p);
       setFrequency(f);
-      recalculateSymbols(set.index());
+      recalculateSymbols(set);
     }
   }
+  return f;
+}
+
+// A frequency sweep over a 1000-symbol set of which a tenth use FREQ().
+void sweep(benchmark::State& state) {
+  const std::size_t points = sizeOf(state), n = 1000, freqEvery = 10;
+  OpenSet set(chainFile(n, freqEvery));
+  double f = sweepSet(state, set.index(), points);
   if (!set.holds(chainValues(n, freqEvery, f))) {
     return state.SkipWithError("the sweep gave wrong values");
   }
@@ -176,14 +182,7 @@ void sweepModel(benchmark::State& state) {
   std::size_t points = 100000;
   if (const char* p = std::getenv("RFSYM_BENCH_SWEEP_POINTS")) points = std::strtoul(p, nullptr, 10);
   OpenSet set(sweepModelFile(n));
-  double f = 0.0;
-  for (auto _ : state) {
-    for (std::size_t p = 0; p < points; ++p) {
-      f = 1.0 + 0.001 * static_cast<double>(p);
-      setFrequency(f);
-      recalculateSymbols(set.index());
-    }
-  }
+  double f = sweepSet(state, set.index(), points);
   if (!set.holds(sweepModelValues(n, f))) return state.SkipWithError("the sweep gave wrong values");
   state.counters["points"] = static_cast<double>(points);
   countItems(state, static_cast<double>(points));
