@@ -28,8 +28,9 @@ Program ProgramBuilder::build(const std::vector<double>& numbers, std::size_t na
     if (op.kind == kClose && (op.arg == freq || op.arg == freqTab || op.arg == kUnknownBuiltin))
       p.textLength_ |= Program::kAsksHost;
   p.block_ = std::make_unique<std::uint64_t[]>(p.blockWords());
+  p.setEpoch(~std::uint64_t{0});
   if (!numbers.empty())
-    std::memcpy(p.block_.get(), numbers.data(), numbers.size() * sizeof(double));
+    std::memcpy(p.block_.get() + 1, numbers.data(), numbers.size() * sizeof(double));
   symbols::Symbol** bound = p.bound();
   for (std::size_t i = 0; i < nameCount; ++i) bound[i] = nullptr;
   if (!ops.empty()) std::memcpy(const_cast<Op*>(p.ops()), ops.data(), ops.size() * sizeof(Op));
@@ -52,14 +53,14 @@ std::string_view nameAt(std::string_view text, std::size_t offset) {
   const Op* op = p.ops();
   for (std::size_t k = 0; k < p.nameCount(); ++op)
     if (op->kind == kPushName) bound[k++] = l.names.find(nameAt(text, op->arg));
-  p.epoch = l.epoch;
+  p.setEpoch(l.epoch);
 }
 
 // The symbol a name means now: the lookup of the interpreter, with the
 // index's answer kept while the list's names stay as they were.  Checked at
 // each name, since a host callback may change the set half-way.
 symbols::Symbol* resolve(Engine& e, Program& p, std::string_view text, std::size_t i) {
-  if (p.epoch != e.list().epoch) bind(e, p, text);
+  if (p.epoch() != e.list().epoch) bind(e, p, text);
   symbols::Symbol* s = p.bound()[i];
   if (s && e.recalculation && !symbols::visibleInPass(e, s)) return nullptr;
   return s;

@@ -38,9 +38,10 @@ struct Op {
   std::uint16_t arg;
 };
 
-// One block holds the numbers, the bound symbols (one per kPushName, in
-// their order) and the operations, so that a program is one allocation and
-// is read front to back.
+// One block holds the epoch of the bound symbols, the numbers, the bound
+// symbols (one per kPushName, in their order) and the operations, so that a
+// program is one allocation, read front to back, and a symbol that holds
+// one stays small.
 class Program {
  public:
   Program() = default;
@@ -50,12 +51,12 @@ class Program {
   bool empty() const { return !block_; }
   std::size_t bytes() const { return block_ ? blockWords() * sizeof(std::uint64_t) : 0; }
 
-  const double* numbers() const { return reinterpret_cast<const double*>(block_.get()); }
+  const double* numbers() const { return reinterpret_cast<const double*>(block_.get() + 1); }
   symbols::Symbol** bound() const {
-    return reinterpret_cast<symbols::Symbol**>(block_.get() + numberCount_);
+    return reinterpret_cast<symbols::Symbol**>(block_.get() + 1 + numberCount_);
   }
   const Op* ops() const {
-    return reinterpret_cast<const Op*>(block_.get() + numberCount_ + nameCount_);
+    return reinterpret_cast<const Op*>(block_.get() + 1 + numberCount_ + nameCount_);
   }
   std::size_t nameCount() const { return nameCount_; }
   std::size_t opCount() const { return opCount_; }
@@ -66,15 +67,17 @@ class Program {
   // (an unknown function, FREQTAB).
   bool asksHost() const { return (textLength_ & kAsksHost) != 0; }
 
-  // The list state the bound symbols were resolved against (see SymbolList::epoch).
-  std::uint64_t epoch = ~std::uint64_t{0};
+  // The list state the bound symbols were resolved against (see
+  // SymbolList::epoch); a program not bound yet has one no list has.
+  std::uint64_t epoch() const { return block_[0]; }
+  void setEpoch(std::uint64_t epoch) { block_[0] = epoch; }
 
  private:
   friend class ProgramBuilder;
   static constexpr std::uint16_t kAsksHost = 0x8000;  // texts are at most 4095 long
   static constexpr std::uint16_t kLengthMask = 0x7FFF;
   std::size_t blockWords() const {
-    return numberCount_ + nameCount_ + (opCount_ * sizeof(Op) + 7) / 8;
+    return 1 + numberCount_ + nameCount_ + (opCount_ * sizeof(Op) + 7) / 8;
   }
   std::unique_ptr<std::uint64_t[]> block_;
   std::uint16_t numberCount_ = 0;

@@ -205,7 +205,7 @@ bool isLive(const SymbolList& l, const Symbol& s) {
   const expression::Program& p = s.program;
   if (p.empty() || p.asksHost()) return true;
   if (p.nameCount() == 0) return false;
-  if (p.epoch != l.epoch) return true;  // not bound to the list as it is: no verdict
+  if (p.epoch() != l.epoch) return true;  // not bound to the list as it is: no verdict
   Symbol* const* bound = p.bound();
   for (std::size_t i = 0; i < p.nameCount(); ++i)
     if (bound[i] == &s || bound[i]->live) return true;
