@@ -40,6 +40,7 @@ std::size_t visibleLength(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using rfsym::fuzz::fail;
   rfsym::resetEngine();
+  rfsym::defaultEngine().keepHostTexts = true;  // the second reading compiles, the third runs the program
   FreqFunction(frequency);
   const int set = makeSet();
   const std::string text(reinterpret_cast<const char*>(data), size);

@@ -51,6 +51,11 @@ struct Engine {
   frequency::Callbacks callbacks;
   expression::Machine machine;
   expression::TextCache texts;  // the programs of the host's texts
+  // Whether host texts are run from kept programs.  Off: on the RF corpus a
+  // kept program runs no faster than reading the text again, and the lookup
+  // costs a one-shot text 5 %; the tests turn it on to hold the programs to
+  // the interpreter.
+  bool keepHostTexts = false;
 
   symbols::SymbolList& list() { return sets.working->list; }
   frequency::FreqCache& cache() { return sets.working->cache; }

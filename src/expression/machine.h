@@ -35,15 +35,21 @@ struct Level {
 // always the tail of the stack.  The storage is sized before a text is read
 // (a character adds at most two nodes and opens at most one level), so that
 // appending never checks or grows; nodes are written field by field.
-// One open level of the streaming fold that runs compiled programs: the
-// fold's state as it has read the level so far, and the level's own
-// arguments, since an inner level closes while an outer one is still open.
-struct FastLevel {
+// The state of one level of the streaming fold that runs compiled programs:
+// the fold as it has read the level so far.
+struct LevelState {
   double running;
   int count;
-  bool first;      // no node read yet
-  char callMark;   // the mark of the call node the level's value goes to
-  Term term;       // the term being built
+  bool first;     // no node read yet
+  char callMark;  // the mark of the call node the level's value goes to
+  Term term;      // the term being built
+};
+
+// An open level of the streaming fold: its state while an inner level runs,
+// and its own arguments, since an inner level closes while an outer one is
+// still open.
+struct FastLevel {
+  LevelState saved;
   double arguments[kMaxExtraArguments];
 };
 

@@ -400,7 +400,7 @@ int evaluateWindow(Engine& e, std::string_view read, double* value) {
 // another leaves the cache alone, since the outer one may be running one of
 // its programs.  Without memory for a program the text is read as before.
 int evaluateHostText(Engine& e, std::string_view read, double* value) {
-  if (e.machine.depth > 0) return evaluateWindow(e, read, value);
+  if (!e.keepHostTexts || e.machine.depth > 0) return evaluateWindow(e, read, value);
   TextCache& cache = e.texts;
   std::uint64_t hash = textHash(read);
   TextCache::Entry* entry = cache.find(read, hash);

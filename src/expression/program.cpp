@@ -83,15 +83,11 @@ int undefined(Engine& e, std::string_view text, std::size_t offset) {
 // program runs again on the operation list, which reports the failure as
 // the interpreter does.
 
-void startLevel(FastLevel& level, char callMark) {
-  level.running = 0.0;
-  level.count = 0;
-  level.first = true;
-  level.callMark = callMark;
-}
-
-// A node joins the level: the loop body of the one-walk fold.
-bool feed(FastLevel& level, char mark, double value) {
+// A node joins the level: the loop body of the one-walk fold.  The state
+// of the innermost level stays in registers; only its arguments and the
+// levels around it are in memory.
+[[gnu::always_inline]] inline bool feed(LevelState& level, double* arguments, char mark,
+                                        double value) {
   Term& t = level.term;
   if (level.first) {
     if (mark == '^' || mark == '*' || mark == '/') return false;
@@ -108,7 +104,7 @@ bool feed(FastLevel& level, char mark, double value) {
   if (mark == '*' || mark == '/') {
     t.joint = mark;
   } else {
-    addTerm(level.arguments, level.running, level.count, t.mark, t.value);
+    addTerm(arguments, level.running, level.count, t.mark, t.value);
     t.mark = mark;
     t.joint = 0;
   }
@@ -116,13 +112,23 @@ bool feed(FastLevel& level, char mark, double value) {
   return true;
 }
 
-bool finishLevel(FastLevel& level, double& result) {
+[[gnu::always_inline]] inline bool finishLevel(LevelState& level, double* arguments,
+                                               double& result) {
   if (!level.first) {
     if (!closeFactor(level.term)) return false;
-    addTerm(level.arguments, level.running, level.count, level.term.mark, level.term.value);
+    addTerm(arguments, level.running, level.count, level.term.mark, level.term.value);
   }
   result = level.running;
   return true;
+}
+
+LevelState freshLevel(char callMark) {
+  LevelState level;
+  level.running = 0.0;
+  level.count = 0;
+  level.first = true;
+  level.callMark = callMark;
+  return level;
 }
 
 // The level above the open ones, made when first needed: storage stays.
@@ -142,43 +148,48 @@ FastLevel* levelAt(Machine& m, std::size_t depth) {
 bool runStreaming(Engine& e, Machine& m, Program& p, std::string_view text, double& value) {
   const double* numbers = p.numbers();
   std::size_t depth = 0;
-  FastLevel* level = levelAt(m, 0);
-  if (!level) return false;
-  startLevel(*level, 0);
+  FastLevel* frame = levelAt(m, 0);
+  if (!frame) return false;
+  double* arguments = frame->arguments;
+  LevelState level = freshLevel(0);
   std::size_t name = 0;  // the bound symbol of the next kPushName
   const Op* end = p.ops() + p.opCount();
   for (const Op* op = p.ops(); op != end; ++op) {
     switch (op->kind) {
       case kPushNumber:
-        if (!feed(*level, op->mark, numbers[op->arg])) return false;
+        if (!feed(level, arguments, op->mark, numbers[op->arg])) return false;
         break;
       case kPushName: {
         const symbols::Symbol* s = resolve(e, p, text, name++);
-        if (!s || !feed(*level, op->mark, s->value)) return false;
+        if (!s || !feed(level, arguments, op->mark, s->value)) return false;
         break;
       }
       case kOpen:
-        level = levelAt(m, ++depth);
-        if (!level) return false;
-        startLevel(*level, op->mark);
-        feed(*level, '.', 0.0);  // the group node
+        frame->saved = level;
+        frame = levelAt(m, ++depth);
+        if (!frame) return false;
+        arguments = frame->arguments;
+        level = freshLevel(op->mark);
+        feed(level, arguments, '.', 0.0);  // the group node
         break;
       case kClose: {
         double result = 0.0;
-        if (!finishLevel(*level, result)) return false;
+        if (!finishLevel(level, arguments, result)) return false;
         if (op->arg != kPlainGroup &&
-            !evaluateBuiltin(e, op->arg, result, level->arguments, level->count, result))
+            !evaluateBuiltin(e, op->arg, result, arguments, level.count, result))
           return false;
-        char callMark = level->callMark;
-        level = &m.fast[--depth];
-        if (!feed(*level, callMark, result)) return false;
+        char callMark = level.callMark;
+        frame = &m.fast[--depth];
+        arguments = frame->arguments;
+        level = frame->saved;
+        if (!feed(level, arguments, callMark, result)) return false;
         break;
       }
       case kFail:
         return false;
     }
   }
-  return depth == 0 && finishLevel(*level, value);
+  return depth == 0 && finishLevel(level, arguments, value);
 }
 
 int execute(Engine& e, Machine& m, Program& p, std::string_view text, double* value) {

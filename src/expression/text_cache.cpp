@@ -6,24 +6,35 @@
 
 namespace rfsym::expression {
 
-// Eight bytes at a time, each word mixed in by one multiplication; the tail
-// is read byte by byte so that no byte past the text is touched.
+namespace {
+
+std::uint64_t load8(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+}  // namespace
+
+// The length, the first sixteen bytes and the last eight: a few
+// multiplications whatever the length, since the probe compares the whole
+// text anyway and a weak spot costs a longer probe, never a wrong answer.
+// No byte outside the text is read.
 std::uint64_t textHash(std::string_view text) {
   constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15u;
-  std::uint64_t h = 0x243F6A8885A308D3u ^ text.size();
   const char* p = text.data();
-  std::size_t n = text.size();
-  for (; n >= 8; p += 8, n -= 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    h = (h ^ w) * kMul;
-    h ^= h >> 32;
+  const std::size_t n = text.size();
+  std::uint64_t a = 0, b = 0, c = 0;
+  if (n >= 8) {
+    a = load8(p);
+    c = load8(p + n - 8);
+    if (n >= 16) b = load8(p + 8);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) a |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
   }
-  std::uint64_t w = 0;
-  for (std::size_t i = 0; i < n; ++i) w |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
-  h = (h ^ w) * kMul;
+  std::uint64_t h = (a ^ kMul) * (b ^ 0x243F6A8885A308D3u ^ n);
   h ^= h >> 29;
-  h *= kMul;
+  h = (h ^ c) * kMul;
   return h ^ (h >> 32);
 }
 

@@ -389,6 +389,7 @@ Exact compiled(expression::Program& p, const std::string& text) {
 }
 
 Exact throughExport(int set, const std::string& text) {
+  defaultEngine().keepHostTexts = true;
   clearError();
   double v = -1.0;
   int status = calculateExpression(set, text.c_str(), &v);

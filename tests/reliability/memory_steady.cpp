@@ -40,6 +40,23 @@ class SteadyStateTest : public EngineTest {
     EngineTest::TearDown();
   }
 
+  // After a warm-up, evaluating text a hundred times allocates nothing.
+  void expectSteady(const std::string& what, const std::string& text, int status, double value) {
+    SCOPED_TRACE(what);
+    double v = 0;
+    for (int warm = 0; warm < 3; ++warm) calculateExpression(set_, text.c_str(), &v);
+    takeLastError();
+    const std::size_t before = alloc::allocations();
+    int got = 0;
+    for (int i = 0; i < 100; ++i) got = calculateExpression(set_, text.c_str(), &v);
+    const std::size_t made = alloc::allocations() - before;
+    EXPECT_EQ(status, got);
+    if (status == 0) {
+      EXPECT_EQ(value, v);
+    }
+    EXPECT_EQ(0u, made) << made / 100.0 << " allocations per evaluation";
+  }
+
   ScratchDir dir_;
   int set_ = -1;
 };
@@ -66,20 +83,11 @@ TEST_F(SteadyStateTest, CalculateExpressionAllocatesNothing) {
       {"a syntax error", "2*-3", 1, 0},
       {"an unknown function", "1+FOO(2)", 0, 1.0},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    double v = 0;
-    for (int warm = 0; warm < 3; ++warm) calculateExpression(set_, c.text.c_str(), &v);
-    takeLastError();
-    const std::size_t before = alloc::allocations();
-    int status = 0;
-    for (int i = 0; i < 100; ++i) status = calculateExpression(set_, c.text.c_str(), &v);
-    const std::size_t made = alloc::allocations() - before;
-    EXPECT_EQ(c.status, status);
-    if (c.status == 0) {
-      EXPECT_EQ(c.value, v);
-    }
-    EXPECT_EQ(0u, made) << made / 100.0 << " allocations per evaluation";
+  for (int round = 0; round < 2; ++round) {  // read each time, then run from kept programs
+    const bool kept = round == 1;
+    defaultEngine().keepHostTexts = kept;
+    for (const Case& c : cases)
+      expectSteady(c.what + std::string(kept ? ", kept" : ""), c.text, c.status, c.value);
   }
 }
 
