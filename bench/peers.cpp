@@ -21,7 +21,8 @@ namespace rfsym::bench {
 namespace {
 
 // The values of the corpus names, read from their texts as rfsym reads them.
-std::vector<double> nameValues() {
+// Unused when no peer engine is installed.
+[[maybe_unused]] std::vector<double> nameValues() {
   std::vector<double> values;
   for (const Name& n : corpusNames()) {
     double v = 0.0;
