@@ -19,40 +19,49 @@ namespace symbols = rfsym::symbols;
 namespace {
 
 // Reads fileName into the working state.  A read that fails half-way (out
-// of memory) puts the unit codes of a header line it met back as they were.
-void readWhole(Engine& e, const std::string& fileName) {
+// of memory, a file that cannot be read) puts the unit codes of a header
+// line it met back as they were; false with code 26 for a file that exists
+// but cannot be read.
+bool readWhole(Engine& e, const std::string& fileName) {
   int units[rfsym::kUnitCount];
   std::copy(e.units, e.units + rfsym::kUnitCount, units);
+  bool read = false;
   try {
-    symbols::readSymbolFile(e, fileName);
+    read = symbols::readSymbolFile(e, fileName);
   } catch (...) {
     std::copy(units, units + rfsym::kUnitCount, e.units);
     throw;
   }
+  if (read) return true;
+  std::copy(units, units + rfsym::kUnitCount, e.units);
+  e.error.set(kNotRead);
+  return false;
 }
 
 // Reads the current set's file into a record of its own, which takes the
 // set's place only once the whole file is in: a failed reload leaves the set
 // as it was, so that a host that saves it next does not lose its file.
-void reload(Engine& e) {
+// selectSet has made a set current, so there is a record to keep.
+int reload(Engine& e) {
   SetTable& t = e.sets;
-  if (t.current < 0) {  // the working state of no set has no record to keep
-    std::string name = e.fileName();
-    symbols::readSymbolFile(e, name);
-    return;
-  }
   auto fresh = std::make_unique<TSymbols>();
   fresh->fileName = e.fileName();
   TSymbols* old = t.working;
   t.working = fresh.get();
+  bool read = false;
   try {
-    readWhole(e, fresh->fileName);
+    read = readWhole(e, fresh->fileName);
   } catch (...) {
     t.working = old;
     throw;
   }
+  if (!read) {
+    t.working = old;
+    return kFailed;
+  }
   t.slots[t.current] = std::move(fresh);  // the old symbols and tables go
   t.working = t.slots[t.current].get();
+  return kOk;
 }
 
 // Takes the lowest free slot for a new set named fileName.
@@ -64,11 +73,16 @@ int newSet(int* setIndex, const char* fileName, bool read) {
     if (slot < 0) return kFull;
     std::string name = fileName ? fileName : "";
     occupySlot(e, slot, name);
+    bool whole = true;
     try {
-      if (read) readWhole(e, name);
+      if (read) whole = readWhole(e, name);
     } catch (...) {  // a set the host never hears of must not hold a slot
       releaseCurrentSlot(e);
       throw;
+    }
+    if (!whole) {
+      releaseCurrentSlot(e);
+      return kFailed;
     }
     *setIndex = slot;
     return kOk;
@@ -101,10 +115,7 @@ int closeSymbols(int set) {
 }
 
 int reloadSymbols(int set) {
-  return onSet(set, [](Engine& e) {
-    reload(e);
-    return kOk;
-  });
+  return onSet(set, reload);
 }
 
 int clearSymbols(int set) {
