@@ -42,6 +42,7 @@ struct Engine {
   const symbols::SmbS* boundary = nullptr;  // lookup boundary during a recalculation
   std::uint64_t pass = 0;                   // number of the running recalculation
   bool reading = false;                     // a symbol file is being read
+  bool inCallback = false;                  // the host's frequency callback runs
   frequency::Callbacks callbacks;
   expression::Machine machine;
 

@@ -96,7 +96,7 @@ std::string definitionText(std::string_view name, std::string_view expression) {
 // redefinition gave, whose outcome stays in the last error.
 template <class Address, class Expression>
 int redefineAddressed(int set, Address address, Expression expressionText) {
-  return onSet(set, [&](Engine& e) {
+  return onSetChanging(set, [&](Engine& e) {
     SmbS* s = address(e);
     if (!s) return kNoSymbol;
     CurrentKeeper keep(e, s);
@@ -118,7 +118,7 @@ int setExpression(int set, Address address, const char* expression) {
 // Moves the current symbol to the addressed one; 30 leaves it where it was.
 template <class Address>
 int moveCurrent(int set, Address address) {
-  return onSet(set, [&](Engine& e) {
+  return onSetChanging(set, [&](Engine& e) {
     SmbS* s = address(e);
     if (!s) return kNoSymbol;
     e.list().current = s;
@@ -133,7 +133,7 @@ int insertNamed(Engine& e, const char* name, const char* expression, int mode) {
 // Inserts next to the symbol at position (before or after the last one past
 // the end); the current symbol stays what it was.  0 whatever happened.
 int insertAt(int set, int position, const char* name, const char* expression, int mode) {
-  return onSet(set, [&](Engine& e) {
+  return onSetChanging(set, [&](Engine& e) {
     CurrentKeeper keep(e, symbols::symbolAt(e, position));
     insertNamed(e, name, expression, mode);
     return kOk;
@@ -142,21 +142,21 @@ int insertAt(int set, int position, const char* name, const char* expression, in
 
 // Inserts next to the current symbol; 0 whatever happened.
 int insertAtCurrent(int set, const char* name, const char* expression, int mode) {
-  return onSet(set, [&](Engine& e) {
+  return onSetChanging(set, [&](Engine& e) {
     insertNamed(e, name, expression, mode);
     return kOk;
   });
 }
 
 int newEmpty(int set, int mode) {
-  return onSet(set, [mode](Engine& e) {
+  return onSetChanging(set, [mode](Engine& e) {
     return symbols::newEmptySymbol(e, mode) ? kOk : kFailed;
   });
 }
 
 // First or last symbol becomes current; an empty list leaves none current.
 int moveToEnd(int set, SmbS* symbols::SymbolList::*end) {
-  return onSet(set, [end](Engine& e) {
+  return onSetChanging(set, [end](Engine& e) {
     symbols::SymbolList& l = e.list();
     l.current = l.*end;
     return l.current ? kOk : kNoSymbol;
@@ -165,7 +165,7 @@ int moveToEnd(int set, SmbS* symbols::SymbolList::*end) {
 
 // One step along prev or next from the current symbol.
 int step(int set, SmbS* SmbS::*link) {
-  return onSet(set, [link](Engine& e) {
+  return onSetChanging(set, [link](Engine& e) {
     symbols::SymbolList& l = e.list();
     if (!l.current || !(l.current->*link)) return kNoSymbol;
     l.current = l.current->*link;
@@ -265,14 +265,14 @@ int prevCurrentSymbol(int set) { return step(set, &SmbS::prev); }
 int nextCurrentSymbol(int set) { return step(set, &SmbS::next); }
 
 int setCurrentSymbol(int set, const char* definition) {
-  return onSet(set, [definition](Engine& e) {
+  return onSetChanging(set, [definition](Engine& e) {
     return symbols::redefineCurrentSymbol(e, definition);
   });
 }
 
 // The symbol keeps its value and place; it recalculates as 0 and is not saved.
 int clearCurrentSymbol(int set) {
-  return onSet(set, [](Engine& e) {
+  return onSetChanging(set, [](Engine& e) {
     SmbS* s = e.list().current;
     if (!s) return kOk;
     symbols::renameSymbol(e, s, {});
@@ -307,7 +307,7 @@ int getCurrentSymbolExpression(int set, char* buffer, unsigned size) {
 // ---- Creating, inserting and deleting -----------------------------------------
 
 int addSymbol(int set, const char* name, const char* expression) {
-  return onSet(set, [&](Engine& e) { return insertNamed(e, name, expression, symbols::kAppend); });
+  return onSetChanging(set, [&](Engine& e) { return insertNamed(e, name, expression, symbols::kAppend); });
 }
 
 int newSymbolBeforeCurrent(int set) { return newEmpty(set, symbols::kBefore); }
@@ -331,7 +331,7 @@ int insertSymbolAfter(int set, int position, const char* name, const char* expre
 }
 
 int deleteCurrentSymbol(int set) {
-  return onSet(set, [](Engine& e) { return symbols::removeCurrentSymbol(e); });
+  return onSetChanging(set, [](Engine& e) { return symbols::removeCurrentSymbol(e); });
 }
 
 }  // extern "C"

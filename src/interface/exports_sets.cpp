@@ -108,18 +108,18 @@ int openSymbols(const char* fileName, int* setIndex) {
 int newSymbols(int* setIndex) { return newSet(setIndex, nullptr, false); }
 
 int closeSymbols(int set) {
-  return onSet(set, [](Engine& e) {
+  return onSetChanging(set, [](Engine& e) {
     releaseCurrentSlot(e);
     return kOk;
   });
 }
 
 int reloadSymbols(int set) {
-  return onSet(set, reload);
+  return onSetChanging(set, reload);
 }
 
 int clearSymbols(int set) {
-  return onSet(set, [](Engine& e) {
+  return onSetChanging(set, [](Engine& e) {
     symbols::clearSymbolList(e, true);
     return kOk;
   });
@@ -128,14 +128,14 @@ int clearSymbols(int set) {
 int saveSymbols(int set) { return onSet(set, save); }
 
 int saveAsSymbols(int set, const char* fileName) {
-  return onSet(set, [fileName](Engine& e) {
+  return onSetChanging(set, [fileName](Engine& e) {
     e.sets.working->fileName = fileName ? fileName : "";
     return save(e);
   });
 }
 
 int recalculateSymbols(int set) {
-  return onSet(set, [](Engine& e) {
+  return onSetChanging(set, [](Engine& e) {
     symbols::recalculateAll(e);
     return kOk;
   });

@@ -11,10 +11,19 @@ bool selectSet(Engine& e, int set) {
   // What was added while no set was current belongs to no set: release it.
   // It is made before the selection changes: running out of memory leaves
   // the selection as it was.
-  if (t.current < 0) t.scratch = std::make_unique<TSymbols>();
+  // A host callback inside an evaluation of the scratch record must not
+  // release it (nor must occupySlot).
+  if (t.current < 0 && !e.inCallback) t.scratch = std::make_unique<TSymbols>();
   t.current = set;
   t.working = t.slots[set].get();
   return true;
+}
+
+Selection currentSelection(const Engine& e) { return {e.sets.current, e.sets.working}; }
+
+void restoreSelection(Engine& e, Selection s) {
+  e.sets.current = s.current;
+  e.sets.working = s.working;
 }
 
 int freeSlot(const Engine& e) {
@@ -30,7 +39,7 @@ void occupySlot(Engine& e, int slot, std::string fileName) {
   auto record = std::make_unique<TSymbols>();
   record->fileName = std::move(fileName);
   std::unique_ptr<TSymbols> scratch;
-  if (t.current < 0) scratch = std::make_unique<TSymbols>();
+  if (t.current < 0 && !e.inCallback) scratch = std::make_unique<TSymbols>();
   t.slots[slot] = std::move(record);
   if (scratch) t.scratch = std::move(scratch);
   t.current = slot;
