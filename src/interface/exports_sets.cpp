@@ -4,15 +4,14 @@
 #include <string>
 
 #include "frequency/frequency.h"
-#include "interface/codes.h"
+#include "engine/codes.h"
 #include "interface/guard.h"
 #include "interface/on_set.h"
-#include "interface/set_table.h"
+#include "engine/set_table.h"
 #include "rfsym.h"
 #include "symbols/symbols.h"
 
 using rfsym::Engine;
-using rfsym::engine;
 using namespace rfsym::interface;
 namespace symbols = rfsym::symbols;
 
@@ -41,12 +40,15 @@ bool readWhole(Engine& e, const std::string& fileName) {
 // Reads the current set's file into a record of its own, which takes the
 // set's place only once the whole file is in: a failed reload leaves the set
 // as it was, so that a host that saves it next does not lose its file.
-// selectSet has made a set current, so there is a record to keep.
 int reload(Engine& e) {
   SetTable& t = e.sets;
-  auto fresh = std::make_unique<TSymbols>();
+  if (t.current < 0) {  // no record to keep, and no file name: it only empties
+    symbols::readSymbolFile(e, std::string());
+    return kOk;
+  }
+  auto fresh = std::make_unique<SetRecord>();
   fresh->fileName = e.fileName();
-  TSymbols* old = t.working;
+  SetRecord* old = t.working;
   t.working = fresh.get();
   bool read = false;
   try {
@@ -65,10 +67,9 @@ int reload(Engine& e) {
 }
 
 // Takes the lowest free slot for a new set named fileName.
-int newSet(int* setIndex, const char* fileName, bool read) {
+int newSet(rfsym_engine* h, int* setIndex, const char* fileName, bool read) {
   if (!setIndex) return misuse();
-  return guarded([&]() -> int {
-    Engine& e = engine();
+  return guarded(h, [&](Engine& e) -> int {
     int slot = freeSlot(e);
     if (slot < 0) return kFull;
     std::string name = fileName ? fileName : "";
@@ -101,56 +102,59 @@ int save(Engine& e) {
 
 extern "C" {
 
-int openSymbols(const char* fileName, int* setIndex) {
-  return newSet(setIndex, fileName, true);
+int rfsym_openSymbols(rfsym_engine* h, const char* fileName, int* setIndex) {
+  return newSet(h, setIndex, fileName, true);
 }
 
-int newSymbols(int* setIndex) { return newSet(setIndex, nullptr, false); }
+int rfsym_newSymbols(rfsym_engine* h, int* setIndex) { return newSet(h, setIndex, nullptr, false); }
 
-int closeSymbols(int set) {
-  return onSetChanging(set, [](Engine& e) {
+int rfsym_closeSymbols(rfsym_engine* h, int set) {
+  return onSetChanging(h, set, [](Engine& e) {
     releaseCurrentSlot(e);
     return kOk;
   });
 }
 
-int reloadSymbols(int set) {
-  return onSetChanging(set, reload);
-}
+int rfsym_reloadSymbols(rfsym_engine* h, int set) { return onSetChanging(h, set, reload); }
 
-int clearSymbols(int set) {
-  return onSetChanging(set, [](Engine& e) {
-    symbols::clearSymbolList(e, true);
+int rfsym_clearSymbols(rfsym_engine* h, int set) {
+  return onSetChanging(h, set, [](Engine& e) {
+    symbols::clearSymbolList(e);
     return kOk;
   });
 }
 
-int saveSymbols(int set) { return onSet(set, save); }
+int rfsym_saveSymbols(rfsym_engine* h, int set) { return onSet(h, set, save); }
 
-int saveAsSymbols(int set, const char* fileName) {
-  return onSetChanging(set, [fileName](Engine& e) {
-    e.sets.working->fileName = fileName ? fileName : "";
+// The working state of no set is bound to no file, ever: a host holding a
+// stale index after closeSymbols would otherwise write an empty set over a
+// file of the user's and be told it worked.
+int rfsym_saveAsSymbols(rfsym_engine* h, int set, const char* fileName) {
+  return onSetChanging(h, set, [fileName](Engine& e) {
+    if (e.sets.current >= 0) e.sets.working->fileName = fileName ? fileName : "";
     return save(e);
   });
 }
 
-int recalculateSymbols(int set) {
-  return onSetChanging(set, [](Engine& e) {
+int rfsym_recalculateSymbols(rfsym_engine* h, int set) {
+  return onSetChanging(h, set, [](Engine& e) {
     symbols::recalculateAll(e);
     return kOk;
   });
 }
 
-int getSymbolsCount(int set, int* count) {
+int rfsym_getSymbolsCount(rfsym_engine* h, int set, int* count) {
   if (!count) return misuse();
-  return onSet(set, [count](Engine& e) {
+  return onSet(h, set, [count](Engine& e) {
     *count = symbols::symbolCount(e);
     return kOk;
   });
 }
 
-int getLastErrorMsg(char* buffer, int size) {
-  Engine& e = engine();
+int rfsym_getLastErrorMsg(rfsym_engine* h, char* buffer, int size) {
+  Engine* found = rfsym::fromHandle(h);
+  if (!found) return kMisuse;
+  Engine& e = *found;
   int code = e.error.last;
   if (size <= 0) return code;
   if (!buffer) return code;  // nowhere to write: the error stays for a later read

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "rfsym.h"
 #include "support/engine_fixture.h"
+#include "support/interfaces.h"
 #include "support/scratch_dir.h"
 
 namespace rfsym::testing {
@@ -16,25 +20,25 @@ namespace {
 
 std::string fixture(const char* name) { return std::string(RFSYM_FIXTURES "/symbols/") + name; }
 
-class SetFiles : public EngineTest {
+class SetFiles : public InterfaceTest {
  protected:
   ScratchDir dir;
 
   void SetUp() override {
-    EngineTest::SetUp();
+    InterfaceTest::SetUp();
     ASSERT_TRUE(dir.ok());
   }
-  static int count(int set) {
+  int count(int set) {
     int n = -1;
     EXPECT_EQ(getSymbolsCount(set, &n), 0);
     return n;
   }
-  static double value(int set, const char* name) {
+  double value(int set, const char* name) {
     double v = -999.0;
     EXPECT_EQ(getSymbolValue(set, name, &v), 0) << name;
     return v;
   }
-  static std::string message() { return lastMessage(); }
+  std::string message() { return lastMessage(); }
   // A copy of a fixture in the scratch directory.
   std::string copyOf(const char* name) {
     std::string path = dir.file(name);
@@ -43,7 +47,7 @@ class SetFiles : public EngineTest {
   }
 };
 
-TEST_F(SetFiles, OpeningAMissingFileGivesAnEmptySetBoundToItsName) {
+TEST_P(SetFiles, OpeningAMissingFileGivesAnEmptySetBoundToItsName) {
   std::string path = dir.file("new.sym");
   int set = -1;
   ASSERT_EQ(openSymbols(path.c_str(), &set), 0);
@@ -54,7 +58,7 @@ TEST_F(SetFiles, OpeningAMissingFileGivesAnEmptySetBoundToItsName) {
   EXPECT_EQ(ScratchDir::read(path), ">  -1  -1  -1  -1  -1\r\na=1\r\n");
 }
 
-TEST_F(SetFiles, OpeningAFileReadsItsSymbolsAndUnitCodes) {
+TEST_P(SetFiles, OpeningAFileReadsItsSymbolsAndUnitCodes) {
   int set = -1;
   ASSERT_EQ(openSymbols(fixture("crlf.sym").c_str(), &set), 0);
   EXPECT_EQ(count(set), 3);
@@ -67,7 +71,7 @@ TEST_F(SetFiles, OpeningAFileReadsItsSymbolsAndUnitCodes) {
   EXPECT_EQ(std::vector<int>(units, units + 5), (std::vector<int>{3, 1, 2, 0, 5}));
 }
 
-TEST_F(SetFiles, ANullFileNameOpensAnEmptySetWithoutAName) {
+TEST_P(SetFiles, ANullFileNameOpensAnEmptySetWithoutAName) {
   int set = -1;
   ASSERT_EQ(openSymbols(nullptr, &set), 0);
   EXPECT_EQ(count(set), 0);
@@ -75,7 +79,7 @@ TEST_F(SetFiles, ANullFileNameOpensAnEmptySetWithoutAName) {
   EXPECT_EQ(message(), "Symbol file can not be written");
 }
 
-TEST_F(SetFiles, ASetWithoutAFileNameIsNotSavedUntilSavedAs) {
+TEST_P(SetFiles, ASetWithoutAFileNameIsNotSavedUntilSavedAs) {
   int set = -1;
   ASSERT_EQ(newSymbols(&set), 0);
   ASSERT_EQ(addSymbol(set, "a", "1"), 0);
@@ -95,7 +99,7 @@ TEST_F(SetFiles, ASetWithoutAFileNameIsNotSavedUntilSavedAs) {
   EXPECT_EQ(saveSymbols(set), 1) << "a null name left the set without a file";
 }
 
-TEST_F(SetFiles, TwoSetsOfOneFileAreIndependent) {
+TEST_P(SetFiles, TwoSetsOfOneFileAreIndependent) {
   std::string path = copyOf("undo.sym");
   int first = -1, second = -1;
   ASSERT_EQ(openSymbols(path.c_str(), &first), 0);
@@ -110,7 +114,7 @@ TEST_F(SetFiles, TwoSetsOfOneFileAreIndependent) {
   EXPECT_EQ(value(second, "s"), 6.0);
 }
 
-TEST_F(SetFiles, ReloadReplacesTheSymbolsByTheFile) {
+TEST_P(SetFiles, ReloadReplacesTheSymbolsByTheFile) {
   std::string path = copyOf("lf.sym");
   int set = -1;
   ASSERT_EQ(openSymbols(path.c_str(), &set), 0);
@@ -129,7 +133,7 @@ TEST_F(SetFiles, ReloadReplacesTheSymbolsByTheFile) {
   EXPECT_EQ(count(unnamed), 0) << "no file: the set is empty";
 }
 
-TEST_F(SetFiles, ClearKeepsTheFileName) {
+TEST_P(SetFiles, ClearKeepsTheFileName) {
   std::string path = copyOf("lf.sym");
   int set = -1;
   ASSERT_EQ(openSymbols(path.c_str(), &set), 0);
@@ -139,7 +143,7 @@ TEST_F(SetFiles, ClearKeepsTheFileName) {
   EXPECT_EQ(count(set), 3);
 }
 
-TEST_F(SetFiles, UnitCodesAreOneRecordForAllSets) {
+TEST_P(SetFiles, UnitCodesAreOneRecordForAllSets) {
   int a = -1, b = -1;
   ASSERT_EQ(newSymbols(&a), 0);
   ASSERT_EQ(newSymbols(&b), 0);
@@ -155,20 +159,20 @@ TEST_F(SetFiles, UnitCodesAreOneRecordForAllSets) {
   EXPECT_EQ(ScratchDir::read(path), ">  1  2  3  0  5\r\n");
 }
 
-TEST_F(SetFiles, RecalculateReportsAFailureOnlyThroughTheLastError) {
+TEST_P(SetFiles, RecalculateReportsAFailureOnlyThroughTheLastError) {
   int set = -1;
   ASSERT_EQ(openSymbols(fixture("divzero.sym").c_str(), &set), 0);
   EXPECT_EQ(value(set, "z"), 0.0);
   ASSERT_EQ(setSymbolValue(set, "a", 5), 0);  // fails at z: a keeps 2
   EXPECT_EQ(lastError(), 8);
-  engine().error.set(0);
+  engineUnderTest().error.set(0);
   EXPECT_EQ(recalculateSymbols(set), 0);
   EXPECT_EQ(lastError(), 8);
   EXPECT_EQ(value(set, "b"), 3.0) << "b stands after the failure and keeps its value";
 }
 
 // The undo paths on a set read from a file: nothing of it reaches the file.
-TEST_F(SetFiles, UndoneChangesLeaveTheSetAndItsFileAsTheyWere) {
+TEST_P(SetFiles, UndoneChangesLeaveTheSetAndItsFileAsTheyWere) {
   std::string path = copyOf("undo.sym");
   const std::string before = ScratchDir::read(path);
   int set = -1;
@@ -189,7 +193,7 @@ TEST_F(SetFiles, UndoneChangesLeaveTheSetAndItsFileAsTheyWere) {
   EXPECT_EQ(ScratchDir::read(path), before);
 }
 
-TEST_F(SetFiles, EmptyNamedSymbolsAreLeftOutOfTheFile) {
+TEST_P(SetFiles, EmptyNamedSymbolsAreLeftOutOfTheFile) {
   std::string path = dir.file("gaps.sym");
   int set = -1;
   ASSERT_EQ(openSymbols(path.c_str(), &set), 0);
@@ -204,7 +208,7 @@ TEST_F(SetFiles, EmptyNamedSymbolsAreLeftOutOfTheFile) {
 
 // ---- Saves that cannot be made -------------------------------------------------------
 
-TEST_F(SetFiles, SavingIntoAReadOnlyDirectoryReports25AndKeepsTheOldFile) {
+TEST_P(SetFiles, SavingIntoAReadOnlyDirectoryReports25AndKeepsTheOldFile) {
   std::string sub = dir.file("ro");
   ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
   std::string path = sub + "/set.sym";
@@ -230,7 +234,7 @@ TEST_F(SetFiles, SavingIntoAReadOnlyDirectoryReports25AndKeepsTheOldFile) {
   }
 }
 
-TEST_F(SetFiles, ASaveCutShortReports25AndKeepsTheOldFile) {
+TEST_P(SetFiles, ASaveCutShortReports25AndKeepsTheOldFile) {
   std::string path = copyOf("crlf.sym");
   const std::string before = ScratchDir::read(path);
   int set = -1;
@@ -248,5 +252,87 @@ TEST_F(SetFiles, ASaveCutShortReports25AndKeepsTheOldFile) {
   EXPECT_EQ(dir.listing(), "crlf.sym\n");
 }
 
+// ---- The working state of no set -------------------------------------------------
+
+// The process's current directory for one test, put back when it ends.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::string& path) {
+    char buffer[4096];
+    if (::getcwd(buffer, sizeof buffer)) saved_ = buffer;
+    entered_ = !saved_.empty() && ::chdir(path.c_str()) == 0;
+  }
+  ~InDirectory() {
+    if (entered_ && ::chdir(saved_.c_str()) != 0) std::abort();  // the other tests need it back
+  }
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
+  bool ok() const { return entered_; }
+
+ private:
+  std::string saved_;
+  bool entered_ = false;
+};
+
+// While no set is current, -1 names the working state of no set, which never
+// has a file name: a host that kept -1 (or closed its set and carries on)
+// must not write over a file of the user's, nor be told that it saved.
+TEST_P(SetFiles, MinusOneWithNoCurrentSetSavesNothingAndKeepsNoName) {
+  std::string user = copyOf("crlf.sym");
+  const std::string before = ScratchDir::read(user);
+  std::string fresh = dir.file("fresh.sym");
+  int set = -1;
+  ASSERT_EQ(openSymbols(user.c_str(), &set), 0);
+  ASSERT_EQ(closeSymbols(set), 0);
+  ASSERT_EQ(addSymbol(-1, "a", "1"), 0);
+  struct Case {
+    const char* label;
+    std::function<int()> save;
+  };
+  const Case cases[] = {
+      {"save", [this] { return saveSymbols(-1); }},
+      {"save as the user's file", [&] { return saveAsSymbols(-1, user.c_str()); }},
+      {"save then", [this] { return saveSymbols(-1); }},
+      {"save as a new file", [&] { return saveAsSymbols(-1, fresh.c_str()); }},
+      {"save after that", [this] { return saveSymbols(-1); }},
+      {"save as null", [this] { return saveAsSymbols(-1, nullptr); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    lastMessage();  // each case starts from an empty last error
+    EXPECT_EQ(c.save(), 1);
+    int code = -1;
+    EXPECT_EQ(lastMessage(&code), "Symbol file can not be written");
+    EXPECT_EQ(code, 25);
+    EXPECT_EQ(ScratchDir::read(user), before);
+    EXPECT_EQ(dir.listing(), "crlf.sym\n");
+    EXPECT_EQ(count(-1), 1) << "the symbols stay where they were";
+  }
+  // Reloading behaves as for a set without a file name: it empties, and the
+  // user's file is not read in.
+  EXPECT_EQ(reloadSymbols(-1), 0);
+  EXPECT_EQ(count(-1), 0);
+  EXPECT_EQ(ScratchDir::read(user), before);
+}
+
+// A table of the working state of no set is named after the empty set file
+// name: ".fr<n>" in the current directory, also after a refused save as.
+TEST_P(SetFiles, MinusOneReadsItsTablesFromTheEmptySetName) {
+  ScratchDir::write(dir.file(".fr0"), "1 10\n2 20\n");
+  ScratchDir::write(dir.file("model.fr0"), "1 77\n2 88\n");
+  InDirectory here(dir.path());
+  ASSERT_TRUE(here.ok());
+  int set = -1;
+  ASSERT_EQ(newSymbols(&set), 0);
+  ASSERT_EQ(closeSymbols(set), 0);
+  EXPECT_EQ(saveAsSymbols(-1, "model.sym"), 1);
+  double v = 0;
+  ASSERT_EQ(calculateExpression(-1, "FREQTAB(0,1)", &v), 0);
+  EXPECT_EQ(v, 10.0);
+  EXPECT_FALSE(ScratchDir::exists(dir.file("model.sym")));
+}
+
 }  // namespace
+RFSYM_BOTH_INTERFACES(SetFiles);
+
 }  // namespace rfsym::testing

@@ -28,7 +28,7 @@ struct Reentry {
 
 double reenteringFrequency() {
   reentry.answers.push_back(reentry.call(reentry.set));
-  reentry.codes.push_back(engine().error.last);
+  reentry.codes.push_back(defaultEngine().error.last);
   return 2.0;
 }
 

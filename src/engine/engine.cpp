@@ -1,0 +1,20 @@
+#include "engine/engine.h"
+
+#include <new>
+
+namespace rfsym {
+
+Engine& defaultEngine() {
+  static Engine instance;
+  return instance;
+}
+
+// The engine points into itself (the scratch record), so it is made afresh
+// in place rather than assigned.
+void resetEngine() {
+  Engine& e = defaultEngine();
+  e.~Engine();
+  new (&e) Engine();
+}
+
+}  // namespace rfsym
