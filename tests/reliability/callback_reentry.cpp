@@ -10,6 +10,7 @@
 #include "reliability/host.h"
 #include "support/engine_fixture.h"
 #include "support/scratch_dir.h"
+#include "support/set_view.h"
 
 namespace rfsym::testing {
 namespace {
@@ -88,20 +89,12 @@ class CallbackReentryTest : public EngineTest {
   // The set as a host sees it: every name=expression=value, and the
   // current symbol.
   std::string state(int set) {
-    std::string out;
     int count = 0;
     EXPECT_EQ(RFSYM_OK, getSymbolsCount(set, &count));
-    for (int i = 0; i < count; ++i) {
-      char name[64], expression[64];
-      double v = 0;
-      getSymbolName(set, i, name, sizeof name);
-      getSymbolExpressionX(set, i, expression, sizeof expression);
-      getSymbolValueX(set, i, &v);
-      out += std::string(name) + "=" + expression + "=" + std::to_string(v) + "\n";
-    }
+    std::string out = symbolsOf(set, count);
     char current[64] = "";
     getCurrentSymbolName(set, current, sizeof current);
-    return out + "current " + current;
+    return out + " current " + current;
   }
 
   ScratchDir dir_;
