@@ -277,11 +277,13 @@ mode_t newFileMode() {
   return 0666 & ~mask;
 }
 
-// A save that was killed leaves its temporary file under this name; the
-// next save of the target removes it.  A live save holds a lock on it, so
+// A save that was killed leaves its temporary file under its leftover name;
+// the next save of the target by the same user removes it.  A live save holds a lock on it, so
 // that no other save takes it for a stale one.
 void removeLeftover(const std::string& name) {
-  Descriptor fd(::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  Descriptor fd(::open(name.c_str(), O_RDONLY | flags));
+  if (fd.get() < 0 && errno == EACCES) fd.reset(::open(name.c_str(), O_WRONLY | flags));  // a mode like 0200
   if (fd.get() < 0) return;
   if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && stillNames(fd.get(), name)) ::unlink(name.c_str());
 }
@@ -375,7 +377,10 @@ namespace detail {
 std::string leftoverName(const std::string& target) {
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(nameHash(baseOf(target))));
-  return directoryOf(target) + "/.rfsym-save." + hex;
+  // The saver's user id is part of the name: a leftover is then always one
+  // the next save of the same user may open, lock and remove, and another
+  // user's leftover in a shared directory stands in nobody's way.
+  return directoryOf(target) + "/.rfsym-save." + std::to_string(::geteuid()) + "." + hex;
 }
 
 bool writeFileAtomic(const std::string& path, std::string_view bytes, bool unnamed) {

@@ -79,8 +79,8 @@ class TextLineReader {
 // - where the replacement cannot take the old owner (another user's file in
 //   a shared directory) the file is rewritten in place after a complete,
 //   synced copy was made beside it; that copy stays if the rewrite fails.
-// A killed save leaves at most one hidden file beside its target, which the
-// next save removes.  False on any failure, with the file as it was.
+// A killed save leaves at most one hidden file beside its target (one per
+// user that saves it), which the next save of that user removes.  False on any failure, with the file as it was.
 bool writeFileAtomic(const std::string& path, std::string_view bytes);
 
 // writeFileAtomic of the text-mode form of text.

@@ -357,6 +357,32 @@ TEST(SaveKeeps, TheOwnerOfAnotherUsersFileInASharedDirectory) {
   }
 }
 
+// A save killed while another user saved the same shared file left a copy
+// that this user can neither open nor remove: it is in nobody's way.
+TEST(SaveLeaves, AnotherUsersLeftoverInASharedDirectoryAlone) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root to set up";
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  std::string shared = openDirectory(dir, "shared", 02775, kShared);
+  std::string path = shared + "/team.sym";
+  ScratchDir::write(path, "old\r\n");
+  ASSERT_EQ(::chown(path.c_str(), kOtherUser, kShared), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
+  const std::string others = shared + "/" + ".rfsym-save." + std::to_string(kOtherUser) +
+                             leftoverName(path).substr(leftoverName(path).rfind('.'));
+  ScratchDir::write(others, "half a save of another user");
+  ASSERT_EQ(::chown(others.c_str(), kOtherUser, kShared), 0);
+  ASSERT_EQ(::chmod(others.c_str(), 0600), 0);
+  for (bool unnamed : kWays) {
+    SCOPED_TRACE(unnamed);
+    int written = runUnprivileged(
+        [&] { return detail::writeFileAtomic(path, "new\r\n", unnamed) ? 1 : 0; });
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(ScratchDir::read(path), "new\r\n");
+    EXPECT_EQ(ScratchDir::read(others), "half a save of another user");
+  }
+}
+
 // No permission bit to write: refused for root as for anyone else, though
 // the directory would take a rename.
 TEST(SaveRefuses, AFileWithoutWriteBitsForRootToo) {
