@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "commands.h"
+#include "files.h"
 #include "plot.h"
 #include "text.h"
 
@@ -47,8 +48,15 @@ void report(std::ostream& err, const std::vector<Sighting>& seen) {
   }
 }
 
+// Every point is kept for the table's column widths and the chart; a
+// million of them is far more than a chart can show and stays well inside
+// memory.
+constexpr int kMaxPoints = 1000000;
+
 void validate(const SweepOptions& o) {
   if (o.points < 1) throw ToolError("--points must be 1 or more", kExitUsage);
+  if (o.points > kMaxPoints)
+    throw ToolError("--points must be at most " + std::to_string(kMaxPoints), kExitUsage);
   if (o.log && (o.from <= 0 || o.to <= 0))
     throw ToolError("--log needs frequencies above 0", kExitUsage);
   if (o.digits < 1 || o.digits > 17) throw ToolError("--digits must be 1 to 17", kExitUsage);
@@ -140,6 +148,7 @@ std::vector<double> sweepFrequencies(double from, double to, int points, bool lo
 
 int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err) {
   validate(options);
+  if (!options.plot.empty()) requireWritableTarget(options.plot);  // before the work, not after
   useFrequency(options.from);  // symbols that fail at the frequency of reading are dropped
   SymbolSet set = openExisting(options.file);
   std::vector<std::string> names = chosenNames(set, options);
@@ -149,7 +158,7 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err) 
   std::vector<Point> points;
   for (double f : sweepFrequencies(options.from, options.to, options.points, options.log))
     points.push_back(measure(set, positions, f, seen));
-  if (!options.plot.empty()) writeFileAtomically(options.plot, renderSvg(chartOf(options, names, points)));
+  if (!options.plot.empty()) saveFile(options.plot, renderSvg(chartOf(options, names, points)));
   if (options.csv)
     printCsv(out, options, names, points);
   else

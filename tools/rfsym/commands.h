@@ -84,8 +84,6 @@ SymbolSet openExisting(const std::string& file);
 void reportWarning(std::ostream& err, const Problem& problem, const std::string& where = {});
 // The symbols that use name directly or through others, in list order.
 std::vector<std::string> allDependants(const SymbolSet& set, const std::string& name);
-// Writes contents to path through a temporary file renamed over it.
-void writeFileAtomically(const std::string& path, const std::string& contents);
 // The set as a table: position, name, value, expression, comment.
 void printSymbolTable(std::ostream& out, const SymbolSet& set);
 // The direct and the transitive dependants of name, one line each.

@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 #include <functional>
+#include <new>
 #include <iostream>
 
 #include "commands.h"
@@ -194,6 +195,9 @@ int main(int argc, char** argv) {
   } catch (const ToolError& e) {
     std::cerr << "rfsym: " << e.what() << '\n';
     return e.exitCode();
+  } catch (const std::bad_alloc&) {
+    std::cerr << "rfsym: out of memory\n";
+    return kExitFailed;
   } catch (const std::exception& e) {
     std::cerr << "rfsym: " << e.what() << '\n';
     return kExitFailed;

@@ -260,11 +260,16 @@ Outcome SymbolSet::define(std::string_view definition) const {
 
 Outcome SymbolSet::probe(std::string_view definition) const {
   std::string text(definition);
-  lastCurrentSymbol(index_);  // none in an empty set: the new one is then the only one
-  expect(newSymbolAfterCurrent(index_), "making room for a symbol");
+  // The stand-in is an unnamed symbol at the end, made once: a definition
+  // that fails leaves it as it was, and taking it away would recalculate
+  // the whole set every time.
+  char name[kNameBuffer] = "";
+  bool standIn = lastCurrentSymbol(index_) == RFSYM_OK &&
+                 getCurrentSymbolName(index_, name, kNameBuffer) == RFSYM_OK && name[0] == '\0';
+  if (!standIn) expect(newSymbolAfterCurrent(index_), "making room for a symbol");
   takeLastError();
   Outcome o = outcomeOf(setCurrentSymbol(index_, text.c_str()));
-  deleteCurrentSymbol(index_);  // the empty stand-in, or the symbol it became
+  if (o.ok) deleteCurrentSymbol(index_);  // the symbol it became
   takeLastError();
   return o;
 }

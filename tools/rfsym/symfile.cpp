@@ -10,6 +10,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "scratch.h"
 #include "text.h"
 
 namespace fs = std::filesystem;
@@ -75,29 +76,9 @@ std::vector<bool> markKept(const SymbolSet& set, const std::vector<FileLine>& li
   return kept;
 }
 
-// A temporary directory, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "rfsym-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw ToolError("cannot create a temporary directory");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 // The scratch file's name and links to the set's frequency files beside it,
 // so that FREQTAB reads the same tables as for the real file.
-fs::path prepareScratch(const TempDir& dir, const std::string& setFile) {
+fs::path prepareScratch(const ScratchDir& dir, const std::string& setFile) {
   fs::path original(setFile);
   std::string stem = original.stem().string();
   fs::path folder = original.has_parent_path() ? original.parent_path() : fs::path(".");
@@ -111,15 +92,6 @@ fs::path prepareScratch(const TempDir& dir, const std::string& setFile) {
   return dir.path() / (stem + ".sym");
 }
 
-// Opens a scratch set from the given definition lines.
-SymbolSet openScratch(const fs::path& file, const std::string& lines) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << lines;
-  out.close();
-  if (!out) throw ToolError("cannot write the scratch file " + file.string());
-  return SymbolSet::open(file.string());
-}
-
 // The reason the library gives for line on top of the symbols of scratch.
 Problem reasonFor(const SymbolSet& scratch, const FileLine& line) {
   Outcome o = scratch.probe(line.text);
@@ -128,6 +100,97 @@ Problem reasonFor(const SymbolSet& scratch, const FileLine& line) {
     return Problem{0, "the last line has no line break, so it is not read"};
   return Problem{0, "dropped while reading, although it defines on its own"};
 }
+
+// The names an expression may look up: each run of name characters that
+// begins with a letter, and of a run that begins with digits the part from
+// its first letter on.  More names than the library looks up do no harm:
+// they only send a line the slower way.
+std::vector<std::string_view> namesIn(std::string_view expression) {
+  std::vector<std::string_view> names;
+  for (std::size_t i = 0; i < expression.size();) {
+    std::size_t end = i;
+    while (end < expression.size() && isNameChar(expression[end])) ++end;
+    std::size_t from = i;
+    while (from < end && !isLetter(expression[from])) ++from;
+    if (from < end) names.push_back(expression.substr(from, end - from));
+    i = end == i ? i + 1 : end;
+  }
+  return names;
+}
+
+// The dropped lines, explained in one pass.  A dropped line is defined
+// again on top of exactly the kept lines before it.  Most lines touch no
+// symbol of a later kept line, and for them the set of all kept lines
+// answers as that shorter set would: one scratch set serves them all.  A
+// line that names a later symbol gets a scratch set of the kept lines
+// before it, which the next such line with the same lines before it uses
+// again.
+class Explainer {
+ public:
+  Explainer(const std::string& path, const std::vector<FileLine>& lines,
+            const std::vector<bool>& kept)
+      : path_(path), lines_(lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (!kept[i]) continue;
+      position_.emplace(parseDefinition(lines[i].text).name, keptLines_.size());
+      keptLines_.push_back(i);
+    }
+  }
+
+  Problem explain(std::size_t line, std::size_t keptBefore) {
+    bool later = namesLater(line, keptBefore);
+    std::optional<SymbolSet>& set = later ? prefix_ : all_;
+    std::size_t count = later ? keptBefore : keptLines_.size();
+    if (later && prefixCount_ != keptBefore) set.reset();
+    if (!set) set.emplace(openScratch(count));
+    prefixCount_ = later ? keptBefore : prefixCount_;
+    Problem p = reasonFor(*set, lines_[line]);
+    if (p.code == 0) set.reset();  // the line became a symbol: no longer the same set
+    return p;
+  }
+
+ private:
+  // Whether the line's name or a name in its expression is a kept symbol
+  // from keptBefore on.
+  bool namesLater(std::size_t line, std::size_t keptBefore) const {
+    ParsedDefinition d = parseDefinition(lines_[line].text);
+    auto isLater = [&](std::string_view name) {
+      auto it = position_.find(std::string(name));
+      return it != position_.end() && it->second >= keptBefore;
+    };
+    if (d.name.empty()) return false;  // refused before any lookup
+    if (isLater(d.name)) return true;
+    std::string_view e = d.expression;
+    for (std::string_view n : namesIn(e.substr(0, e.find(';'))))
+      if (isLater(n)) return true;
+    return false;
+  }
+
+  // A scratch set of the first count kept lines, beside the set's tables.
+  SymbolSet openScratch(std::size_t count) {
+    if (!dir_) {
+      dir_ = std::make_unique<ScratchDir>();
+      file_ = prepareScratch(*dir_, path_);
+    }
+    std::string text;
+    for (std::size_t k = 0; k < count; ++k) text += lines_[keptLines_[k]].text + "\n";
+    std::ofstream out(file_, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) throw ToolError("cannot write the scratch file " + file_.string());
+    return SymbolSet::open(file_.string());
+  }
+
+  const std::string& path_;
+  const std::vector<FileLine>& lines_;
+  std::vector<std::size_t> keptLines_;                  // file index of each kept line
+  std::unordered_map<std::string, std::size_t> position_;  // kept name -> its place
+  std::unique_ptr<ScratchDir> dir_;
+  fs::path file_;
+  std::optional<SymbolSet> all_;
+  std::optional<SymbolSet> prefix_;
+  std::size_t prefixCount_ = 0;
+};
 
 }  // namespace
 
@@ -183,27 +246,16 @@ std::vector<DroppedLine> explainDroppedLines(const SymbolSet& set, const std::st
                                              const std::vector<FileLine>& lines) {
   std::vector<bool> kept = markKept(set, lines);
   std::vector<DroppedLine> dropped;
-  std::unique_ptr<TempDir> dir;
-  fs::path scratchFile;
-  std::optional<SymbolSet> scratch;  // holds the kept lines so far; reopened when they grow
-  std::string prefix;
+  std::optional<Explainer> explainer;  // only when a line needs it
+  std::size_t keptBefore = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const FileLine& line = lines[i];
-    if (!isCandidate(line)) continue;
+    if (!isCandidate(lines[i])) continue;
     if (kept[i]) {
-      prefix += line.text + "\n";
-      scratch.reset();
-    } else {
-      if (!dir) {
-        dir = std::make_unique<TempDir>();
-        scratchFile = prepareScratch(*dir, path);
-      }
-      if (!scratch) scratch.emplace(openScratch(scratchFile, prefix));
-      int before = scratch->count();
-      dropped.push_back({line, reasonFor(*scratch, line)});
-      if (scratch->count() != before) scratch.reset();  // the stand-in stayed: start afresh
-
+      ++keptBefore;
+      continue;
     }
+    if (!explainer) explainer.emplace(path, lines, kept);
+    dropped.push_back({lines[i], explainer->explain(i, keptBefore)});
   }
   return dropped;
 }
