@@ -42,6 +42,11 @@ void waitForLock(int fd, const std::string& path) {
   }
 }
 
+bool danglingLink(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0;
+}
+
 // The whole file from its start, through the descriptor.
 bool readAll(int fd, std::string& bytes) {
   bytes.clear();
@@ -105,6 +110,8 @@ void LockedFile::openLocked(bool create) {
     created_ = false;
     if (fd < 0 && errno == ENOENT && create) {
       fd = ::open(path_.c_str(), flags | O_CREAT | O_EXCL, 0666);
+      if (fd < 0 && errno == EEXIST && danglingLink(path_))
+        throw ToolError("cannot create " + quoted(path_) + ": a link to a missing file");
       if (fd < 0 && errno == EEXIST) continue;  // made by another program meanwhile
       created_ = fd >= 0;
     }

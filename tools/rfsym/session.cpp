@@ -183,6 +183,13 @@ std::vector<double> SymbolSet::values() const {
   return all;
 }
 
+std::string SymbolSet::expression(const std::string& name) const {
+  char expression[kExpressionBuffer];
+  expect(getSymbolExpression(index_, name.c_str(), expression, kExpressionBuffer),
+         "reading a symbol expression");
+  return expression;
+}
+
 int SymbolSet::position(const std::string& name) const {
   if (isSymbol(index_, name.c_str()) != RFSYM_OK) return -1;
   int p = -1;

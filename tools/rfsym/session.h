@@ -93,6 +93,8 @@ class SymbolSet {
   // Every symbol, or every value, in list order.
   std::vector<Symbol> symbols() const;
   std::vector<double> values() const;
+  // The stored expression of the named symbol, a ";" comment included.
+  std::string expression(const std::string& name) const;
   // Position of the named symbol, -1 when there is none.
   int position(const std::string& name) const;
   bool has(const std::string& name) const { return position(name) >= 0; }

@@ -76,22 +76,6 @@ std::vector<bool> markKept(const SymbolSet& set, const std::vector<FileLine>& li
   return kept;
 }
 
-// The scratch file's name and links to the set's frequency files beside it,
-// so that FREQTAB reads the same tables as for the real file.
-fs::path prepareScratch(const ScratchDir& dir, const std::string& setFile) {
-  fs::path original(setFile);
-  std::string stem = original.stem().string();
-  fs::path folder = original.has_parent_path() ? original.parent_path() : fs::path(".");
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    std::string file = entry.path().filename().string();
-    if (file.rfind(stem + ".fr", 0) != 0) continue;
-    std::error_code linkError;  // a table that cannot be linked only warns later
-    fs::create_symlink(fs::absolute(entry.path()), dir.path() / file, linkError);
-  }
-  return dir.path() / (stem + ".sym");
-}
-
 // The reason the library gives for line on top of the symbols of scratch.
 Problem reasonFor(const SymbolSet& scratch, const FileLine& line) {
   Outcome o = scratch.probe(line.text);
@@ -170,15 +154,11 @@ class Explainer {
   SymbolSet openScratch(std::size_t count) {
     if (!dir_) {
       dir_ = std::make_unique<ScratchDir>();
-      file_ = prepareScratch(*dir_, path_);
+      file_ = scratchFileFor(*dir_, path_);
     }
     std::string text;
     for (std::size_t k = 0; k < count; ++k) text += lines_[keptLines_[k]].text + "\n";
-    std::ofstream out(file_, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) throw ToolError("cannot write the scratch file " + file_.string());
-    return SymbolSet::open(file_.string());
+    return openScratchSet(file_, text);
   }
 
   const std::string& path_;
@@ -234,6 +214,14 @@ ParsedDefinition parseDefinition(std::string_view line) {
   return d;
 }
 
+std::vector<std::string> symbolOfEachLine(const SymbolSet& set, const std::vector<FileLine>& lines) {
+  std::vector<bool> kept = markKept(set, lines);
+  std::vector<std::string> names(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (kept[i]) names[i] = parseDefinition(lines[i].text).name;
+  return names;
+}
+
 std::vector<FileLine> findDroppedLines(const SymbolSet& set, const std::vector<FileLine>& lines) {
   std::vector<bool> kept = markKept(set, lines);
   std::vector<FileLine> dropped;
@@ -258,6 +246,28 @@ std::vector<DroppedLine> explainDroppedLines(const SymbolSet& set, const std::st
     dropped.push_back({lines[i], explainer->explain(i, keptBefore)});
   }
   return dropped;
+}
+
+fs::path scratchFileFor(const ScratchDir& dir, const std::string& setFile) {
+  fs::path original(setFile);
+  std::string stem = original.stem().string();
+  fs::path folder = original.has_parent_path() ? original.parent_path() : fs::path(".");
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    std::string file = entry.path().filename().string();
+    if (file.rfind(stem + ".fr", 0) != 0) continue;
+    std::error_code linkError;  // a table that cannot be linked only warns later
+    fs::create_symlink(fs::absolute(entry.path()), dir.path() / file, linkError);
+  }
+  return dir.path() / (stem + ".sym");
+}
+
+SymbolSet openScratchSet(const fs::path& file, std::string_view text) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (!out) throw ToolError("cannot write the scratch file " + file.string());
+  return SymbolSet::open(file.string());
 }
 
 }  // namespace rfsym::tool

@@ -2,10 +2,12 @@
 // tell which lines did not become symbols and why.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "scratch.h"
 #include "session.h"
 
 namespace rfsym::tool {
@@ -47,6 +49,9 @@ struct DroppedLine {
   Problem reason;  // code 0 when the tool could not reproduce the failure
 };
 
+// For each line, the name of the symbol of set it became, or empty.
+std::vector<std::string> symbolOfEachLine(const SymbolSet& set, const std::vector<FileLine>& lines);
+
 // The definition lines (and an unended last line) that have no symbol in
 // set, which was opened from these lines, in file order.
 std::vector<FileLine> findDroppedLines(const SymbolSet& set, const std::vector<FileLine>& lines);
@@ -56,5 +61,11 @@ std::vector<FileLine> findDroppedLines(const SymbolSet& set, const std::vector<F
 // frequency files, so that the library answers as it did while reading.
 std::vector<DroppedLine> explainDroppedLines(const SymbolSet& set, const std::string& path,
                                              const std::vector<FileLine>& lines);
+
+// A file in dir with the stem of setFile, and links to setFile's frequency
+// tables beside it, so that a set read from it reads the same tables.
+std::filesystem::path scratchFileFor(const ScratchDir& dir, const std::string& setFile);
+// Writes text to file and opens a set from it.
+SymbolSet openScratchSet(const std::filesystem::path& file, std::string_view text);
 
 }  // namespace rfsym::tool
