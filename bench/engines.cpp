@@ -2,6 +2,7 @@
 #include "engines.h"
 
 #include <charconv>
+#include <cstring>
 #include <string_view>
 
 #include "corpus.h"
@@ -60,6 +61,16 @@ std::vector<std::string> peerTexts() {
   texts.reserve(corpus().size());
   for (const Entry& entry : corpus()) texts.push_back(peerSpelling(entry.text));
   return texts;
+}
+
+std::vector<double> peerValues() {
+  std::vector<double> values;
+  for (const Name& n : corpusNames()) {
+    double v = 0.0;
+    std::from_chars(n.value, n.value + std::strlen(n.value), v);
+    values.push_back(v);
+  }
+  return values;
 }
 
 std::vector<std::string> engineNames() {

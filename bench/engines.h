@@ -35,4 +35,8 @@ std::unique_ptr<OneShotEngine> makeFparser();
 // Texts of the corpus in the peers' spelling.
 std::vector<std::string> peerTexts();
 
+// The values of the corpus names, read from their texts as rfsym reads them:
+// the peers bind them as variables.
+std::vector<double> peerValues();
+
 }  // namespace rfsym::bench

@@ -1,8 +1,6 @@
 // The peer engines, each one-shot as a host would use it: the text is handed
 // over and parsed again at every evaluation, the names being variables
 // defined once.
-#include <charconv>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,21 +16,6 @@
 
 namespace rfsym::bench {
 
-namespace {
-
-// The values of the corpus names, read from their texts as rfsym reads them.
-std::vector<double> nameValues() {
-  std::vector<double> values;
-  for (const Name& n : corpusNames()) {
-    double v = 0.0;
-    std::from_chars(n.value, n.value + std::strlen(n.value), v);
-    values.push_back(v);
-  }
-  return values;
-}
-
-}  // namespace
-
 #ifdef RFSYM_BENCH_MUPARSER
 
 namespace {
@@ -40,7 +23,7 @@ namespace {
 // muparser: SetExpr then Eval, the names bound as variables.
 class MuparserOneShot final : public OneShotEngine {
  public:
-  MuparserOneShot() : texts_(peerTexts()), values_(nameValues()) {
+  MuparserOneShot() : texts_(peerTexts()), values_(peerValues()) {
     const std::vector<Name>& names = corpusNames();
     for (std::size_t i = 0; i < names.size(); ++i) parser_.DefineVar(names[i].name, &values_[i]);
   }
@@ -77,7 +60,7 @@ namespace {
 // fparser: Parse with the list of names, then Eval with their values.
 class FparserOneShot final : public OneShotEngine {
  public:
-  FparserOneShot() : texts_(peerTexts()), values_(nameValues()) {
+  FparserOneShot() : texts_(peerTexts()), values_(peerValues()) {
     for (const Name& n : corpusNames()) {
       if (!variables_.empty()) variables_ += ',';
       variables_ += n.name;

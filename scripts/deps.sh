@@ -8,14 +8,28 @@ packages=(cmake make g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
           locales binutils pkg-config dpkg-dev file)
 packages+=("$@")
 
+# The locale tests run the library under a C locale that writes decimal
+# commas; generate one into the system's archive where it is missing.
+comma_locale() {
+  locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' && return 0
+  command -v localedef >/dev/null || return 0   # no locales package yet
+  echo "generating the de_DE.UTF-8 locale"
+  $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8
+}
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  comma_locale
+  exit 0
+fi
 
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
 echo "installing: ${missing[*]}"
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+comma_locale

@@ -6,6 +6,7 @@
 
 #include "expression/expression.h"
 #include "expression_fixture.h"
+#include "support/comma_locale.h"
 
 namespace rfsym::testing {
 namespace {
@@ -153,7 +154,7 @@ TEST_F(Parser, BlankTextIsRefusedBeforeTheSetIsLookedAt) {
                          {nullptr, 0}, {"", 200},       {"  ", -1}};
   for (const Blank& c : cases) {
     SCOPED_TRACE(c.text ? c.text : "(null)");
-    engine().error.set(0);
+    defaultEngine().error.set(0);
     double value = 42.0;
     EXPECT_EQ(calculateExpression(c.set, c.text, &value), 99);
     EXPECT_EQ(lastError(), 99);
@@ -165,7 +166,7 @@ TEST_F(Parser, BlankTextIsRefusedBeforeTheSetIsLookedAt) {
 TEST_F(Parser, ASetThatCannotBeSelectedIsRefusedWithoutWriting) {
   for (int set : {-1, 1, 255, 256, 100000}) {
     SCOPED_TRACE(set);
-    engine().error.set(0);
+    defaultEngine().error.set(0);
     double value = 42.0;
     EXPECT_EQ(calculateExpression(set, "1+1", &value), 32);
     EXPECT_EQ(value, 42.0);
@@ -222,7 +223,7 @@ TEST_F(Parser, AnUndefinedLongNameIsQuotedByItsFirst511Characters) {
   name[511] = 's';
   double value = 1.0;
   ASSERT_EQ(calculateExpression(set_, ("1+" + name).c_str(), &value), 1);
-  EXPECT_EQ(std::string(engine().error.name), name.substr(0, 511));
+  EXPECT_EQ(std::string(defaultEngine().error.name), name.substr(0, 511));
 }
 
 TEST_F(Parser, OnlyTheFirst4095CharactersAreRead) {
@@ -263,15 +264,10 @@ struct LocaleRestore {
 };
 
 TEST_F(Parser, NumbersDoNotDependOnTheCLocale) {
+  if (commaLocale().empty()) GTEST_SKIP() << kNoCommaLocale;
   LocaleRestore restore;
-  const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "nl_NL.UTF-8"};
-  bool comma = false;
-  for (const char* n : names)
-    if (std::setlocale(LC_ALL, n) && std::string(std::localeconv()->decimal_point) == ",") {
-      comma = true;
-      break;
-    }
-  if (!comma) GTEST_SKIP() << "no locale with a decimal comma is installed";
+  ASSERT_TRUE(std::setlocale(LC_ALL, commaLocale().c_str()));
+  ASSERT_STREQ(",", std::localeconv()->decimal_point);
   expectCases({
       {"1.5*2", 0, 3, 0},
       {"1,5", 0, 1, 0},
@@ -297,7 +293,7 @@ TEST_F(Parser, ComputeExpressionTakesTheTextAsItIs) {
   for (const Direct& c : cases) {
     SCOPED_TRACE(c.text);
     double value = 42.0;
-    EXPECT_EQ(expression::computeExpression(engine(), c.text, &value), c.status);
+    EXPECT_EQ(expression::computeExpression(defaultEngine(), c.text, &value), c.status);
     EXPECT_EQ(value, c.value);
   }
 }

@@ -5,58 +5,26 @@
 
 #include <clocale>
 #include <cstdio>
-#include <cstdlib>
 #include <locale>
-#include <memory>
 #include <string>
 
 #include "reliability/host.h"
+#include "support/comma_locale.h"
 #include "support/scratch_dir.h"
 #include "support/engine_fixture.h"
 
 namespace rfsym::testing {
 namespace {
 
-// Whether name is a locale this process can switch to and whose decimal
-// separator is a comma.
-bool isCommaLocale(const char* name) {
-  if (!std::setlocale(LC_ALL, name)) return false;
-  bool comma = std::localeconv()->decimal_point[0] == ',';
-  std::setlocale(LC_ALL, "C");
-  return comma;
-}
-
-// Finds an installed comma locale, or builds one with localedef into a
-// directory of its own (found through LOCPATH).  Empty when neither works.
-std::string commaLocale(std::unique_ptr<ScratchDir>& store) {
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "nl_NL.UTF-8"})
-    if (isCommaLocale(name)) return name;
-  store = std::make_unique<ScratchDir>();
-  if (!store->ok()) return "";
-  std::string command = "localedef -i de_DE -f UTF-8 '" + store->file("de_DE.UTF-8") +
-                        "' >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) return "";
-  ::setenv("LOCPATH", store->path().c_str(), 1);
-  return isCommaLocale("de_DE.UTF-8") ? "de_DE.UTF-8" : "";
-}
-
 double hostFrequency() { return 2.0; }
 
 class CommaLocaleTest : public EngineTest {
  protected:
-  static void SetUpTestSuite() { name_ = commaLocale(localeDir_); }
-  static void TearDownTestSuite() {
-    ::unsetenv("LOCPATH");
-    localeDir_.reset();
-  }
-
   void SetUp() override {
-    if (name_.empty())
-      GTEST_SKIP() << "no locale with a decimal comma: install the locales package "
-                      "(localedef -i de_DE -f UTF-8 de_DE.UTF-8)";
+    if (commaLocale().empty()) GTEST_SKIP() << kNoCommaLocale;
     EngineTest::SetUp();
     ASSERT_TRUE(dir_.ok());
-    std::locale::global(std::locale(name_.c_str()));  // the C locale too
+    std::locale::global(std::locale(commaLocale().c_str()));  // the C locale too
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 1.5);
     ASSERT_STREQ("1,5", probe) << "the comma locale is not in force";
@@ -68,13 +36,8 @@ class CommaLocaleTest : public EngineTest {
     EngineTest::TearDown();
   }
 
-  static std::string name_;
-  static std::unique_ptr<ScratchDir> localeDir_;
   ScratchDir dir_;
 };
-
-std::string CommaLocaleTest::name_;
-std::unique_ptr<ScratchDir> CommaLocaleTest::localeDir_;
 
 TEST_F(CommaLocaleTest, ExpressionsReadPoints) {
   struct Case {
