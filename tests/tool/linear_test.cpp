@@ -64,15 +64,43 @@ TEST(ToolExplainCost, AlternatingKeptAndDroppedLinesTakeOneScratchSet) {
   }
 }
 
+TEST(ToolExplainCost, LinesThatNameLaterSymbolsTakeNoScratchSetOfTheirOwn) {
+  testing::TempDir dir;
+  std::string text;
+  constexpr int kPairs = 2000;
+  for (int k = 0; k < kPairs; ++k) {
+    std::string n = std::to_string(k), next = std::to_string(k + 1);
+    text += "a" + n + "=1\n";
+    text += "a" + next + "x=a" + next + "+1\n";  // a(k+1) stands on the next line
+    text += "a" + next + "=9\n";
+  }
+  std::string path = dir.write("later.sym", text);
+  Explained e = explain(path);
+  ASSERT_EQ(e.dropped.size(), 2u * kPairs - 1);  // the first a(k+1) is kept, the second repeats it
+  EXPECT_LE(e.opens, 1);
+  EXPECT_EQ(e.dropped[0].reason.message, "Symbol 'a1' is not defined");
+  EXPECT_EQ(e.dropped[1].reason.code, 13);
+  EXPECT_EQ(e.dropped[2].reason.message, "Symbol 'a2' is not defined");
+}
+
 TEST(ToolExplainCost, ALineThatNamesALaterSymbolSeesOnlyTheSymbolsBeforeIt) {
   testing::TempDir dir;
   // b names c, which the file defines only after it; d repeats a.
-  std::string path = dir.write("later.sym", "a=1\nb=a+c\nc=2\nd=3\na=4\nd=a+1\n");
+  // e names itself and f, both further down; g's 2f may read as a number.
+  std::string path = dir.write(
+      "later.sym", "a=1\nb=a+c\nc=2\nd=3\na=4\nd=a+1\nf=e\ne=e+f\ng=2f\ne=5\nf=6\n");
   Explained e = explain(path);
-  ASSERT_EQ(e.dropped.size(), 3u);
+  ASSERT_EQ(e.dropped.size(), 6u);
   EXPECT_EQ(e.dropped[0].reason.message, "Symbol 'c' is not defined");
   EXPECT_EQ(e.dropped[1].reason.code, 13);
   EXPECT_EQ(e.dropped[2].reason.code, 13);
+  EXPECT_EQ(e.dropped[3].reason.message, "Symbol 'e' is not defined");  // f=e
+  EXPECT_EQ(e.dropped[4].reason.message, "Symbol 'e' is not defined");  // e=e+f
+  // g=2f: whatever the library makes of it on a, c and d alone.
+  SymbolSet before = SymbolSet::open(dir.write("before.sym", "a=1\nc=2\nd=3\n"));
+  Outcome o = before.probe("g=2f");
+  EXPECT_EQ(e.dropped[5].reason.code, o.problem.code);
+  EXPECT_EQ(e.dropped[5].reason.message, o.problem.message);
 }
 
 }  // namespace

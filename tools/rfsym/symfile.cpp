@@ -85,30 +85,15 @@ Problem reasonFor(const SymbolSet& scratch, const FileLine& line) {
   return Problem{0, "dropped while reading, although it defines on its own"};
 }
 
-// The names an expression may look up: each run of name characters that
-// begins with a letter, and of a run that begins with digits the part from
-// its first letter on.  More names than the library looks up do no harm:
-// they only send a line the slower way.
-std::vector<std::string_view> namesIn(std::string_view expression) {
-  std::vector<std::string_view> names;
-  for (std::size_t i = 0; i < expression.size();) {
-    std::size_t end = i;
-    while (end < expression.size() && isNameChar(expression[end])) ++end;
-    std::size_t from = i;
-    while (from < end && !isLetter(expression[from])) ++from;
-    if (from < end) names.push_back(expression.substr(from, end - from));
-    i = end == i ? i + 1 : end;
-  }
-  return names;
-}
-
 // The dropped lines, explained in one pass.  A dropped line is defined
-// again on top of exactly the kept lines before it.  Most lines touch no
-// symbol of a later kept line, and for them the set of all kept lines
-// answers as that shorter set would: one scratch set serves them all.  A
-// line that names a later symbol gets a scratch set of the kept lines
-// before it, which the next such line with the same lines before it uses
-// again.
+// again on top of exactly the kept lines before it, and one scratch set of
+// all kept lines serves for that: a name the line takes from a later kept
+// line is undefined in the shorter set, and it is undefined in the whole
+// set too once it is renamed, for the probe, to a name of the same length
+// that no symbol has; the reason then names the original again.  Only a
+// later name inside a run that begins with a digit (which the library may
+// read as part of a number) sends a line to a scratch set of the kept
+// lines before it.
 class Explainer {
  public:
   Explainer(const std::string& path, const std::vector<FileLine>& lines,
@@ -122,32 +107,128 @@ class Explainer {
   }
 
   Problem explain(std::size_t line, std::size_t keptBefore) {
-    bool later = namesLater(line, keptBefore);
-    std::optional<SymbolSet>& set = later ? prefix_ : all_;
-    std::size_t count = later ? keptBefore : keptLines_.size();
-    if (later && prefixCount_ != keptBefore) set.reset();
-    if (!set) set.emplace(openScratch(count));
-    prefixCount_ = later ? keptBefore : prefixCount_;
-    Problem p = reasonFor(*set, lines_[line]);
-    if (p.code == 0) set.reset();  // the line became a symbol: no longer the same set
-    return p;
+    const FileLine& l = lines_[line];
+    std::size_t semicolon = l.text.find(';');
+    std::string bare = removeBlanks(std::string_view(l.text).substr(0, semicolon));
+    Later later = laterNames(bare, keptBefore);
+    if (later.spans.empty() && !later.unsure) return probe(all_, keptLines_.size(), l);
+    if (!later.unsure) {
+      Renamed r = rename(bare, later.spans);
+      if (r.complete) {
+        FileLine stand{l.number, r.text, l.kind};
+        if (semicolon != std::string::npos) stand.text += l.text.substr(semicolon);
+        Problem p = probe(all_, keptLines_.size(), stand);
+        for (const auto& [standIn, original] : r.originals)
+          replaceAll(p.message, "'" + standIn + "'", "'" + original + "'");
+        return p;
+      }
+    }
+    if (prefixCount_ != keptBefore) prefix_.reset();
+    prefixCount_ = keptBefore;
+    return probe(prefix_, keptBefore, l);
   }
 
  private:
-  // Whether the line's name or a name in its expression is a kept symbol
-  // from keptBefore on.
-  bool namesLater(std::size_t line, std::size_t keptBefore) const {
-    ParsedDefinition d = parseDefinition(lines_[line].text);
-    auto isLater = [&](std::string_view name) {
-      auto it = position_.find(std::string(name));
-      return it != position_.end() && it->second >= keptBefore;
-    };
-    if (d.name.empty()) return false;  // refused before any lookup
-    if (isLater(d.name)) return true;
-    std::string_view e = d.expression;
-    for (std::string_view n : namesIn(e.substr(0, e.find(';'))))
-      if (isLater(n)) return true;
-    return false;
+  struct Span {
+    std::size_t at;
+    std::size_t length;
+  };
+  struct Later {
+    std::vector<Span> spans;  // runs that name a kept symbol from keptBefore on
+    bool unsure = false;      // such a name inside a run that begins with a digit
+  };
+  struct Renamed {
+    std::string text;
+    std::vector<std::pair<std::string, std::string>> originals;  // stand-in, original
+    bool complete = true;
+  };
+
+  bool isLater(std::string_view name, std::size_t keptBefore) const {
+    auto it = position_.find(std::string(name));
+    return it != position_.end() && it->second >= keptBefore;
+  }
+
+  // The runs of name characters in bare (the line's name among them) that
+  // name a later kept symbol.
+  Later laterNames(const std::string& bare, std::size_t keptBefore) const {
+    Later later;
+    for (std::size_t i = 0; i < bare.size();) {
+      std::size_t end = i;
+      while (end < bare.size() && isNameChar(bare[end])) ++end;
+      if (end == i) {
+        ++i;
+        continue;
+      }
+      std::size_t from = i;
+      while (from < end && !isLetter(bare[from])) ++from;
+      std::string_view run(bare.data() + from, end - from);
+      if (from < end && isLater(run, keptBefore)) {
+        if (from == i)
+          later.spans.push_back({i, end - i});
+        else
+          later.unsure = true;
+      }
+      i = end;
+    }
+    return later;
+  }
+
+  // bare with each span renamed to a stand-in of the same length that is
+  // no symbol's name and no other run of the line.
+  Renamed rename(const std::string& bare, const std::vector<Span>& spans) const {
+    Renamed r;
+    r.text = bare;
+    std::unordered_map<std::string, std::string> chosen;
+    for (const Span& s : spans) {
+      std::string original = bare.substr(s.at, s.length);
+      auto it = chosen.find(original);
+      if (it == chosen.end()) {
+        std::string standIn = standInFor(original.size(), bare, chosen);
+        if (standIn.empty()) return Renamed{{}, {}, false};
+        it = chosen.emplace(original, standIn).first;
+        r.originals.emplace_back(standIn, original);
+      }
+      r.text.replace(s.at, s.length, it->second);
+    }
+    return r;
+  }
+
+  // Q, Q_, Q__1 and the like, of length characters: no built-in function
+  // begins with Q.  Empty when none is free, or the name is too long for a
+  // message to show it whole.
+  std::string standInFor(std::size_t length, const std::string& bare,
+                         const std::unordered_map<std::string, std::string>& chosen) const {
+    constexpr std::size_t kLongest = 64;
+    constexpr const char* kLetters = "QXZJKVWY";
+    if (length == 0 || length > kLongest) return {};
+    for (int n = 0; n < 100; ++n) {
+      std::string name(length, '_');
+      std::string digits = std::to_string(n);
+      if (length == 1 && n < 8)
+        name[0] = kLetters[n];
+      else if (length > digits.size())
+        name = "Q" + std::string(length - 1 - digits.size(), '_') + digits;
+      else
+        return {};
+      bool taken = position_.count(name) > 0 || bare.find(name) != std::string::npos;
+      for (const auto& c : chosen) taken = taken || c.second == name;
+      if (!taken) return name;
+    }
+    return {};
+  }
+
+  static void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+      text.replace(at, from.size(), to);
+  }
+
+  // The library's answer for line on a scratch set of the first count kept
+  // lines, opened when there is none.
+  Problem probe(std::optional<SymbolSet>& set, std::size_t count, const FileLine& line) {
+    if (!set) set.emplace(openScratch(count));
+    Problem p = reasonFor(*set, line);
+    if (p.code == 0) set.reset();  // the line became a symbol: no longer the same set
+    return p;
   }
 
   // A scratch set of the first count kept lines, beside the set's tables.
@@ -163,7 +244,7 @@ class Explainer {
 
   const std::string& path_;
   const std::vector<FileLine>& lines_;
-  std::vector<std::size_t> keptLines_;                  // file index of each kept line
+  std::vector<std::size_t> keptLines_;                     // file index of each kept line
   std::unordered_map<std::string, std::size_t> position_;  // kept name -> its place
   std::unique_ptr<ScratchDir> dir_;
   fs::path file_;
