@@ -385,5 +385,21 @@ TEST(ToolSweepSize, AHugeSweepIsAClearErrorNotAnAllocationFailure) {
   EXPECT_EQ(r.out, "");
 }
 
+TEST(ToolSweepSize, CsvStreamsInLittleMemory) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+  TempDir dir;
+  std::string symbols = dir.write("s.sym", kSweepFile);
+  // 2.5 million points in 100 MB of address space: kept, they would not fit.
+  std::string command = "ulimit -v 100000; exec '" + std::string(RFSYM_TOOL) + "' sweep '" + symbols +
+                        "' --from 0 --to 1 --points 2500000 --csv";
+  Output r = runProgram("/bin/sh", {"-c", command});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(occurrences(r.out, "\n"), 2500001);
+  EXPECT_EQ(r.out.substr(r.out.size() - 4), "1,2\n");
+}
+
 }  // namespace
 }  // namespace rfsym::tool::testing
