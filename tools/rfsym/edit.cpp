@@ -12,7 +12,6 @@ namespace rfsym::tool {
 
 namespace {
 
-constexpr char kEndOfFile = 26;  // the reader stops at a Ctrl-Z
 constexpr const char* kLibraryLineEnd = "\r\n";
 
 // text without its trailing bytes 0 to 32, as the file reader trims a line,
@@ -22,7 +21,8 @@ std::string_view trimControls(std::string_view text) {
   return text;
 }
 
-bool isLayout(char c) { return c == ' ' || c == '\t'; }
+// Bytes that only arrange a line (the reader removes them): an edit keeps them.
+bool isLayout(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // What the library stores for name=expression;comment when it keeps it all:
 // the expression without blanks, the comment as it stands.
@@ -118,33 +118,23 @@ Definition defineChecked(const SymbolSet& set, std::string_view definition) {
 // ---- SymbolText ------------------------------------------------------------
 
 SymbolText::SymbolText(std::string_view bytes, const SymbolSet& set) : empty_(bytes.empty()) {
-  std::size_t stop = bytes.find(kEndOfFile);
-  std::string_view text = bytes.substr(0, stop);
-  if (stop != std::string_view::npos) tail_ = bytes.substr(stop);
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t lf = text.find('\n', at);
-    if (lf == std::string_view::npos) {
-      std::string_view rest = text.substr(at);
-      if (rest.find_first_not_of('\r') == std::string_view::npos)
-        tail_.insert(0, rest);  // carriage returns alone make no line
-      else
-        lines_.push_back({std::string(rest), ""});
-      break;
-    }
-    std::string_view body = text.substr(at, lf - at);
-    bool crlf = !body.empty() && body.back() == '\r';
+  std::vector<FileLine> lines = splitSymbolFile(bytes);
+  std::size_t read = 0;  // the bytes the reader's lines take
+  for (const FileLine& f : lines) {
+    std::string_view body = bytes.substr(f.offset, f.length);
+    bool crlf = f.ended && !body.empty() && body.back() == '\r';
     if (crlf) body.remove_suffix(1);
-    lines_.push_back({std::string(body), crlf ? "\r\n" : "\n"});
-    at = lf + 1;
+    lines_.push_back({std::string(body), !f.ended ? "" : crlf ? "\r\n" : "\n"});
+    read = f.offset + f.length + (f.ended ? 1 : 0);
   }
+  tail_ = bytes.substr(read);
   lineEnd_ = kLibraryLineEnd;
   for (const Line& l : lines_)
     if (!l.end.empty()) {
       lineEnd_ = l.end;
       break;
     }
-  std::vector<std::string> names = symbolOfEachLine(set, splitSymbolFile(bytes));
-  if (names.size() != lines_.size()) throw ToolError("the file's lines could not be told apart");
+  std::vector<std::string> names = symbolOfEachLine(set, lines);
   for (std::size_t i = 0; i < names.size(); ++i)
     if (!names[i].empty()) lineOf_[names[i]] = i;
 }

@@ -57,7 +57,7 @@ class SymbolText {
   };
 
   std::vector<Line> lines_;
-  std::string tail_;      // what the reader never reads: from a byte 26 on
+  std::string tail_;      // what makes no line: from a byte 26 on, or carriage returns
   std::string lineEnd_;   // the file's own, for new lines
   std::unordered_map<std::string, std::size_t> lineOf_;  // symbol name -> its line
   bool empty_ = false;

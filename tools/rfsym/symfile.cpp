@@ -39,9 +39,11 @@ LineKind classify(const std::string& text, bool ended) {
 }
 
 // Appends one reader line.
-void emit(std::vector<FileLine>& lines, int number, std::string_view raw, bool ended) {
+void emit(std::vector<FileLine>& lines, int number, std::string_view raw, bool ended,
+          std::size_t offset, std::size_t length) {
   std::string text = trimRight(raw);
-  lines.push_back(FileLine{number, text, classify(text, ended)});
+  LineKind kind = classify(text, ended);
+  lines.push_back(FileLine{number, std::move(text), kind, offset, length, ended});
 }
 
 // A line that may have become a symbol.  An unended last line counts too,
@@ -259,17 +261,20 @@ std::vector<FileLine> splitSymbolFile(std::string_view contents) {
   std::vector<FileLine> lines;
   std::string raw;
   int number = 1;
-  for (char c : contents) {
+  std::size_t start = 0, at = 0;
+  for (; at < contents.size(); ++at) {
+    char c = contents[at];
     if (c == kEndOfFile) break;
     if (c == '\r') continue;  // text mode drops every carriage return
     if (c == '\n') {
-      emit(lines, number++, raw, true);
+      emit(lines, number++, raw, true, start, at - start);
       raw.clear();
+      start = at + 1;
     } else {
       raw.push_back(c);
     }
   }
-  if (!raw.empty()) emit(lines, number, raw, false);
+  if (!raw.empty()) emit(lines, number, raw, false, start, at - start);
   return lines;
 }
 

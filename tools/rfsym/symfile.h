@@ -27,6 +27,9 @@ struct FileLine {
   int number = 0;  // 1-based line number in the file
   std::string text;
   LineKind kind = LineKind::Ignored;
+  std::size_t offset = 0;  // where the line's bytes start in the file
+  std::size_t length = 0;  // its bytes before the line feed, carriage returns included
+  bool ended = true;       // a line feed follows
 };
 
 // Splits the contents of a symbol file into the reader's lines.
