@@ -30,11 +30,10 @@ bool isNameChar(char c) {
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // What the reader does with a line once its trailing blanks are gone.
-LineKind classify(const std::string& text, bool ended) {
+LineKind classify(const std::string& text) {
   std::string bare = removeBlanks(text);
   if (bare.empty()) return LineKind::Ignored;
   if (bare.front() == ';') return LineKind::Comment;  // the library drops it silently, by design
-  if (!ended) return LineKind::Unended;
   return text.front() == '>' ? LineKind::Header : LineKind::Definition;
 }
 
@@ -42,15 +41,12 @@ LineKind classify(const std::string& text, bool ended) {
 void emit(std::vector<FileLine>& lines, int number, std::string_view raw, bool ended,
           std::size_t offset, std::size_t length) {
   std::string text = trimRight(raw);
-  LineKind kind = classify(text, ended);
+  LineKind kind = classify(text);
   lines.push_back(FileLine{number, std::move(text), kind, offset, length, ended});
 }
 
-// A line that may have become a symbol.  An unended last line counts too,
-// in case the library reads it after all.
-bool isCandidate(const FileLine& line) {
-  return line.kind == LineKind::Definition || line.kind == LineKind::Unended;
-}
+// A line that may have become a symbol.
+bool isCandidate(const FileLine& line) { return line.kind == LineKind::Definition; }
 
 // Whether line i of the file became symbol k, matched in file order.  A name
 // that comes again later must match the stored expression too, so that the
@@ -82,8 +78,6 @@ std::vector<bool> markKept(const SymbolSet& set, const std::vector<FileLine>& li
 Problem reasonFor(const SymbolSet& scratch, const FileLine& line) {
   Outcome o = scratch.probe(line.text);
   if (!o.ok) return o.problem;
-  if (line.kind == LineKind::Unended)
-    return Problem{0, "the last line has no line break, so it is not read"};
   return Problem{0, "dropped while reading, although it defines on its own"};
 }
 
@@ -274,6 +268,7 @@ std::vector<FileLine> splitSymbolFile(std::string_view contents) {
       raw.push_back(c);
     }
   }
+  // the reader reads an unended last line too
   if (!raw.empty()) emit(lines, number, raw, false, start, at - start);
   return lines;
 }
