@@ -93,6 +93,34 @@ inline bool isWarning(int code) {
   return code == 20 || (code >= 101 && code <= 109);
 }
 
+inline LastError lastError(rfsym_engine* handle) {
+  char buffer[256] = {};
+  LastError e;
+  e.code = rfsym_getLastErrorMsg(handle, buffer, static_cast<int>(sizeof buffer));
+  e.message = buffer;
+  return e;
+}
+
+inline void clearLastError(rfsym_engine* handle) noexcept {
+  char buffer[1];
+  rfsym_getLastErrorMsg(handle, buffer, 1);
+}
+
+inline void check(rfsym_engine* handle, int status) {
+  if (status == RFSYM_OK) return;
+  if (status == RFSYM_FAILED) {
+    LastError e = lastError(handle);
+    throw Error(e.code ? e.code : status, e.code ? e.message : statusText(status));
+  }
+  throw Error(status, statusText(status));
+}
+
+inline void checkOutcome(rfsym_engine* handle, int status) {
+  check(handle, status);
+  LastError e = lastError(handle);
+  if (e.code != 0 && !isWarning(e.code)) throw Error(e.code, e.message);
+}
+
 }  // namespace detail
 
 /* An engine of its own: sets, unit codes, last error and frequency callback
@@ -121,24 +149,13 @@ class Engine {
   rfsym_engine* handle() const noexcept { return handle_; }
 
   /* Reads and clears the last error. */
-  LastError lastError() {
-    char buffer[256] = {};
-    LastError e;
-    e.code = rfsym_getLastErrorMsg(handle_, buffer, static_cast<int>(sizeof buffer));
-    e.message = buffer;
-    return e;
-  }
-  void clearLastError() noexcept {
-    char buffer[1];
-    rfsym_getLastErrorMsg(handle_, buffer, 1);
-  }
+  LastError lastError() { return detail::lastError(handle_); }
+  void clearLastError() noexcept { detail::clearLastError(handle_); }
 
   /* The frequency that FREQ() and FREQTAB() use: any callable returning
   ** the frequency (GHz for the waveguide built-ins); an empty one removes
   ** it.  It runs inside an evaluation and must not call this engine. */
-  void onFrequency(std::function<double()> frequency) {
-    if (int status = tryOnFrequency(std::move(frequency))) throw Error(status, detail::statusText(status));
-  }
+  void onFrequency(std::function<double()> frequency) { check(tryOnFrequency(std::move(frequency))); }
   int tryOnFrequency(std::function<double()> frequency) noexcept {
     if (!frequency) {
       frequency_.reset();
@@ -156,23 +173,11 @@ class Engine {
   }
 
   /* Throws Error for a failure status; 0 passes. */
-  void check(int status) {
-    if (status == RFSYM_OK) return;
-    if (status == RFSYM_FAILED) {
-      LastError e = lastError();
-      throw Error(e.code ? e.code : status, e.code ? e.message : detail::statusText(status));
-    }
-    throw Error(status, detail::statusText(status));
-  }
+  void check(int status) { detail::check(handle_, status); }
 
   /* For the calls that answer 0 and report their outcome in the last error
   ** alone: a failure code there is thrown, a warning is left alone. */
-  void checkOutcome(int status) {
-    check(status);
-    char buffer[256] = {};
-    int code = rfsym_getLastErrorMsg(handle_, buffer, static_cast<int>(sizeof buffer));
-    if (code != 0 && !detail::isWarning(code)) throw Error(code, buffer);
-  }
+  void checkOutcome(int status) { detail::checkOutcome(handle_, status); }
 
  private:
   /* The callback's user data is the callable itself, which lives on the
@@ -190,28 +195,29 @@ class Engine {
 };
 
 /* One open set of an engine: opened from a file or created empty, closed
-** by the destructor (nothing is saved).  Move-only; the engine must outlive
-** it. */
+** by the destructor (nothing is saved).  Move-only.  It keeps the engine's
+** handle, so it goes on working when its Engine object is moved; the engine
+** itself must outlive it. */
 class Set {
  public:
   /* Opens fileName into a new set (a missing file gives an empty set bound
   ** to that name). */
-  Set(Engine& engine, const std::string& fileName) : engine_(&engine) {
-    engine.check(rfsym_openSymbols(engine.handle(), fileName.c_str(), &index_));
+  Set(Engine& engine, const std::string& fileName) : handle_(engine.handle()) {
+    detail::check(handle_, rfsym_openSymbols(handle_, fileName.c_str(), &index_));
   }
   /* Creates an empty set without a file name. */
-  explicit Set(Engine& engine) : engine_(&engine) {
-    engine.check(rfsym_newSymbols(engine.handle(), &index_));
+  explicit Set(Engine& engine) : handle_(engine.handle()) {
+    detail::check(handle_, rfsym_newSymbols(handle_, &index_));
   }
   /* No set: index -1, for the status forms to fill. */
-  Set() noexcept : engine_(nullptr) {}
+  Set() noexcept : handle_(nullptr) {}
   ~Set() { close(); }
   Set(Set&& other) noexcept
-      : engine_(other.engine_), index_(std::exchange(other.index_, -1)) {}
+      : handle_(other.handle_), index_(std::exchange(other.index_, -1)) {}
   Set& operator=(Set&& other) noexcept {
     if (this != &other) {
       close();
-      engine_ = other.engine_;
+      handle_ = other.handle_;
       index_ = std::exchange(other.index_, -1);
     }
     return *this;
@@ -235,7 +241,8 @@ class Set {
 
   /* The set's index in its engine (-1 for a set moved from). */
   int index() const noexcept { return index_; }
-  Engine& engine() const noexcept { return *engine_; }
+  /* The handle of the set's engine, for the rfsym_ functions. */
+  rfsym_engine* handle() const noexcept { return handle_; }
 
   // ---- The whole set -------------------------------------------------------
 
@@ -243,19 +250,19 @@ class Set {
   int size() { return got<int>([&](int& n) { return trySize(n); }); }
   int tryRecalculate() noexcept { return rfsym_recalculateSymbols(h(), index_); }
   void recalculate() {
-    engine_->clearLastError();
-    engine_->checkOutcome(tryRecalculate());
+    detail::clearLastError(handle_);
+    detail::checkOutcome(handle_, tryRecalculate());
   }
   int trySave() noexcept { return rfsym_saveSymbols(h(), index_); }
-  void save() { engine_->check(trySave()); }
+  void save() { detail::check(handle_, trySave()); }
   int trySaveAs(const std::string& fileName) noexcept {
     return rfsym_saveAsSymbols(h(), index_, fileName.c_str());
   }
-  void saveAs(const std::string& fileName) { engine_->check(trySaveAs(fileName)); }
+  void saveAs(const std::string& fileName) { detail::check(handle_, trySaveAs(fileName)); }
   int tryReload() noexcept { return rfsym_reloadSymbols(h(), index_); }
-  void reload() { engine_->check(tryReload()); }
+  void reload() { detail::check(handle_, tryReload()); }
   int tryClear() noexcept { return rfsym_clearSymbols(h(), index_); }
-  void clear() { engine_->check(tryClear()); }
+  void clear() { detail::check(handle_, tryClear()); }
 
   /* The five unit codes (the engine's; every set sees the same). */
   int tryUnits(std::array<int, 5>& units) noexcept {
@@ -267,7 +274,7 @@ class Set {
   int trySetUnits(const std::array<int, 5>& units) noexcept {
     return rfsym_setSymbolUnit(h(), index_, units.data());
   }
-  void setUnits(const std::array<int, 5>& units) { engine_->check(trySetUnits(units)); }
+  void setUnits(const std::array<int, 5>& units) { detail::check(handle_, trySetUnits(units)); }
 
   // ---- Symbols by name and by position -------------------------------------
 
@@ -322,7 +329,7 @@ class Set {
     return rfsym_addSymbol(h(), index_, name.c_str(), expression.c_str());
   }
   void add(const std::string& name, const std::string& expression) {
-    engine_->check(tryAdd(name, expression));
+    detail::check(handle_, tryAdd(name, expression));
   }
   /* Redefinitions answer 0 and report in the last error: the throwing forms
   ** read it and throw a failure (a warning passes). */
@@ -330,22 +337,22 @@ class Set {
     return rfsym_setSymbolValue(h(), index_, name.c_str(), value);
   }
   void setValue(const std::string& name, double value) {
-    engine_->clearLastError();
-    engine_->checkOutcome(trySetValue(name, value));
+    detail::clearLastError(handle_);
+    detail::checkOutcome(handle_, trySetValue(name, value));
   }
   int trySetExpression(const std::string& name, const std::string& expression) noexcept {
     return rfsym_setSymbolExpression(h(), index_, name.c_str(), expression.c_str());
   }
   void setExpression(const std::string& name, const std::string& expression) {
-    engine_->clearLastError();
-    engine_->checkOutcome(trySetExpression(name, expression));
+    detail::clearLastError(handle_);
+    detail::checkOutcome(handle_, trySetExpression(name, expression));
   }
   /* Deletes the named symbol unless another one needs it (code 16). */
   int tryRemove(const std::string& name) noexcept {
     int status = rfsym_findCurrentSymbol(h(), index_, name.c_str());
     return status == RFSYM_OK ? rfsym_deleteCurrentSymbol(h(), index_) : status;
   }
-  void remove(const std::string& name) { engine_->check(tryRemove(name)); }
+  void remove(const std::string& name) { detail::check(handle_, tryRemove(name)); }
 
   // ---- Evaluation ----------------------------------------------------------
 
@@ -383,10 +390,10 @@ class Set {
   ** table file beside the set's file.  A table that cannot be read or
   ** looked up is thrown with its code (101..109). */
   double frequencyTable(int table, int column = 1) {
-    engine_->clearLastError();
+    detail::clearLastError(handle_);
     double r = evaluate("FREQTAB(t,c)", {{"t", static_cast<double>(table)},
                                          {"c", static_cast<double>(column)}});
-    LastError e = engine_->lastError();
+    LastError e = detail::lastError(handle_);
     if (e.code >= 101 && e.code <= 109) throw Error(e.code, e.message);
     return r;
   }
@@ -409,7 +416,7 @@ class Set {
   bool uses(const std::string& expression, const std::string& name) {
     int status = rfsym_inExpression(h(), index_, name.c_str(), expression.c_str());
     if (status == RFSYM_NO) return false;
-    engine_->check(status);
+    detail::check(handle_, status);
     return true;
   }
   /* expression with every whole-name oldName replaced by newName; the text
@@ -421,7 +428,7 @@ class Set {
                                          expression.c_str(), buffer.data(),
                                          static_cast<int>(buffer.size()));
     if (status == RFSYM_NO) return expression;
-    engine_->check(status);
+    detail::check(handle_, status);
     return buffer.data();
   }
   /* The symbols after name whose expressions name it, in list order. */
@@ -429,7 +436,7 @@ class Set {
     std::vector<char> buffer(256);
     int count = 0;
     for (;;) {
-      engine_->check(rfsym_getSymbolDependency(h(), index_, name.c_str(), buffer.data(),
+      detail::check(handle_, rfsym_getSymbolDependency(h(), index_, name.c_str(), buffer.data(),
                                                static_cast<int>(buffer.size() - 1), &count));
       if (count >= 0) break;
       buffer.resize(buffer.size() * 4);  // the list was cut: room for all of it
@@ -447,15 +454,15 @@ class Set {
   /* The record "|rest|token| kind" of expression. */
   std::string reduce(const std::string& expression) {
     std::vector<char> buffer(expression.size() + 64);
-    engine_->check(rfsym_reduceExpression(h(), index_, expression.c_str(), buffer.data(),
+    detail::check(handle_, rfsym_reduceExpression(h(), index_, expression.c_str(), buffer.data(),
                                           static_cast<int>(buffer.size())));
     return buffer.data();
   }
 
  private:
-  Set(Engine& engine, int index) noexcept : engine_(&engine), index_(index) {}
+  Set(Engine& engine, int index) noexcept : handle_(engine.handle()), index_(index) {}
 
-  rfsym_engine* h() const noexcept { return engine_ ? engine_->handle() : nullptr; }
+  rfsym_engine* h() const noexcept { return handle_; }
 
   void close() noexcept {
     if (index_ >= 0) rfsym_closeSymbols(h(), index_);
@@ -480,11 +487,11 @@ class Set {
   template <class Out, class TryForm>
   Out got(TryForm tryForm) {
     Out out{};
-    engine_->check(tryForm(out));
+    detail::check(handle_, tryForm(out));
     return out;
   }
 
-  Engine* engine_;
+  rfsym_engine* handle_;
   int index_ = -1;
 };
 

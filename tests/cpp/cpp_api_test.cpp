@@ -179,12 +179,21 @@ TEST(CppApi, AnyCallableIsTheFrequencyOfItsOwnEngine) {
   EXPECT_EQ(a.value("f"), 20.0);
   EXPECT_EQ(calls, before + 1) << "one FREQ() in one recalculation";
 
-  // The callable moves with its engine.
-  rfsym::Engine moved(std::move(one));
-  rfsym::Set c(moved);
-  EXPECT_EQ(c.calculate("FREQ()"), 20.0);
-  moved.onFrequency(nullptr);
-  EXPECT_EQ(c.calculate("FREQ()"), 0.0);
+  // The callable and the open sets move with their engine.
+  {
+    rfsym::Engine moved(std::move(one));
+    EXPECT_EQ(one.handle(), nullptr);
+    ghz = 30.0;
+    a.recalculate();
+    EXPECT_EQ(a.value("f"), 30.0) << "a set goes on working after its engine moved";
+    rfsym::Set c(moved);
+    EXPECT_EQ(c.calculate("FREQ()"), 30.0);
+    moved.onFrequency(nullptr);
+    EXPECT_EQ(c.calculate("FREQ()"), 0.0);
+    a = rfsym::Set();  // closed before its engine goes
+    EXPECT_EQ(a.index(), -1);
+  }
+  EXPECT_EQ(b.calculate("FREQ()"), 2.4) << "the other engine is untouched";
 }
 
 TEST(CppApi, WaveguidesAndFrequencyTables) {
