@@ -5,11 +5,13 @@
 // The total work is the same for every thread count, so the speed-up is the
 // one-thread time over the time with T threads.
 //
-//   rfsym_parallel [--quick] [--runs N] [--points N] [--pin] [--control] [SET_FILE]
+//   rfsym_parallel [--quick] [--runs N] [--points N] [--threads T] [--pin] [--control]
+//                  [SET_FILE]
 //
 // --pin puts thread k on CPU k.  --control runs the same split with a loop of
 // plain arithmetic in place of the library (no memory, no sharing at all):
-// the machine's own ceiling for the speed-up.  The table gives the median of the runs
+// the machine's own ceiling for the speed-up.  --threads T measures T threads
+// only (and one, for the speed-up).  The table gives the median of the runs
 // with the fastest and slowest run, and the CPU time per point of the
 // threads themselves: flat where nothing is shared on the hot path, even
 // when other load on the machine holds the wall-clock speed-up down.
@@ -37,6 +39,7 @@ struct Options {
   bool pin = false;
   bool control = false;
   int runs = 7;
+  int threads = 0;  // 0: 1, 2, 4, ... up to the cores
   long points = 200000;
   std::string set = RFSYM_PATCH_SET;
 };
@@ -173,6 +176,8 @@ Options parse(int argc, char** argv) {
       o.control = true;
     } else if (a == "--pin") {
       o.pin = true;
+    } else if (a == "--threads" && i + 1 < argc) {
+      o.threads = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--runs" && i + 1 < argc) {
       o.runs = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--points" && i + 1 < argc) {
@@ -193,6 +198,8 @@ int main(int argc, char** argv) {
   for (int t = 1; t < cores; t *= 2) counts.push_back(t);
   counts.push_back(cores);
   if (o.quick) counts = {1, std::min(2, cores)};
+  if (o.threads > 1) counts = {1, o.threads};
+  if (o.threads == 1) counts = {1};
 
   std::printf("%s of %ld points%s%s, %d run%s each%s\n\n", o.control ? "Control loop" : "Sweep",
               o.points, o.control ? "" : " of ", o.control ? "" : o.set.c_str(), o.runs,
