@@ -8,7 +8,7 @@
 #include "engine/engine.h"
 #include "engine/limits.h"
 #include "platform/textfile.h"
-#include "symbols/characters.h"
+#include "engine/characters.h"
 #include "symbols/symbols.h"
 
 namespace rfsym::symbols {
