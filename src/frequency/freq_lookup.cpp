@@ -92,7 +92,7 @@ class CallbackScope {
 
 // The host callback is asked afresh at every use; its answer is not tested.
 double currentFrequency(Engine& e) {
-  if (!e.callbacks.frequency && !e.callbacks.frequencyWithUser) return 0.0;
+  if (!e.callbacks.frequency.plain && !e.callbacks.frequency.withUser) return 0.0;
   CallbackScope scope(e);
   return e.callbacks.currentFrequency();
 }
