@@ -46,8 +46,9 @@ struct Engine {
   int units[kUnitCount] = {-1, -1, -1, -1, -1};
   const symbols::Recalculation* recalculation = nullptr;  // the running one, if any
   std::uint64_t passCount = 0;  // numbers the recalculations: stamps never repeat
-  std::uint64_t epochCount = 0;
-  symbols::PassMode passMode = symbols::PassMode::kIncremental;  // hands out the lists' epochs: none is given twice
+  std::uint64_t epochCount = 0;  // hands out the lists' epochs: none is given twice
+  symbols::PassMode passMode = symbols::PassMode::kIncremental;
+  bool inCallback = false;      // the host's frequency callback runs
   frequency::Callbacks callbacks;
   expression::Machine machine;
   expression::TextCache texts;  // the programs of the host's texts

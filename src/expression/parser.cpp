@@ -157,7 +157,7 @@ int Parser<Actions>::operand() {
   const char* first = text_.data() + pos_;
   double number = 0.0;
   const char* end = nullptr;
-  if ((isDecimalDigit(*first) || *first == '.') &&
+  if ((isDigit(*first) || *first == '.') &&
       readShortNumber(first, text_.data() + text_.size(), number, end)) {
     auto after = static_cast<std::size_t>(end - text_.data());
     if (at(after) == '(') return fail(kMisplacedParen);  // a number is never a call
@@ -344,10 +344,7 @@ std::string_view window(std::string_view text) {
 }
 
 // Bytes 0x21 to 0x7F are kept; every other byte is a blank.
-bool kept(char c) {
-  auto u = static_cast<unsigned char>(c);
-  return u > 0x20 && u < 0x80;
-}
+bool kept(char c) { return !isBlank(c); }
 
 bool plain(char c) { return hasRule(c, kPlain); }
 

@@ -52,8 +52,8 @@ std::string stateOf(Engine& e, int calls) {
 class Pair {
  public:
   Pair() {
-    a_.callbacks.frequency = frequencyA;
-    b_.callbacks.frequency = frequencyB;
+    a_.callbacks.frequency.set(frequencyA);
+    b_.callbacks.frequency.set(frequencyB);
     b_.passMode = sym::PassMode::kInterpreted;
     callsOfA = callsOfB = 0;
   }
@@ -201,7 +201,7 @@ TEST(IncrementalRecalculation, TheCasesThatMustBeEvaluatedAgain) {
 // values even when the expression they hold would now say otherwise.
 TEST(IncrementalRecalculation, ASettledListEvaluatesOnlyItsLiveSymbols) {
   Engine e;
-  e.callbacks.frequency = frequencyA;
+  e.callbacks.frequency.set(frequencyA);
   for (const char* d : {"x=2", "f=FREQ()*x", "y=x*3", "g=f+y"})
     ASSERT_EQ(sym::insertDefinition(e, d, sym::kAppend), 0) << d;
   ASSERT_EQ(sym::recalculateAll(e), 0);
