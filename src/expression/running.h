@@ -21,7 +21,6 @@ class Running {
   Running(const Running&) = delete;
   Running& operator=(const Running&) = delete;
   Machine& machine() { return own_ ? *own_ : e_.machine; }
-  bool nested() const { return own_ != nullptr; }
 
  private:
   Engine& e_;

@@ -139,6 +139,4 @@ TextCache::Entry* TextCache::insert(std::string_view text, std::uint64_t hash, P
   return &e;
 }
 
-void TextCache::clear() { *this = TextCache(); }
-
 }  // namespace rfsym::expression

@@ -41,7 +41,6 @@ class TextCache {
 
   std::size_t size() const { return count_; }
   std::size_t bytes() const { return bytes_; }
-  void clear();
 
  private:
   static constexpr std::size_t kSlots = 2 * kMaxEntries;  // a power of two, at most half full
