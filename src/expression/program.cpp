@@ -62,8 +62,12 @@ std::string_view nameAt(std::string_view text, std::size_t offset) {
 symbols::Symbol* resolve(Engine& e, Program& p, std::string_view text, std::size_t i) {
   if (p.epoch() != e.list().epoch) bind(e, p, text);
   symbols::Symbol* s = p.bound()[i];
-  if (s && e.recalculation && !symbols::visibleInPass(e, s)) return nullptr;
-  return s;
+  const symbols::Recalculation* r = e.recalculation;
+  if (!s || !r || !r->boundary) return s;
+  // The full pass's stamp answers at once; the other cases go to the lookup's rule.
+  if (!r->byPosition && r->pass != 0 && r->boundary->pass == r->pass)
+    return s->pass == r->pass ? s : nullptr;
+  return symbols::visibleInPass(e, s) ? s : nullptr;
 }
 
 int undefined(Engine& e, std::string_view text, std::size_t offset) {
