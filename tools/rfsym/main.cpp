@@ -5,6 +5,7 @@
 #include <functional>
 #include <iostream>
 
+#include "check.h"
 #include "commands.h"
 #include "text.h"
 
@@ -35,6 +36,8 @@ struct Options {
   EditOptions set, rm;
   ReplOptions repl;
   std::string waveguide;
+  CheckOptions check;
+  std::string checkFormat = "text";
   std::string frequency;  // -f of whichever subcommand ran
 };
 
@@ -155,6 +158,24 @@ Route addWaveguide(CLI::App& app, Options& o) {
           }};
 }
 
+Route addCheck(CLI::App& app, Options& o) {
+  CLI::App* c = app.add_subcommand("check", "Find the mistakes in symbol files (exit 0 only when clean)");
+  c->add_option("FILE", o.check.files, "the symbol files")->type_name("")->required();
+  c->add_option("--format", o.checkFormat, "text: file:line:column: severity: message; json")
+      ->type_name("text|json")
+      ->capture_default_str()
+      ->check(CLI::IsMember({"text", "json"}));
+  c->add_option("-f,--freq", o.frequency, "the frequency that FREQ() and FREQTAB() see "
+                "(default: each table at its first row)")
+      ->type_name("F")
+      ->check(kNumber);
+  return {c, [&o] {
+            o.check.frequency = optionalNumber(o.frequency);
+            o.check.json = o.checkFormat == "json";
+            return runCheck(o.check, std::cout, std::cerr);
+          }};
+}
+
 // Parses the command line; a usage error gives one line and status 2.
 int parse(CLI::App& app, int argc, char** argv) {
   try {
@@ -185,7 +206,8 @@ int main(int argc, char** argv) {
   std::vector<Route> routes = {addEval(app, options),   addShow(app, options),
                                addSweep(app, options),  addDeps(app, options),
                                addSet(app, options),    addRemove(app, options),
-                               addRepl(app, options),   addWaveguide(app, options)};
+                               addRepl(app, options),   addWaveguide(app, options),
+                               addCheck(app, options)};
   int parsed = parse(app, argc, argv);
   if (parsed >= 0) return parsed;
   try {
