@@ -2,7 +2,7 @@
 // and through the current symbol; navigation; creation and deletion.
 #include <string>
 
-#include "interface/codes.h"
+#include "engine/codes.h"
 #include "interface/guard.h"
 #include "interface/on_set.h"
 #include "rfsym.h"
@@ -12,7 +12,7 @@
 using rfsym::Engine;
 using namespace rfsym::interface;
 namespace symbols = rfsym::symbols;
-using symbols::SmbS;
+using symbols::Symbol;
 
 namespace {
 
@@ -21,21 +21,21 @@ namespace {
 // How an export finds its symbol; null means status 30.
 struct ByName {
   std::string_view name;
-  SmbS* operator()(Engine& e) const { return symbols::findSymbol(e, name); }
+  Symbol* operator()(Engine& e) const { return symbols::findSymbol(e, name); }
 };
 struct ByPosition {
   int position;
-  SmbS* operator()(Engine& e) const { return symbols::symbolAt(e, position); }
+  Symbol* operator()(Engine& e) const { return symbols::symbolAt(e, position); }
 };
 struct ByCurrent {
-  SmbS* operator()(Engine& e) const { return e.list().current; }
+  Symbol* operator()(Engine& e) const { return e.list().current; }
 };
 
 // Makes another symbol current for the length of one operation and puts
 // the remembered one back on every way out.
 class CurrentKeeper {
  public:
-  CurrentKeeper(Engine& e, SmbS* standIn) : list_(e.list()), kept_(list_.current) {
+  CurrentKeeper(Engine& e, Symbol* standIn) : list_(e.list()), kept_(list_.current) {
     list_.current = standIn;
   }
   ~CurrentKeeper() { list_.current = kept_; }
@@ -44,7 +44,7 @@ class CurrentKeeper {
 
  private:
   symbols::SymbolList& list_;
-  SmbS* kept_;
+  Symbol* kept_;
 };
 
 // ---- Reading --------------------------------------------------------------------
@@ -59,7 +59,7 @@ template <class Address>
 int readValue(int set, double* value, Address address) {
   if (!value) return misuse();
   return onSet(set, [&](Engine& e) {
-    const SmbS* s = address(e);
+    const Symbol* s = address(e);
     if (!s) return kNoSymbol;
     *value = s->value;
     return kOk;
@@ -68,11 +68,11 @@ int readValue(int set, double* value, Address address) {
 
 // Copies a text field (name or expression) of the addressed symbol.
 template <class Address>
-int readText(int set, std::string SmbS::*field, char* buffer, std::size_t size,
+int readText(int set, std::string Symbol::*field, char* buffer, std::size_t size,
              Address address) {
   if (!buffer || size == 0) return misuse();
   return onSet(set, [&](Engine& e) {
-    const SmbS* s = address(e);
+    const Symbol* s = address(e);
     if (!s) return kNoSymbol;
     copyOut(s->*field, buffer, size);
     return kOk;
@@ -97,7 +97,7 @@ std::string definitionText(std::string_view name, std::string_view expression) {
 template <class Address, class Expression>
 int redefineAddressed(int set, Address address, Expression expressionText) {
   return onSet(set, [&](Engine& e) {
-    SmbS* s = address(e);
+    Symbol* s = address(e);
     if (!s) return kNoSymbol;
     CurrentKeeper keep(e, s);
     symbols::redefineCurrentSymbol(e, definitionText(s->name, expressionText()));
@@ -119,7 +119,7 @@ int setExpression(int set, Address address, const char* expression) {
 template <class Address>
 int moveCurrent(int set, Address address) {
   return onSet(set, [&](Engine& e) {
-    SmbS* s = address(e);
+    Symbol* s = address(e);
     if (!s) return kNoSymbol;
     e.list().current = s;
     return kOk;
@@ -155,7 +155,7 @@ int newEmpty(int set, int mode) {
 }
 
 // First or last symbol becomes current; an empty list leaves none current.
-int moveToEnd(int set, SmbS* symbols::SymbolList::*end) {
+int moveToEnd(int set, Symbol* symbols::SymbolList::*end) {
   return onSet(set, [end](Engine& e) {
     symbols::SymbolList& l = e.list();
     l.current = l.*end;
@@ -164,7 +164,7 @@ int moveToEnd(int set, SmbS* symbols::SymbolList::*end) {
 }
 
 // One step along prev or next from the current symbol.
-int step(int set, SmbS* SmbS::*link) {
+int step(int set, Symbol* Symbol::*link) {
   return onSet(set, [link](Engine& e) {
     symbols::SymbolList& l = e.list();
     if (!l.current || !(l.current->*link)) return kNoSymbol;
@@ -196,11 +196,11 @@ int setSymbolValueX(int set, int position, double value) {
 }
 
 int getSymbolExpression(int set, const char* name, char* buffer, unsigned size) {
-  return readText(set, &SmbS::expression, buffer, size, ByName{textOf(name)});
+  return readText(set, &Symbol::expression, buffer, size, ByName{textOf(name)});
 }
 
 int getSymbolExpressionX(int set, int position, char* buffer, unsigned size) {
-  return readText(set, &SmbS::expression, buffer, size, ByPosition{position});
+  return readText(set, &Symbol::expression, buffer, size, ByPosition{position});
 }
 
 int setSymbolExpression(int set, const char* name, const char* expression) {
@@ -216,7 +216,7 @@ int getSymbolIndex(int set, const char* name, int* position) {
   if (!position) return misuse();
   return onSet(set, [&](Engine& e) {
     std::string_view n = textOf(name);
-    const SmbS* s = symbols::findSymbol(e, n);
+    const Symbol* s = symbols::findSymbol(e, n);
     if (!s) {
       e.error.recordName(n);
       e.error.set(kUndefined);
@@ -229,7 +229,7 @@ int getSymbolIndex(int set, const char* name, int* position) {
 }
 
 int getSymbolName(int set, int position, char* buffer, int size) {
-  return readText(set, &SmbS::name, buffer, intSize(size), ByPosition{position});
+  return readText(set, &Symbol::name, buffer, intSize(size), ByPosition{position});
 }
 
 int isSymbol(int set, const char* name) {
@@ -240,7 +240,7 @@ int isSymbol(int set, const char* name) {
 
 int isBasicSymbol(int set, const char* name) {
   return onSet(set, [name](Engine& e) {
-    const SmbS* s = symbols::findSymbol(e, textOf(name));
+    const Symbol* s = symbols::findSymbol(e, textOf(name));
     if (!s) return kNoSymbol;
     return symbols::isBasic(e, s) ? kOk : kNo;
   });
@@ -260,9 +260,9 @@ int findCurrentSymbolX(int set, int position) {
   return moveCurrent(set, ByPosition{position});
 }
 
-int prevCurrentSymbol(int set) { return step(set, &SmbS::prev); }
+int prevCurrentSymbol(int set) { return step(set, &Symbol::prev); }
 
-int nextCurrentSymbol(int set) { return step(set, &SmbS::next); }
+int nextCurrentSymbol(int set) { return step(set, &Symbol::next); }
 
 int setCurrentSymbol(int set, const char* definition) {
   return onSet(set, [definition](Engine& e) {
@@ -273,7 +273,7 @@ int setCurrentSymbol(int set, const char* definition) {
 // The symbol keeps its value and place; it recalculates as 0 and is not saved.
 int clearCurrentSymbol(int set) {
   return onSet(set, [](Engine& e) {
-    SmbS* s = e.list().current;
+    Symbol* s = e.list().current;
     if (!s) return kOk;
     symbols::renameSymbol(e, s, {});
     s->expression.clear();
@@ -283,13 +283,13 @@ int clearCurrentSymbol(int set) {
 }
 
 int getCurrentSymbolName(int set, char* buffer, int size) {
-  return readText(set, &SmbS::name, buffer, intSize(size), ByCurrent{});
+  return readText(set, &Symbol::name, buffer, intSize(size), ByCurrent{});
 }
 
 int getCurrentSymbolIndex(int set, int* position) {
   if (!position) return misuse();
   return onSet(set, [position](Engine& e) {
-    const SmbS* s = e.list().current;
+    const Symbol* s = e.list().current;
     if (!s) return kNoSymbol;
     *position = symbols::indexOfSymbol(e, s);
     return kOk;
@@ -301,7 +301,7 @@ int getCurrentSymbolValue(int set, double* value) {
 }
 
 int getCurrentSymbolExpression(int set, char* buffer, unsigned size) {
-  return readText(set, &SmbS::expression, buffer, size, ByCurrent{});
+  return readText(set, &Symbol::expression, buffer, size, ByCurrent{});
 }
 
 // ---- Creating, inserting and deleting -----------------------------------------

@@ -1,8 +1,8 @@
 // calculateExpression: a host's text evaluated against one set.
 #include "expression/expression.h"
-#include "interface/codes.h"
+#include "engine/codes.h"
 #include "interface/guard.h"
-#include "interface/set_table.h"
+#include "engine/set_table.h"
 #include "rfsym.h"
 
 using namespace rfsym::interface;
@@ -12,7 +12,7 @@ extern "C" {
 // The blank test comes before the set is selected and writes nothing.
 int calculateExpression(int set, const char* expression, double* result) {
   return guarded([&]() -> int {
-    rfsym::Engine& e = rfsym::engine();
+    rfsym::Engine& e = rfsym::defaultEngine();
     if (rfsym::expression::isBlankText(expression)) {
       e.error.set(kBlank);
       return kBlank;

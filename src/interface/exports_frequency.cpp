@@ -3,21 +3,21 @@
 #include "interface/guard.h"
 #include "rfsym.h"
 
-using rfsym::engine;
+using rfsym::defaultEngine;
 using namespace rfsym::interface;
 
 extern "C" {
 
 void FreqFunction(rfsym_freq_callback callback) {
   guarded([callback] {
-    engine().callbacks.frequency = callback;
+    defaultEngine().callbacks.frequency = callback;
     return kOk;
   });
 }
 
 void TraceFunction(rfsym_trace_callback callback) {
   guarded([callback] {
-    engine().callbacks.trace = callback;
+    defaultEngine().callbacks.trace = callback;
     return kOk;
   });
 }

@@ -4,15 +4,15 @@
 #include <string>
 
 #include "frequency/frequency.h"
-#include "interface/codes.h"
+#include "engine/codes.h"
 #include "interface/guard.h"
 #include "interface/on_set.h"
-#include "interface/set_table.h"
+#include "engine/set_table.h"
 #include "rfsym.h"
 #include "symbols/symbols.h"
 
 using rfsym::Engine;
-using rfsym::engine;
+using rfsym::defaultEngine;
 using namespace rfsym::interface;
 namespace symbols = rfsym::symbols;
 
@@ -41,9 +41,9 @@ void reload(Engine& e) {
     symbols::readSymbolFile(e, name);
     return;
   }
-  auto fresh = std::make_unique<TSymbols>();
+  auto fresh = std::make_unique<SetRecord>();
   fresh->fileName = e.fileName();
-  TSymbols* old = t.working;
+  SetRecord* old = t.working;
   t.working = fresh.get();
   try {
     readWhole(e, fresh->fileName);
@@ -59,7 +59,7 @@ void reload(Engine& e) {
 int newSet(int* setIndex, const char* fileName, bool read) {
   if (!setIndex) return misuse();
   return guarded([&]() -> int {
-    Engine& e = engine();
+    Engine& e = defaultEngine();
     int slot = freeSlot(e);
     if (slot < 0) return kFull;
     std::string name = fileName ? fileName : "";
@@ -139,7 +139,7 @@ int getSymbolsCount(int set, int* count) {
 }
 
 int getLastErrorMsg(char* buffer, int size) {
-  Engine& e = engine();
+  Engine& e = defaultEngine();
   int code = e.error.last;
   if (size <= 0) return code;
   if (!buffer) return code;  // nowhere to write: the error stays for a later read

@@ -5,15 +5,15 @@
 #include <string_view>
 
 #include "expression/expression.h"
-#include "interface/codes.h"
+#include "engine/codes.h"
 #include "interface/guard.h"
 #include "interface/on_set.h"
-#include "interface/set_table.h"
+#include "engine/set_table.h"
 #include "rfsym.h"
 #include "textservices/textservices.h"
 
 using rfsym::Engine;
-using rfsym::engine;
+using rfsym::defaultEngine;
 using namespace rfsym::interface;
 namespace text = rfsym::textservices;
 

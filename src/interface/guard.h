@@ -4,10 +4,13 @@
 
 #include <new>
 
-#include "interface/codes.h"
-#include "interface/engine.h"
+#include "engine/codes.h"
+#include "engine/engine.h"
 
 namespace rfsym::interface {
+
+// The exports speak in the engine's codes and set table.
+using namespace rfsym::engine;
 
 // Runs body and turns an escaping exception into a failure status: memory
 // exhaustion leaves code 18 in the last error.
@@ -16,9 +19,9 @@ int guarded(Body&& body) noexcept {
   try {
     return body();
   } catch (const std::bad_alloc&) {
-    engine().error.set(kNoMemory);
+    defaultEngine().error.set(kNoMemory);
   } catch (...) {
-    engine().error.set(kNoMemory);
+    defaultEngine().error.set(kNoMemory);
   }
   return kFailed;
 }
@@ -26,7 +29,7 @@ int guarded(Body&& body) noexcept {
 // A null pointer where the library must write: status 34, kept in the last
 // error too.
 inline int misuse() {
-  engine().error.set(kMisuse);
+  defaultEngine().error.set(kMisuse);
   return kMisuse;
 }
 

@@ -4,8 +4,8 @@
 #   docs/embedding.md;
 # - each of the 37 built-ins has its row in the built-in table of
 #   docs/language.md;
-# - each code of src/interface/codes.h has its row in docs/codes.md, and each
-#   message of src/interface/codes.cpp stands there exactly as the library
+# - each code of src/engine/codes.h has its row in docs/codes.md, and each
+#   message of src/engine/codes.cpp stands there exactly as the library
 #   gives it.
 cmake_minimum_required(VERSION 3.25)
 
@@ -46,7 +46,7 @@ foreach(_name IN LISTS _builtins)
 endforeach()
 
 # Every numbered code of the enum, and every message with its code.
-file(STRINGS ${SOURCE_DIR}/src/interface/codes.h _enum REGEX "^ +k[A-Za-z]+ = [0-9]+,")
+file(STRINGS ${SOURCE_DIR}/src/engine/codes.h _enum REGEX "^ +k[A-Za-z]+ = [0-9]+,")
 set(_numbers "")
 foreach(_line IN LISTS _enum)
   string(REGEX MATCH "= ([0-9]+)," _m "${_line}")
@@ -60,7 +60,7 @@ foreach(_code IN LISTS _numbers)
     gap("docs/codes.md has no row for code ${_code}")
   endif()
 endforeach()
-file(STRINGS ${SOURCE_DIR}/src/interface/codes.cpp _messages REGEX "^ +\\{[0-9]+, \".*\"\\},")
+file(STRINGS ${SOURCE_DIR}/src/engine/codes.cpp _messages REGEX "^ +\\{[0-9]+, \".*\"\\},")
 foreach(_line IN LISTS _messages)
   string(REGEX MATCH "\\{([0-9]+), \"(.*)\"\\}," _m "${_line}")
   set(_code ${CMAKE_MATCH_1})

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 
-#include "interface/codes.h"
+#include "engine/codes.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -51,7 +51,7 @@ TEST_F(RegistryTest, ClosingLeavesNoCurrentSetAndMinusOneWorksOnScratch) {
   int set = -1;
   ASSERT_EQ(newSymbols(&set), RFSYM_OK);
   ASSERT_EQ(closeSymbols(set), RFSYM_OK);
-  EXPECT_EQ(rfsym::engine().sets.current, -1);
+  EXPECT_EQ(rfsym::defaultEngine().sets.current, -1);
   int count = -5;
   EXPECT_EQ(getSymbolsCount(-1, &count), RFSYM_OK) << "-1 names the scratch state while no set is current";
   EXPECT_EQ(count, 0);
@@ -68,7 +68,7 @@ TEST_F(RegistryTest, NullOutArgumentsAreMisuse) {
 }
 
 TEST_F(RegistryTest, LastErrorMessageSizeRules) {
-  rfsym::engine().error.set(23);
+  rfsym::defaultEngine().error.set(23);
   char buffer[64];
   std::memset(buffer, 'x', sizeof buffer);
   EXPECT_EQ(getLastErrorMsg(buffer, 0), 23);
@@ -84,12 +84,12 @@ TEST_F(RegistryTest, LastErrorMessageSizeRules) {
 TEST_F(RegistryTest, MessageOfExactlySizeMinusOneIsCopiedWhole) {
   const std::string text = "Argument out of range";
   std::string buffer(text.size() + 1, 'x');
-  rfsym::engine().error.set(23);
+  rfsym::defaultEngine().error.set(23);
   EXPECT_EQ(getLastErrorMsg(buffer.data(), static_cast<int>(buffer.size())), 23);
   EXPECT_STREQ(buffer.c_str(), text.c_str());
 
   std::string small(text.size(), 'x');
-  rfsym::engine().error.set(23);
+  rfsym::defaultEngine().error.set(23);
   getLastErrorMsg(small.data(), static_cast<int>(small.size()));
   EXPECT_EQ(std::string(small.c_str()), text.substr(0, text.size() - 1)) << "one byte short: cut and terminated";
 }
@@ -105,8 +105,8 @@ void PrintTo(const MessageCase& c, std::ostream* out) { *out << "code " << c.cod
 class MessageTable : public RegistryTest, public ::testing::WithParamInterface<MessageCase> {};
 
 TEST_P(MessageTable, CodeReadsItsMessage) {
-  rfsym::engine().error.set(GetParam().code);
-  rfsym::engine().error.recordName("abc");
+  rfsym::defaultEngine().error.set(GetParam().code);
+  rfsym::defaultEngine().error.recordName("abc");
   char buffer[300];
   EXPECT_EQ(getLastErrorMsg(buffer, sizeof buffer), GetParam().code);
   EXPECT_STREQ(buffer, GetParam().message);
@@ -132,17 +132,17 @@ INSTANTIATE_TEST_SUITE_P(
                       MessageCase{12345, "Syntax error"}));
 
 TEST_F(RegistryTest, RecordedNameIsCopiedNotUsedAsFormat) {
-  rfsym::engine().error.set(7);
-  rfsym::engine().error.recordName("%s%n%d");
+  rfsym::defaultEngine().error.set(7);
+  rfsym::defaultEngine().error.recordName("%s%n%d");
   char buffer[300];
   getLastErrorMsg(buffer, sizeof buffer);
   EXPECT_STREQ(buffer, "Symbol '%s%n%d' is not defined");
 }
 
 TEST_F(RegistryTest, LongNameIsCutAtTheMessageLength) {
-  rfsym::engine().error.set(7);
-  rfsym::engine().error.recordName(std::string(600, 'n'));
-  EXPECT_EQ(std::strlen(rfsym::engine().error.name), 511u);
+  rfsym::defaultEngine().error.set(7);
+  rfsym::defaultEngine().error.recordName(std::string(600, 'n'));
+  EXPECT_EQ(std::strlen(rfsym::defaultEngine().error.name), 511u);
   char buffer[1024];
   getLastErrorMsg(buffer, sizeof buffer);
   EXPECT_EQ(std::strlen(buffer), 255u) << "a composed message holds at most 255 characters";

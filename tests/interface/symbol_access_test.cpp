@@ -141,7 +141,7 @@ TEST_F(Access, GetSymbolIndexReportsAMissingNameWith7AndItsMessage) {
 TEST_F(Access, GettersLeaveTheCurrentSymbolAndTheLastErrorAlone) {
   add({{"a", "1"}, {"b", "2"}});
   ASSERT_EQ(firstCurrentSymbol(set), 0);
-  engine().error.set(42);
+  defaultEngine().error.set(42);
   double v;
   char buffer[16];
   int position;
@@ -269,7 +269,7 @@ TEST_F(Access, NavigationMovesTheCurrentSymbolOrAnswers30) {
     if (c.from) {
       ASSERT_EQ(findCurrentSymbol(set, c.from), 0);
     } else {
-      engine().list().current = nullptr;
+      defaultEngine().list().current = nullptr;
     }
     EXPECT_EQ(c.move(set), c.status);
     EXPECT_EQ(current(), c.to);
@@ -327,7 +327,7 @@ TEST_F(Access, AddSymbolReportsItsFailuresWith1) {
                         {"e f", "1", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name ? c.name : "null");
-    engine().error.set(0);
+    defaultEngine().error.set(0);
     int status = addSymbol(set, c.name, c.expression);
     EXPECT_EQ(status, c.code ? 1 : 0);
     EXPECT_EQ(lastError(), c.code);
@@ -420,7 +420,7 @@ TEST_F(Access, DeletingASymbolThatOthersUseGives1And16) {
   ASSERT_EQ(lastCurrentSymbol(set), 0);
   EXPECT_EQ(deleteCurrentSymbol(set), 0);
   EXPECT_EQ(current(), "b");
-  engine().list().current = nullptr;
+  defaultEngine().list().current = nullptr;
   EXPECT_EQ(deleteCurrentSymbol(set), 0);
   EXPECT_EQ(order(), list({"a", "b"}));
 }
@@ -441,7 +441,7 @@ TEST_F(Access, AClearedSymbolKeepsValueAndPlaceAndReadsAsZero) {
   ASSERT_EQ(recalculateSymbols(set), 0);
   EXPECT_EQ(getCurrentSymbolValue(set, &v), 0);
   EXPECT_EQ(v, 0.0);
-  engine().list().current = nullptr;
+  defaultEngine().list().current = nullptr;
   EXPECT_EQ(clearCurrentSymbol(set), 0);
 }
 
@@ -479,7 +479,7 @@ TEST_F(Access, NullOutPointersAndEmptyBuffersGive34) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    engine().error.set(0);
+    defaultEngine().error.set(0);
     EXPECT_EQ(c.call(), 34);
     EXPECT_EQ(lastError(), 34);
   }

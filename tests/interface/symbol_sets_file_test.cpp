@@ -161,7 +161,7 @@ TEST_F(SetFiles, RecalculateReportsAFailureOnlyThroughTheLastError) {
   EXPECT_EQ(value(set, "z"), 0.0);
   ASSERT_EQ(setSymbolValue(set, "a", 5), 0);  // fails at z: a keeps 2
   EXPECT_EQ(lastError(), 8);
-  engine().error.set(0);
+  defaultEngine().error.set(0);
   EXPECT_EQ(recalculateSymbols(set), 0);
   EXPECT_EQ(lastError(), 8);
   EXPECT_EQ(value(set, "b"), 3.0) << "b stands after the failure and keeps its value";

@@ -53,7 +53,7 @@ TEST_F(EvaluateTest, BindsOneParameter) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expression);
-    rfsym::engine().error.set(0);
+    rfsym::defaultEngine().error.set(0);
     double result = 42;
     EXPECT_EQ(evaluateExpression(set_, c.expression, c.name, c.value, &result), c.status);
     if (c.status == RFSYM_OK) {
@@ -113,10 +113,10 @@ TEST_F(EvaluateTest, NoPassIsCalculate) {
   for (const char* text : texts) {
     SCOPED_TRACE(text);
     double direct = 42, bound = 43;
-    rfsym::engine().error.set(0);
+    rfsym::defaultEngine().error.set(0);
     int s1 = calculateExpression(set_, text, &direct);
     int e1 = lastError();
-    rfsym::engine().error.set(0);
+    rfsym::defaultEngine().error.set(0);
     int s2 = evaluateExpressionMP(set_, text, 0, nullptr, nullptr, &bound);
     EXPECT_EQ(s2, s1);
     EXPECT_EQ(lastError(), e1);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "interface/engine.h"
+#include "engine/engine.h"
 #include "rfsym.h"
 #include "support/engine_fixture.h"
 #include "symbols/list_support.h"
@@ -24,7 +24,7 @@ class TextExportsTest : public rfsym::testing::EngineTest {
   // Appends a symbol to the current set's list without evaluating it: the
   // dependency list reads names and texts only.
   static void link(const char* name, const char* expression) {
-    rfsym::testing::appendRaw(rfsym::engine(), name, expression);
+    rfsym::testing::appendRaw(rfsym::defaultEngine(), name, expression);
   }
 
   // A buffer of size bytes, each one kUnwritten.
@@ -90,12 +90,12 @@ TEST_F(TextExportsTest, NamedSetStaysCurrent) {
   ASSERT_EQ(newSymbols(&other), RFSYM_OK);
   int type = 0;
   EXPECT_EQ(typeExpression(set_, "1", &type), RFSYM_OK);
-  EXPECT_EQ(rfsym::engine().sets.current, set_);
+  EXPECT_EQ(rfsym::defaultEngine().sets.current, set_);
   EXPECT_EQ(inExpression(other, "a", "a"), RFSYM_OK);
-  EXPECT_EQ(rfsym::engine().sets.current, other);
+  EXPECT_EQ(rfsym::defaultEngine().sets.current, other);
   char out[8];
   EXPECT_EQ(reduceExpression(set_, "a", out, sizeof out), RFSYM_OK);  // no selection
-  EXPECT_EQ(rfsym::engine().sets.current, other);
+  EXPECT_EQ(rfsym::defaultEngine().sets.current, other);
 }
 
 TEST_F(TextExportsTest, InExpression) {

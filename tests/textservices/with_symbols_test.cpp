@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "interface/engine.h"
+#include "engine/engine.h"
 #include "rfsym.h"
 #include "support/engine_fixture.h"
 
@@ -84,7 +84,7 @@ TEST_F(WithSymbolsTest, NonFiniteValuesAreNotStored) {
   const double values[] = {INFINITY, -INFINITY, NAN};
   for (double v : values) {
     SCOPED_TRACE(v);
-    rfsym::engine().error.set(0);
+    rfsym::defaultEngine().error.set(0);
     EXPECT_EQ(setSymbolValue(set_, "ab", v), RFSYM_OK);  // outcome in the last error
     EXPECT_EQ(lastError(), RFSYM_ERR_DIVISION_BY_ZERO);
     double value = 0;

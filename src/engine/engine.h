@@ -1,5 +1,5 @@
-// The one engine object: every piece of process-wide state of the library.
-// The exports are thin functions over it.
+// The engine object: every piece of state of one engine.  Subsystems work on
+// the engine they are handed; the exports are thin functions over one.
 #pragma once
 
 #include <array>
@@ -9,16 +9,16 @@
 
 #include "expression/machine.h"
 #include "frequency/freq_cache.h"
-#include "interface/errors.h"
-#include "interface/limits.h"
+#include "engine/errors.h"
+#include "engine/limits.h"
 #include "symbols/symbol_list.h"
 
 namespace rfsym {
 
-namespace interface {
+namespace engine {
 
 // One open set: its file name and the anchors of its list and its cache.
-struct TSymbols {
+struct SetRecord {
   std::string fileName;
   symbols::SymbolList list;
   frequency::FreqCache cache;
@@ -27,21 +27,20 @@ struct TSymbols {
 // The 256 slots.  The working state is the current record's list and cache;
 // while no set is current it is a scratch record that belongs to no set.
 struct SetTable {
-  std::array<std::unique_ptr<TSymbols>, kMaxSets> slots;
+  std::array<std::unique_ptr<SetRecord>, kMaxSets> slots;
   int current = -1;
-  std::unique_ptr<TSymbols> scratch = std::make_unique<TSymbols>();
-  TSymbols* working = scratch.get();
+  std::unique_ptr<SetRecord> scratch = std::make_unique<SetRecord>();
+  SetRecord* working = scratch.get();
 };
 
-}  // namespace interface
+}  // namespace engine
 
 struct Engine {
-  interface::ErrorState error;
-  interface::SetTable sets;
+  engine::ErrorState error;
+  engine::SetTable sets;
   int units[kUnitCount] = {-1, -1, -1, -1, -1};
-  const symbols::SmbS* boundary = nullptr;  // lookup boundary during a recalculation
-  std::uint64_t pass = 0;                   // number of the running recalculation
-  bool reading = false;                     // a symbol file is being read
+  const symbols::Recalculation* recalculation = nullptr;  // the running one, if any
+  std::uint64_t passCount = 0;  // numbers the recalculations: stamps never repeat
   frequency::Callbacks callbacks;
   expression::Machine machine;
 
@@ -50,8 +49,9 @@ struct Engine {
   const std::string& fileName() const { return sets.working->fileName; }
 };
 
-// The library's engine.
-Engine& engine();
+// The process's default engine, which the 54 plain exports use.  Only the
+// interface layer and test programs reach it.
+Engine& defaultEngine();
 
 }  // namespace rfsym
 
