@@ -9,6 +9,7 @@
 
 #include "expression/machine.h"
 #include "frequency/freq_cache.h"
+#include "rfsym.h"
 #include "engine/errors.h"
 #include "engine/limits.h"
 #include "symbols/symbol_list.h"
@@ -48,6 +49,11 @@ struct Engine {
   frequency::FreqCache& cache() { return sets.working->cache; }
   const std::string& fileName() const { return sets.working->fileName; }
 };
+
+// A C handle is the engine object itself, opaque to the host.  A null
+// handle gives a null engine.
+inline Engine* fromHandle(rfsym_engine* handle) { return reinterpret_cast<Engine*>(handle); }
+inline rfsym_engine* toHandle(Engine& e) { return reinterpret_cast<rfsym_engine*>(&e); }
 
 // The process's default engine, which the 54 plain exports use.  Only the
 // interface layer and test programs reach it.

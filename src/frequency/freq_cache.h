@@ -77,10 +77,41 @@ class FreqCache {
   std::unordered_map<int, FreqTable*> byNumber_;
 };
 
-// The two host callbacks.
+// The two host callbacks, each in the plain form or in the form with the
+// host's user data; registering one form removes the other.
 struct Callbacks {
   double (*frequency)() = nullptr;
+  double (*frequencyWithUser)(void* user) = nullptr;
+  void* frequencyUser = nullptr;
   void (*trace)() = nullptr;
+  void (*traceWithUser)(void* user) = nullptr;
+  void* traceUser = nullptr;
+
+  void setFrequency(double (*plain)()) {
+    frequency = plain;
+    frequencyWithUser = nullptr;
+    frequencyUser = nullptr;
+  }
+  void setFrequency(double (*withUser)(void*), void* user) {
+    frequency = nullptr;
+    frequencyWithUser = withUser;
+    frequencyUser = withUser ? user : nullptr;
+  }
+  void setTrace(void (*plain)()) {
+    trace = plain;
+    traceWithUser = nullptr;
+    traceUser = nullptr;
+  }
+  void setTrace(void (*withUser)(void*), void* user) {
+    trace = nullptr;
+    traceWithUser = withUser;
+    traceUser = withUser ? user : nullptr;
+  }
+  // The host's frequency, or 0 without a callback.
+  double currentFrequency() const {
+    if (frequencyWithUser) return frequencyWithUser(frequencyUser);
+    return frequency ? frequency() : 0.0;
+  }
 };
 
 }  // namespace rfsym::frequency

@@ -64,7 +64,7 @@ const FreqTable* tableWithColumn(Engine& e, int table, std::optional<int> c, int
 
 // The host callback is asked afresh at every use; its answer is not tested.
 double currentFrequency(Engine& e) {
-  return e.callbacks.frequency ? e.callbacks.frequency() : 0.0;
+  return e.callbacks.currentFrequency();
 }
 
 // The column is tested before the file is read, and the file is read before

@@ -10,14 +10,13 @@ using namespace rfsym::interface;
 extern "C" {
 
 // The blank test comes before the set is selected and writes nothing.
-int calculateExpression(int set, const char* expression, double* result) {
-  return guarded([&]() -> int {
-    rfsym::Engine& e = rfsym::defaultEngine();
+int rfsym_calculateExpression(rfsym_engine* h, int set, const char* expression, double* result) {
+  return guarded(h, [&](rfsym::Engine& e) -> int {
     if (rfsym::expression::isBlankText(expression)) {
       e.error.set(kBlank);
       return kBlank;
     }
-    if (!result) return misuse();
+    if (!result) return misuse(h);
     if (!selectSet(e, set)) return kBadSet;
     return rfsym::expression::calculateText(e, expression, result);
   });

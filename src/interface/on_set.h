@@ -12,9 +12,8 @@
 namespace rfsym::interface {
 
 template <class Body>
-int onSet(int set, Body&& body) {
-  return guarded([&]() -> int {
-    Engine& e = defaultEngine();
+int onSet(rfsym_engine* handle, int set, Body&& body) {
+  return guarded(handle, [&](Engine& e) -> int {
     if (!selectSet(e, set)) return kBadSet;
     return body(e);
   });

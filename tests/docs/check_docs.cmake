@@ -1,7 +1,7 @@
 # Checks, and names every gap it finds:
 # - each export (the list the build makes for the linker script) has its own
 #   comment block "name -- ..." in include/rfsym.h and is named in
-#   docs/embedding.md;
+#   docs/embedding.md; an engine twin rfsym_<name> is covered by <name>;
 # - each of the 37 built-ins has its row in the built-in table of
 #   docs/language.md;
 # - each code of src/engine/codes.h has its row in docs/codes.md, and each
@@ -26,6 +26,10 @@ if(_n_exports LESS 1)
   gap("no RFSYM_API declaration found in rfsym.h")
 endif()
 foreach(_name IN LISTS _exports)
+  # An engine twin is described by its plain export and the Engines section.
+  if(_name MATCHES "^rfsym_(.+)$" AND CMAKE_MATCH_1 IN_LIST _exports)
+    continue()
+  endif()
   string(FIND "${_header}" "/* ${_name} -- " _at)
   if(_at LESS 0)
     gap("rfsym.h: ${_name} has no comment block \"/* ${_name} -- ...\"")
