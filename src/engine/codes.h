@@ -43,6 +43,11 @@ enum Code : int {
 // code quotes one.  Never null.
 const char* messageTemplate(int code);
 
+// The short reason for code where its message says little ("Syntax
+// error"): one table for the library and its tool.  Empty where the message
+// is specific already.  Never null.
+const char* reasonText(int code);
+
 // Writes the message of code into out (at most outSize-1 characters and a
 // zero), with name copied in place of "%s".  The name is never used as a
 // format.  outSize must be at least 1.

@@ -6,6 +6,7 @@
 #include "expression/evaluator.h"
 #include "frequency/frequency.h"
 #include "engine/codes.h"
+#include "engine/diagnostics.h"
 #include "engine/engine.h"
 #include "rfdata/rfdata.h"
 
@@ -20,6 +21,7 @@ struct Call {
   const double* ext;
   int n;
   bool outOfRange = false;
+  bool warned = false;  // a FREQTAB lookup failed: the call is 0, with a warning
 };
 
 using Handler = double (*)(Call&);
@@ -114,7 +116,7 @@ double sign(Call& c) {
 
 // One argument reads column 1.
 double freqTable(Call& c) {
-  return frequency::evaluateFreqTab(c.e, c.a, c.n == 0 ? 1.0 : c.ext[0]);
+  return frequency::evaluateFreqTab(c.e, c.a, c.n == 0 ? 1.0 : c.ext[0], c.warned);
 }
 
 // ORDER: the names in the order they are documented.
@@ -206,13 +208,16 @@ int applyBuiltin(Engine& e, Machine& m, std::string_view name, double& value) {
   if (!b) {  // a warning: the evaluation goes on with 0 for the call
     value = 0.0;
     e.error.set(engine::kUnknownFunction);
+    e.error.diag.function.assign(name);
+    engine::notePlace(e, name.data());
     return 0;
   }
   Call call{e, value, m.arguments, m.argumentCount};
   double result = b->handler(call);
-  if (call.outOfRange) {
-    e.error.set(engine::kOutOfRange);
-    return 1;
+  if (call.outOfRange | call.warned) {
+    if (call.outOfRange) e.error.set(engine::kOutOfRange);
+    engine::notePlace(e, name.data());
+    if (call.outOfRange) return 1;
   }
   value = result;
   return 0;

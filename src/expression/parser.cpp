@@ -11,6 +11,7 @@
 #include "expression/number.h"
 #include "expression/scanner.h"
 #include "engine/codes.h"
+#include "engine/diagnostics.h"
 #include "engine/engine.h"
 #include "symbols/symbols.h"
 
@@ -63,10 +64,13 @@ class Parser {
 
  private:
   char at(std::size_t i) const { return i < text_.size() ? text_[i] : kEnd; }
+  // Every refusal of the parser stands at the character being read.
   int fail(int code) {
     e_.error.set(code);
+    notePlace(e_, text_.data() + pos_);
     return 1;
   }
+  int placeFoldFailure(std::size_t from, std::size_t to);
   void openCall(std::size_t nameOffset, std::size_t nameLength);
   int resolveOperand(const Token& token, double& value);
   int infix(char c, ByteRule notAfter);
@@ -104,6 +108,7 @@ int Parser::resolveOperand(const Token& token, double& value) {
   if (!s) {
     e_.error.set(kUndefined);
     e_.error.recordName(token.text);
+    notePlace(e_, text_.data() + pos_);
     return 1;
   }
   value = s->value;
@@ -114,8 +119,11 @@ int Parser::resolveOperand(const Token& token, double& value) {
 // infix or a sign at the start and after "(".  notAfter names the previous
 // marks that refuse it.
 int Parser::infix(char c, ByteRule notAfter) {
-  if (hasRule(prev_, notAfter) || hasRule(at(pos_ + 1), kBadAfterOperator))
+  if (hasRule(prev_, notAfter)) return fail(kMisplacedOperator);
+  if (hasRule(at(pos_ + 1), kBadAfterOperator)) {
+    ++pos_;  // what follows is misplaced
     return fail(kMisplacedOperator);
+  }
   prev_ = c;
   ++pos_;
   return 0;
@@ -123,7 +131,10 @@ int Parser::infix(char c, ByteRule notAfter) {
 
 // "," starts the next argument; a sign after it applies to a 0 placed first.
 int Parser::comma() {
-  if (hasRule(at(pos_ + 1), kBadAfterComma)) return fail(kMisplacedOperator);
+  if (hasRule(at(pos_ + 1), kBadAfterComma)) {
+    ++pos_;
+    return fail(kMisplacedOperator);
+  }
   prev_ = ',';
   ++pos_;
   char c = at(pos_);
@@ -154,9 +165,41 @@ int Parser::close() {
   } else if (expectsOperand(prev_)) {
     return fail(kMisplacedOperator);
   }
-  if (reduceGroup(e_, m_, text_)) return 1;
+  if (reduceGroup(e_, m_, text_)) {
+    if (e_.error.last == kUnopenedParen) {
+      notePlace(e_, text_.data() + pos_);
+      return 1;
+    }
+    std::size_t from = 0;
+    if (e_.error.diag.failedMark) {  // the group that failed is still open
+      const Level& level = m_.levels[m_.levelCount - 1];
+      from = level.nameOffset + level.nameLength + 1;
+    }
+    return placeFoldFailure(from, pos_);
+  }
   ++pos_;
   return 0;
+}
+
+// A failure found while the level [from, to) was folded stands at its
+// operator, which the fold counted among the level's operators of its kind.
+// A function's failure has placed itself.
+int Parser::placeFoldFailure(std::size_t from, std::size_t to) {
+  Diagnostics& d = e_.error.diag;
+  char mark = d.failedMark;
+  if (!mark) return 1;
+  d.failedMark = 0;
+  int depth = 0, seen = 0;
+  for (std::size_t i = from; i < to; ++i) {
+    char c = text_[i];
+    depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+    if (depth == 0 && c == mark && ++seen == d.failedCount) {
+      notePlace(e_, text_.data() + i);
+      return 1;
+    }
+  }
+  notePlace(e_, text_.data() + to);
+  return 1;
 }
 
 // A token: a call when "(" follows it (never a number), else an operand.
@@ -172,7 +215,10 @@ int Parser::operand() {
   Token token;
   std::size_t after = scanToken(text_, pos_, token);
   if (at(after) == '(') {
-    if (token.number || prev_ == '.') return fail(kMisplacedParen);
+    if (token.number || prev_ == '.') {
+      pos_ = after;  // the "(" is misplaced
+      return fail(kMisplacedParen);
+    }
     openCall(pos_, after - pos_);
     prev_ = '(';
     pos_ = after + 1;
@@ -185,7 +231,10 @@ int Parser::operand() {
 
 // A number read in one go; as a token, never a call.
 int Parser::numberOperand(double number, std::size_t after) {
-  if (at(after) == '(') return fail(kMisplacedParen);
+  if (at(after) == '(') {
+    pos_ = after;
+    return fail(kMisplacedParen);
+  }
   return place(number, after);
 }
 
@@ -203,7 +252,12 @@ int Parser::place(double value, std::size_t after) {
 int Parser::finish(double* value) {
   if (expectsOperand(prev_)) return fail(kMisplacedOperator);
   double result = 0.0;
-  if (evaluateLevel(e_, m_, 0, &result)) return 1;
+  if (evaluateLevel(e_, m_, 0, &result)) {
+    if (e_.error.last != kUnclosedParen) return placeFoldFailure(0, text_.size());
+    const Level& open = m_.levels[0];  // the outermost group left open
+    notePlace(e_, text_.data() + open.nameOffset + open.nameLength);
+    return 1;
+  }
   *value = result;
   return 0;
 }
@@ -316,7 +370,9 @@ int evaluateStripped(Engine& e, const char* text, std::size_t n, double* value) 
   copy.assign(text, n);
   for (const char* p = text + n; *p && *p != ';' && copy.size() < kWindowLength; ++p)
     if (kept(*p)) copy.push_back(*p);
-  return evaluateWindow(e, copy, value);
+  int status = evaluateWindow(e, copy, value);
+  if (e.error.diag.where) mapPlace(e, copy.data(), copy.size(), text);
+  return status;
 }
 
 }  // namespace
@@ -334,11 +390,13 @@ bool isBlankText(const char* text) {
 // One pass finds the window: it ends at the zero byte, at the first ";" or
 // after 4095 kept bytes.  Text without blanks before that is read in place.
 int calculateText(Engine& e, const char* text, double* value) {
+  e.error.diag.clear();
   std::size_t n = plainRun(text);
   bool blank = n < kWindowLength && text[n] && text[n] != ';';
   double result = 0.0;
   int status = blank ? evaluateStripped(e, text, n, &result)
                      : evaluateWindow(e, std::string_view(text, n), &result);
+  if (e.error.diag.where) mapPlace(e, text, n, std::string_view(text, n));  // read in place
   *value = status == 0 ? result : 0.0;
   return status;
 }
