@@ -18,6 +18,7 @@ bool keptByte(char c) { return static_cast<signed char>(c) > 32; }
 
 void notePlace(Engine& e, const char* at) {
   Diagnostics& d = e.error.diag;
+  d.clean = false;
   d.where = at;
   if (!e.recalculation || !e.recalculation->boundary) return;
   const symbols::Symbol* s = e.recalculation->boundary;

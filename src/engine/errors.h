@@ -25,8 +25,11 @@ struct Diagnostics {
   // to find in the text.  0: none pending.
   char failedMark = 0;
   int failedCount = 0;
+  bool clean = true;  // nothing written since the last clear: clearing costs one test
 
   void clear() {
+    if (clean) return;
+    clean = true;
     where = nullptr;
     failedMark = 0;
     offset = -1;

@@ -74,6 +74,7 @@ int foldPass(Engine& e, Node* first, Node*& end) {
     int code = kept != first ? fold(mark, kept[-1].value, value) : kNotThisPass;
     if (code > 0) {
       e.error.set(code);
+      e.error.diag.clean = false;
       e.error.diag.failedMark = op;
       e.error.diag.failedCount = seen;
       return 1;

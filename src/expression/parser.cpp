@@ -64,13 +64,16 @@ class Parser {
 
  private:
   char at(std::size_t i) const { return i < text_.size() ? text_[i] : kEnd; }
-  // Every refusal of the parser stands at the character being read.
-  int fail(int code) {
+  // Every refusal of the parser stands at the character being read.  Out
+  // of line, so that the paths of a text that reads well stay as they were.
+  int fail(int code, std::size_t ahead = 0) {
     e_.error.set(code);
-    notePlace(e_, text_.data() + pos_);
+    notePlace(e_, text_.data() + pos_ + ahead);
     return 1;
   }
   int placeFoldFailure(std::size_t from, std::size_t to);
+  int placeGroupFailure();
+  int placeLevelFailure();
   void openCall(std::size_t nameOffset, std::size_t nameLength);
   int resolveOperand(const Token& token, double& value);
   int infix(char c, ByteRule notAfter);
@@ -106,10 +109,8 @@ int Parser::resolveOperand(const Token& token, double& value) {
   }
   const symbols::Symbol* s = symbols::findSymbol(e_, e_.list(), e_.recalculation != nullptr, token.text, token.hash);
   if (!s) {
-    e_.error.set(kUndefined);
     e_.error.recordName(token.text);
-    notePlace(e_, text_.data() + pos_);
-    return 1;
+    return fail(kUndefined);
   }
   value = s->value;
   return 0;
@@ -119,11 +120,8 @@ int Parser::resolveOperand(const Token& token, double& value) {
 // infix or a sign at the start and after "(".  notAfter names the previous
 // marks that refuse it.
 int Parser::infix(char c, ByteRule notAfter) {
-  if (hasRule(prev_, notAfter)) return fail(kMisplacedOperator);
-  if (hasRule(at(pos_ + 1), kBadAfterOperator)) {
-    ++pos_;  // what follows is misplaced
-    return fail(kMisplacedOperator);
-  }
+  if (hasRule(prev_, notAfter) || hasRule(at(pos_ + 1), kBadAfterOperator))
+    return fail(kMisplacedOperator, hasRule(prev_, notAfter) ? 0 : 1);  // it, or what follows
   prev_ = c;
   ++pos_;
   return 0;
@@ -131,10 +129,7 @@ int Parser::infix(char c, ByteRule notAfter) {
 
 // "," starts the next argument; a sign after it applies to a 0 placed first.
 int Parser::comma() {
-  if (hasRule(at(pos_ + 1), kBadAfterComma)) {
-    ++pos_;
-    return fail(kMisplacedOperator);
-  }
+  if (hasRule(at(pos_ + 1), kBadAfterComma)) return fail(kMisplacedOperator, 1);
   prev_ = ',';
   ++pos_;
   char c = at(pos_);
@@ -165,20 +160,31 @@ int Parser::close() {
   } else if (expectsOperand(prev_)) {
     return fail(kMisplacedOperator);
   }
-  if (reduceGroup(e_, m_, text_)) {
-    if (e_.error.last == kUnopenedParen) {
-      notePlace(e_, text_.data() + pos_);
-      return 1;
-    }
-    std::size_t from = 0;
-    if (e_.error.diag.failedMark) {  // the group that failed is still open
-      const Level& level = m_.levels[m_.levelCount - 1];
-      from = level.nameOffset + level.nameLength + 1;
-    }
-    return placeFoldFailure(from, pos_);
-  }
+  if (reduceGroup(e_, m_, text_)) return placeGroupFailure();
   ++pos_;
   return 0;
+}
+
+// The group closed at pos_ failed.
+int Parser::placeGroupFailure() {
+  if (e_.error.last == kUnopenedParen) {
+    notePlace(e_, text_.data() + pos_);
+    return 1;
+  }
+  std::size_t from = 0;
+  if (e_.error.diag.failedMark) {  // the group that failed is still open
+    const Level& level = m_.levels[m_.levelCount - 1];
+    from = level.nameOffset + level.nameLength + 1;
+  }
+  return placeFoldFailure(from, pos_);
+}
+
+// The outermost level failed at the end of the text.
+int Parser::placeLevelFailure() {
+  if (e_.error.last != kUnclosedParen) return placeFoldFailure(0, text_.size());
+  const Level& open = m_.levels[0];  // the outermost group left open
+  notePlace(e_, text_.data() + open.nameOffset + open.nameLength);
+  return 1;
 }
 
 // A failure found while the level [from, to) was folded stands at its
@@ -215,10 +221,7 @@ int Parser::operand() {
   Token token;
   std::size_t after = scanToken(text_, pos_, token);
   if (at(after) == '(') {
-    if (token.number || prev_ == '.') {
-      pos_ = after;  // the "(" is misplaced
-      return fail(kMisplacedParen);
-    }
+    if (token.number || prev_ == '.') return fail(kMisplacedParen, after - pos_);  // at the "("
     openCall(pos_, after - pos_);
     prev_ = '(';
     pos_ = after + 1;
@@ -231,10 +234,7 @@ int Parser::operand() {
 
 // A number read in one go; as a token, never a call.
 int Parser::numberOperand(double number, std::size_t after) {
-  if (at(after) == '(') {
-    pos_ = after;
-    return fail(kMisplacedParen);
-  }
+  if (at(after) == '(') return fail(kMisplacedParen, after - pos_);
   return place(number, after);
 }
 
@@ -252,12 +252,7 @@ int Parser::place(double value, std::size_t after) {
 int Parser::finish(double* value) {
   if (expectsOperand(prev_)) return fail(kMisplacedOperator);
   double result = 0.0;
-  if (evaluateLevel(e_, m_, 0, &result)) {
-    if (e_.error.last != kUnclosedParen) return placeFoldFailure(0, text_.size());
-    const Level& open = m_.levels[0];  // the outermost group left open
-    notePlace(e_, text_.data() + open.nameOffset + open.nameLength);
-    return 1;
-  }
+  if (evaluateLevel(e_, m_, 0, &result)) return placeLevelFailure();
   *value = result;
   return 0;
 }

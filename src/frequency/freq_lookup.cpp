@@ -95,6 +95,7 @@ double evaluateFreqTab(Engine& e, double n, double c, bool& warned) {
   warned = code != 0;
   if (!warned) return v;
   e.error.set(engine::kFreqBase + code);
+  e.error.diag.clean = false;
   e.error.diag.file = table && *table >= 0 ? freqFileName(e, *table) : std::string();
   return v;
 }

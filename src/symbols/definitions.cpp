@@ -127,6 +127,7 @@ std::size_t refusalPlace(const Parsed& d, int code) {
 // and its place to the caller's text.
 int noteDefinition(Engine& e, const Parsed& d, std::string_view text, int status) {
   engine::Diagnostics& diag = e.error.diag;
+  diag.clean = false;
   diag.symbol.assign(d.name());
   engine::mapPlace(e, d.text.data(), d.text.size(), text);
   return status;

@@ -78,8 +78,8 @@ const PlaceCase kPlaces[] = {
     {"x/2 + 1/zero", true, 8, 7, "division by zero"},
     {"x/2/zero", true, 8, 3, "division by zero"},
     {"SQRT(1/(x-2))", true, 8, 6, "division by zero"},
-    {"1 + LOG(0)", true, 23, 4, "an argument outside the function's domain"},
-    {"(0-2)^0.5", true, 23, 5, "an argument outside the function's domain"},
+    {"1 + LOG(0)", true, 23, 4, ""},  // "Argument out of range" says it
+    {"(0-2)^0.5", true, 23, 5, ""},
     {"1 + SQTR(x)", false, 20, 4, "unknown function SQTR, taken as 0"},
 };
 

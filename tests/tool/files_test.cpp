@@ -35,7 +35,7 @@ TEST(ToolShow, ListsTheSymbolsAndWhyEachDroppedLineDropped) {
   std::string file = dir.write("set.sym", kBrokenFile);
   dir.write("set.fr0", "0 4.5\n10 4.3\n");
   Output r = runTool({"show", file});
-  ASSERT_EQ(r.exit, 0) << r.err;
+  ASSERT_EQ(r.exit, 1) << r.err;  // it lists dropped lines
   EXPECT_TRUE(hasLine(r.out, {"set.sym: 4 symbols, unit codes 2 3 1 0 5"})) << r.out;
   const std::vector<std::string> kept[] = {
       {"0", "a", "2"}, {"1", "c", "3"}, {"2", "g", "LOG10(FREQTAB(0,1)-4)"}, {"3", "n", "1"}};
@@ -72,10 +72,10 @@ TEST(ToolShow, AnUnendedLastLineIsListedOrReportedNeverLost) {
   TempDir dir;
   std::string file = dir.write("u.sym", std::string(kHeader) + "a=1\r\nlast=a+1");
   Output r = runTool({"show", file});
-  ASSERT_EQ(r.exit, 0) << r.err;
   bool listed = hasLine(r.out, {"1", "last", "2", "a+1"});
   bool reported = hasLine(r.out, {"3", "last=a+1", "no line break"});
   EXPECT_NE(listed, reported) << r.out;  // the library reads it, or the tool says it did not
+  EXPECT_EQ(r.exit, reported ? 1 : 0) << r.err;
 }
 
 TEST(ToolShow, ShowsValuesAtTheFrequencyAndSplitsComments) {

@@ -512,9 +512,12 @@ void ModelCheck::checkTable(const SymbolSet& set, int n, const std::vector<Table
           u.call + " asks for column " + std::to_string(u.valueColumn) + ", but " +
               quoted(t.path) + " has " + std::to_string(columns) +
               (columns == 1 ? " column" : " columns") + " after the frequency");
-    else
+    else {
+      Problem named = o.problem;
+      named.file.clear();  // the message names it already
       add(u.line, u.column, Severity::Error, "table-refused",
-          u.call + ": " + quoted(t.path) + " is refused: " + describe(o.problem));
+          u.call + ": " + quoted(t.path) + " is refused: " + describe(named));
+    }
   }
 }
 

@@ -32,6 +32,7 @@ struct Options {
   ShowOptions show;
   SweepOptions sweep;
   std::string from, to, points = "21", digits = "15";
+  bool sweepCsv = false;
   DepsOptions deps;
   EditOptions set, rm;
   ReplOptions repl;
@@ -71,12 +72,14 @@ Route addEval(CLI::App& app, Options& o) {
       ->type_name("NAME=VALUE")
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  c->add_flag("--strict", o.eval.strict, "a warning is an error (exit 1)");
   return withFrequency(c, o, o.eval, runEval);
 }
 
 Route addShow(CLI::App& app, Options& o) {
   CLI::App* c = app.add_subcommand("show", "List a symbol file's symbols, and the lines that did not define");
   c->add_option("FILE", o.show.file, "the symbol file")->type_name("")->required();
+  c->add_flag("--strict", o.show.strict, "a warning is an error (exit 1)");
   return withFrequency(c, o, o.show, runShow);
 }
 
@@ -93,8 +96,14 @@ Route addSweep(CLI::App& app, Options& o) {
   c->add_option("--symbols", o.sweep.symbols, "the symbols to show (default: all)")
       ->type_name("NAME,...")
       ->delimiter(',');
-  c->add_flag("--csv", o.sweep.csv, "write CSV instead of a table");
-  c->add_option("--plot", o.sweep.plot, "also write an SVG chart to this file")->type_name("OUT.svg");
+  c->add_option("--format", o.sweep.format, "how the values are written")
+      ->type_name("table|csv|json")
+      ->capture_default_str()
+      ->check(CLI::IsMember({"table", "csv", "json"}));
+  c->add_flag("--csv", o.sweepCsv, "the same as --format csv");
+  c->add_option("--plot", o.sweep.plot, "also write a chart to this file, SVG or PNG by its extension")
+      ->type_name("OUT.svg|OUT.png");
+  c->add_flag("--strict", o.sweep.strict, "a warning is an error (exit 1)");
   c->add_option("--unit", o.sweep.unit, "the frequency unit, for the headings (e.g. GHz)")
       ->type_name("TEXT");
   c->add_option("--digits", o.digits, "significant digits of the values")
@@ -106,6 +115,7 @@ Route addSweep(CLI::App& app, Options& o) {
             o.sweep.to = *parseNumber(o.to);
             o.sweep.points = *parseInt(o.points);
             o.sweep.digits = *parseInt(o.digits);
+            if (o.sweepCsv) o.sweep.format = "csv";
             return runSweep(o.sweep, std::cout, std::cerr);
           }};
 }

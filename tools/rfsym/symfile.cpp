@@ -125,8 +125,8 @@ Problem reasonFor(const SymbolSet& scratch, const FileLine& line) {
   Outcome o = scratch.probe(line.text);
   if (!o.ok) return o.problem;
   if (line.kind == LineKind::Unended)
-    return Problem{0, "the last line has no line break, so it is not read"};
-  return Problem{0, "dropped while reading, although it defines on its own"};
+    return toolProblem("the last line has no line break, so it is not read");
+  return toolProblem("dropped while reading, although it defines on its own");
 }
 
 }  // namespace
