@@ -363,6 +363,76 @@ TEST(ToolSweep, WritesAChartWithOnePathPerSymbol) {
   }
 }
 
+TEST(ToolSweep, WritesJsonAndRefusesAChartOfAnotherKind) {
+  TempDir dir;
+  std::string file = dir.write("s.sym", kSweepFile);
+  Output json = runTool({"sweep", file, "--from", "1", "--to", "2", "--points", "2", "--format", "json"});
+  EXPECT_EQ(json.exit, 0) << json.err;
+  EXPECT_EQ(json.out, "[\n  {\"FREQ\": 1, \"a\": 2, \"b\": 3},\n  {\"FREQ\": 2, \"a\": 4, \"b\": 5}\n]\n");
+  std::string failing = dir.write("l.sym", std::string(kHeader) + "r=LOG(FREQ()-2)\r\n");
+  Output gap = runTool({"sweep", failing, "--from", "3", "--to", "2", "--points", "2", "--format", "json"});
+  EXPECT_EQ(gap.out, "[\n  {\"FREQ\": 3, \"r\": 0},\n  {\"FREQ\": 2, \"r\": null}\n]\n");
+  for (const char* name : {"chart.pdf", "chart", "chart.svg.txt"}) {
+    SCOPED_TRACE(name);
+    Output r = runTool({"sweep", file, "--from", "1", "--to", "2", "--plot", dir.path(name)});
+    EXPECT_EQ(r.exit, 2);
+    EXPECT_NE(r.err.find("written as .svg or .png"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(fileExists(dir.path(name)));
+  }
+}
+
+TEST(ToolSweep, APngNameGetsARealPng) {
+  std::string patch = std::string(RFSYM_EXAMPLES) + "/patch/patch.sym";
+  TempDir dir;
+  std::string png = dir.path("patch.PNG");
+  Output r = runTool({"sweep", patch, "--from", "1", "--to", "6", "--points", "26", "--symbols",
+                      "erf,tand", "--unit", "GHz", "--plot", png});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  std::string bytes = readFile(png);
+  ASSERT_GT(bytes.size(), 1000u);
+  EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  // The IHDR chunk: width and height, big-endian, after the signature and its header.
+  auto word = [&](std::size_t at) {
+    return (static_cast<unsigned char>(bytes[at]) << 24) | (static_cast<unsigned char>(bytes[at + 1]) << 16) |
+           (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]);
+  };
+  EXPECT_EQ(bytes.substr(12, 4), "IHDR");
+  EXPECT_EQ(word(16), 960u);
+  EXPECT_GT(word(20), 540u);  // erf and tand differ far more than tenfold: two panels
+}
+
+TEST(ToolSweep, NamesTheSymbolOfAWarningAndStrictFailsOnIt) {
+  TempDir dir;
+  std::string file = dir.write("w.sym", std::string(kHeader) + "a=1\r\nw = a + FREQTAB(3, 1)\r\n");
+  std::vector<std::string> args{"sweep", file, "--from", "1", "--to", "2", "--points", "2", "--csv"};
+  Output r = runTool(args);
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_EQ(r.out, "FREQ,a,w\n1,1,1\n2,1,1\n");
+  EXPECT_TRUE(hasLine(r.err, {"rfsym: warning: at FREQ 1 and 1 more points, symbol 'w', line 3:",
+                              "(code 101: the table file cannot be opened, ", "w.fr3)"}))
+      << r.err;
+  EXPECT_NE(r.err.find("\n  w = a + FREQTAB(3, 1)\n          ^\n"), std::string::npos) << r.err;
+  args.push_back("--strict");
+  Output strict = runTool(args);
+  EXPECT_EQ(strict.exit, 1);
+  EXPECT_TRUE(hasLine(strict.err, {"rfsym: error: at FREQ 1", "symbol 'w', line 3"})) << strict.err;
+}
+
+TEST(ToolShow, NamesTheSymbolOfAWarningAndStrictFailsOnIt) {
+  TempDir dir;
+  std::string file = dir.write("f.sym", std::string(kHeader) + "x = 2\r\ny = x * SQTR(x)\r\n");
+  Output r = runTool({"show", file});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "rfsym: warning: symbol 'y', line 3: Syntax error (code 20: unknown function SQTR, "
+            "taken as 0)\n  y = x * SQTR(x)\n          ^\n");
+  Output strict = runTool({"show", "--strict", file});
+  EXPECT_EQ(strict.exit, 1);
+  EXPECT_TRUE(hasLine(strict.err, {"rfsym: error: symbol 'y', line 3"})) << strict.err;
+  EXPECT_TRUE(hasLine(strict.out, {"y", "0", "x*SQTR(x)"})) << strict.out;  // the listing stays
+}
+
 // ---- repl -----------------------------------------------------------------------
 
 TEST(ToolRepl, DefinesEvaluatesDeletesAndSaves) {
