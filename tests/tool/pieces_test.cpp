@@ -303,6 +303,19 @@ TEST(ToolPlot, RangesApartMoreThanTenfoldGetPanelsOfTheirOwn) {
   EXPECT_EQ(occurrences(renderSvg(one), "rotate(-90"), 1);
 }
 
+TEST(ToolRepl, TabCompletesSymbolsBuiltinsAndCommands) {
+  SymbolSet set = SymbolSet::scratch();
+  ASSERT_TRUE(set.define("freq0=2").ok);
+  ASSERT_TRUE(set.define("fringe=3").ok);
+  ASSERT_TRUE(set.define("Sq=1").ok);
+  EXPECT_EQ(completionsOf(set, "fr"),
+            (std::vector<std::string>{"freq0", "fringe", "FREQ(", "FREQTAB(", "freq"}));
+  EXPECT_EQ(completionsOf(set, "sq"), (std::vector<std::string>{"SQRT("}));  // symbols keep their case
+  EXPECT_EQ(completionsOf(set, "Sq"), (std::vector<std::string>{"Sq", "SQRT("}));
+  EXPECT_EQ(completionsOf(set, "sa"), (std::vector<std::string>{"save"}));
+  EXPECT_EQ(completionsOf(set, "zz"), std::vector<std::string>{});
+}
+
 // ---- sweep frequencies ----------------------------------------------------------------
 
 TEST(ToolSweepFrequencies, SpaceEvenlyOrInRatioAndEndOnTheLastFrequency) {

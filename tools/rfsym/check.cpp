@@ -129,6 +129,11 @@ DefinitionText readDefinitionText(std::string_view line) {
   return d;
 }
 
+const std::vector<std::string>& builtinNames() {
+  static const std::vector<std::string> names(std::begin(kBuiltins), std::end(kBuiltins));
+  return names;
+}
+
 bool isBuiltinName(std::string_view name) {
   std::string u = upper(name);
   for (const char* b : kBuiltins)
@@ -361,8 +366,7 @@ void ModelCheck::checkUse(const ModelLine& m, const NameUse& u, std::size_t inde
   int line = m.line.number;
   if (u.call) {
     if (isBuiltinName(u.name)) return;
-    std::vector<std::string> builtins(std::begin(kBuiltins), std::end(kBuiltins));
-    std::string near = closestName(u.name, builtins, true);
+    std::string near = closestName(u.name, builtinNames(), true);
     add(line, u.column, Severity::Warning, "unknown-function",
         "unknown function " + quoted(u.name) + ", taken as 0" +
             (near.empty() ? "" : "; did you mean " + near + "?"));

@@ -50,6 +50,8 @@ struct DefinitionText {
 };
 DefinitionText readDefinitionText(std::string_view line);
 
+// The names of the built-in functions and constants, upper case.
+const std::vector<std::string>& builtinNames();
 // Whether name (any letter case) is a built-in function or constant.
 bool isBuiltinName(std::string_view name);
 // The edit distance of a and b: insertions, deletions, substitutions and

@@ -68,6 +68,10 @@ struct ReplOptions {
   std::string file;  // empty: an empty set without a file
   std::optional<double> frequency;
 };
+// What Tab completes word to in the session: the set's symbols, then the
+// built-ins (with their "(") and the commands that begin with it, in that
+// order, each once.  A built-in matches in any letter case.
+std::vector<std::string> completionsOf(const SymbolSet& set, std::string_view word);
 // Reads commands from in, with line editing and history when in is the
 // terminal (interactive).
 int runRepl(const ReplOptions& options, std::istream& in, std::ostream& out, std::ostream& err,
