@@ -465,6 +465,19 @@ TEST(ToolRepl, DefinesEvaluatesDeletesAndSaves) {
   EXPECT_EQ(readFile(out), std::string(kHeader) + "a=2\r\nb=a*3;triple\r\n");
 }
 
+TEST(ToolRepl, ShowsWhereATypedLineFailed) {
+  Output r = runTool({"repl"}, "a = 2\nc = 1 + * 2\nb = a * SQTR(a)\na + zz\n");
+  EXPECT_EQ(r.out, "a = 2\nb = 0\n");
+  EXPECT_EQ(r.err,
+            "error: Syntax error (code 4: an operator stands where an operand is expected)\n"
+            "  c = 1 + * 2\n          ^\n"
+            "warning: Syntax error (code 20: unknown function SQTR, taken as 0)\n"
+            "  b = a * SQTR(a)\n          ^\n"
+            "error: status 1: Symbol 'zz' is not defined (code 7)\n"
+            "  a + zz\n      ^\n"
+            "unsaved changes dropped\n");
+}
+
 TEST(ToolRepl, OpensAFileListsItAndReportsUnsavedChanges) {
   TempDir dir;
   std::string file = dir.write("r.sym", std::string(kHeader) + "w=2\r\nv=w*zz\r\n");

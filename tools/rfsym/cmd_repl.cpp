@@ -47,8 +47,14 @@ struct Session {
 
 void fail(Session& s, const std::string& what) { s.err << "error: " << what << '\n'; }
 
-void warn(Session& s, const Problem& p) {
-  if (p.code != 0) s.err << "warning: " << describe(p) << '\n';
+// A failure of the text typed, with a caret under its place.
+void failOn(Session& s, const std::string& what, const std::string& line, const Problem& p) {
+  fail(s, what);
+  s.err << caretLines(line, p.offset);
+}
+
+void warn(Session& s, const Problem& p, const std::string& line = {}) {
+  if (p.code != 0) s.err << "warning: " << describe(p) << '\n' << caretLines(line, p.offset);
 }
 
 // The words of a command line after its first.
@@ -63,16 +69,16 @@ std::vector<std::string> argumentsOf(const std::string& line) {
 
 void define(Session& s, const std::string& line) {
   Outcome o = s.set.define(line);
-  if (!o.ok) return fail(s, describe(o.problem));
-  warn(s, o.problem);
+  if (!o.ok) return failOn(s, describe(o.problem), line, o.problem);
+  warn(s, o.problem, line);
   s.dirty = true;
   s.out << removeBlanks(line.substr(0, line.find('='))) << " = " << formatNumber(o.value) << '\n';
 }
 
 void evaluate(Session& s, const std::string& line) {
   Outcome o = s.set.evaluate(line, {});
-  if (!o.ok) return fail(s, "status " + std::to_string(o.status) + ": " + describe(o.problem));
-  warn(s, o.problem);
+  if (!o.ok) return failOn(s, "status " + std::to_string(o.status) + ": " + describe(o.problem), line, o.problem);
+  warn(s, o.problem, line);
   s.out << formatNumber(o.value) << '\n';
 }
 

@@ -234,12 +234,20 @@ Outcome SymbolSet::define(std::string_view definition) const {
   std::string text(definition);
   takeLastError();
   int status;
-  if (has(name) && rfsym_findCurrentSymbol(engine(), index_, name.c_str()) == RFSYM_OK)
+  bool appended = false;
+  if (has(name) && rfsym_findCurrentSymbol(engine(), index_, name.c_str()) == RFSYM_OK) {
     status = rfsym_setCurrentSymbol(engine(), index_, text.c_str());  // in place; keeps its position
-  else
+  } else {
     status = rfsym_addSymbol(engine(), index_, std::string(definition.substr(0, eq)).c_str(),
                        text.c_str() + eq + 1);
+    appended = true;
+  }
   Outcome o = outcomeOf(status);
+  // The place is in the expression addSymbol was given, or (code 15) in
+  // another symbol's: make it one in the whole definition, or none.
+  int& at = o.problem.offset;
+  if (o.problem.code == 15) at = -1;
+  else if (appended && at >= 0) at += static_cast<int>(eq) + 1;
   if (o.ok) rfsym_getSymbolValue(engine(), index_, name.c_str(), &o.value);
   return o;
 }
