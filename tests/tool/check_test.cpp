@@ -28,7 +28,7 @@ const CheckCase kCheckCases[] = {
     {"clean.sym", 0, "clean.sym:3:1: info: 'r' is not used by any other symbol\n"},
     {"dropped.sym", 1,
      "dropped.sym:3:1: info: 'r' is not used by any other symbol\n"
-     "dropped.sym:4:1: error: the line does not become a symbol: Syntax error (code 4: an "
+     "dropped.sym:4:5: error: the line does not become a symbol: Syntax error (code 4: an "
      "operator stands where an operand is expected)\n"},
     {"order.sym", 1,
      "order.sym:2:3: error: 'eta0' is defined later, on line 3: a symbol can only use the "
@@ -41,8 +41,10 @@ const CheckCase kCheckCases[] = {
      "unknown_function.sym:2:3: warning: unknown function 'SQTR', taken as 0; did you mean "
      "SQRT?\n"},
     {"undefined.sym", 1,
-     "undefined.sym:1:1: info: 'width' is not used by any other symbol\n"
-     "undefined.sym:2:3: error: 'widht' is not defined; did you mean width?\n"},
+     "undefined.sym:2:3: error: 'widht' is not defined; did you mean width?\n"
+     "undefined.sym:3:3: error: 'EPS' is not defined; did you mean the built-in EPS0, called with "
+     "parentheses?\n"
+     "undefined.sym:4:5: error: 'PI' is not defined; the built-in PI is called with parentheses\n"},
     {"high_byte.sym", 1,
      "high_byte.sym:1:1: warning: bytes from 0x80 up are blanks to the language and are "
      "removed: '\xce\xb5r' reads as 'r'\n"

@@ -407,8 +407,12 @@ void ModelCheck::checkUse(const ModelLine& m, const NameUse& u, std::size_t inde
   }
   std::string near = closestName(u.name, candidateNames(), false);
   std::string hint = near.empty() ? "" : "; did you mean " + near + "?";
-  if (near.empty() && isBuiltinName(u.name))
-    hint = "; the built-in is written with parentheses: " + upper(u.name) + "()";
+  if (near.empty() && isBuiltinName(u.name)) {
+    hint = "; the built-in " + upper(u.name) + " is called with parentheses";
+  } else if (near.empty()) {
+    std::string builtin = closestName(u.name, builtinNames(), true);
+    if (!builtin.empty()) hint = "; did you mean the built-in " + builtin + ", called with parentheses?";
+  }
   add(line, u.column, Severity::Error, "undefined", quoted(u.name) + " is not defined" + hint);
 }
 
@@ -419,7 +423,9 @@ void ModelCheck::checkNames() {
     for (const NameUse& u : m.text.uses) checkUse(m, u, i, explained);
     if (m.kept || explained) continue;
     std::string reason = describe(m.reason);
-    add(m.line.number, m.text.nameColumn, Severity::Error, "dropped",
+    // The library places its refusal in the line; the tool's own reasons have no place.
+    int column = m.reason.offset >= 0 ? m.reason.offset + 1 : m.text.nameColumn;
+    add(m.line.number, column, Severity::Error, "dropped",
         "the line does not become a symbol: " + (reason.empty() ? "refused by the library" : reason));
   }
 }
