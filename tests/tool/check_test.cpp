@@ -108,6 +108,28 @@ TEST(ToolCheck, TheFrequencyOptionReadsTheTablesThere) {
   EXPECT_EQ(low.exit, 0) << low.out;
 }
 
+// docs/tool.md shows check on the example with one of every mistake: the
+// listing there is what the tool writes.
+TEST(ToolCheck, TheDocumentedListingIsTheRealOne) {
+  const std::string source = RFSYM_SOURCE;
+  std::string doc = readFile(source + "/docs/tool.md");
+  const std::string command = "$ rfsym check examples/check/cavity.sym\n";
+  std::size_t at = doc.find(command);
+  ASSERT_NE(at, std::string::npos);
+  at += command.size();
+  std::string shown = doc.substr(at, doc.find("```", at) - at);
+  Output r = runTool({"check", source + "/examples/check/cavity.sym"});
+  EXPECT_EQ(r.exit, 1);
+  std::string out = r.out;
+  for (std::size_t p = out.find(source + "/"); p != std::string::npos; p = out.find(source + "/", p))
+    out.erase(p, source.size() + 1);
+  EXPECT_EQ(out, shown);
+  Output j = runTool({"check", "--format", "json", source + "/examples/check/cavity.sym"});
+  for (const char* kind : {"order", "cycle", "undefined", "unknown-function", "high-byte", "dropped",
+                           "table-missing", "table-text", "table-columns", "unused"})
+    EXPECT_NE(j.out.find("\"kind\": \"" + std::string(kind) + "\""), std::string::npos) << kind;
+}
+
 TEST(CheckPieces, EditDistanceCountsASwapOnce) {
   struct Case {
     const char* a;

@@ -302,6 +302,7 @@ class ModelCheck {
   std::vector<ModelLine> lines_;
   std::unordered_map<std::string, std::vector<std::size_t>> definedAt_;  // name -> lines_ indexes
   std::set<std::string> cyclesSeen_;
+  std::set<std::pair<int, std::string>> usesSeen_;  // line and name of each use told
   std::vector<Finding> findings_;
 };
 
@@ -372,6 +373,7 @@ void ModelCheck::checkUse(const ModelLine& m, const NameUse& u, std::size_t inde
             (near.empty() ? "" : "; did you mean " + near + "?"));
     return;
   }
+  if (!usesSeen_.emplace(line, u.name).second) return;  // one finding a name a line
   auto at = definedAt_.find(u.name);
   std::size_t before = 0, after = 0;
   bool hasBefore = false, hasAfter = false;
@@ -491,13 +493,16 @@ void ModelCheck::checkTable(const SymbolSet& set, int n, const std::vector<Table
             ", which cannot be read: its values are 0");
     return;
   }
+  // The first row of another width refuses the table; the rows after it add nothing.
   std::size_t width = t.rows.empty() ? 0 : t.rows.front().tokens.size();
   for (const TableRow& row : t.rows)
-    if (row.tokens.size() != width)
+    if (row.tokens.size() != width) {
       findings_.push_back({t.path, row.line, row.tokens.front().column, Severity::Error,
                            "table-row", "the row has " + std::to_string(row.tokens.size()) +
                                " numbers and the first row " + std::to_string(width) +
                                ": the whole table is refused"});
+      break;
+    }
   for (const TableRow& row : t.rows)
     for (const TableToken& token : row.tokens)
       if (!parseNumber(token.text)) {
