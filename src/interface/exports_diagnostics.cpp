@@ -15,7 +15,7 @@ namespace {
 // A text the engine holds copied into the caller's buffer: cut to fit, zero
 // terminated, the rest of the buffer zeroed.
 int copyOut(rfsym_engine* h, char* buffer, int size, const std::string& (*pick)(rfsym::Engine&)) {
-  if (!buffer || size <= 0) return misuse(h);
+  if (!buffer || size <= 0) return misuse();
   return guarded(h, [&](rfsym::Engine& e) {
     const std::string& text = pick(e);
     auto room = static_cast<std::size_t>(size) - 1;
@@ -29,7 +29,7 @@ int copyOut(rfsym_engine* h, char* buffer, int size, const std::string& (*pick)(
 extern "C" {
 
 int rfsym_errorPosition(rfsym_engine* h, int* offset) {
-  if (!offset) return misuse(h);
+  if (!offset) return misuse();
   return guarded(h, [&](rfsym::Engine& e) {
     *offset = e.error.diag.offset;
     return static_cast<int>(kOk);
@@ -37,7 +37,7 @@ int rfsym_errorPosition(rfsym_engine* h, int* offset) {
 }
 
 int rfsym_errorReason(rfsym_engine* h, int code, char* buffer, int size) {
-  if (!buffer || size <= 0) return misuse(h);
+  if (!buffer || size <= 0) return misuse();
   return guarded(h, [&](rfsym::Engine& e) {
     std::string reason = reasonText(code);
     const std::string& function = e.error.diag.function;

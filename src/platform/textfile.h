@@ -1,5 +1,5 @@
-// Text-mode files as the library's original hosts wrote them: a line feed
-// reaches the disk as CR LF; on reading every CR is dropped wherever it
+// Text-mode files, the form of symbol and frequency files on disk: a line
+// feed reaches the disk as CR LF; on reading every CR is dropped wherever it
 // stands and a byte 26 (Ctrl-Z) ends the file.
 #pragma once
 

@@ -72,10 +72,19 @@ TEST(ToolShow, AnUnendedLastLineIsListedOrReportedNeverLost) {
   TempDir dir;
   std::string file = dir.write("u.sym", std::string(kHeader) + "a=1\r\nlast=a+1");
   Output r = runTool({"show", file});
-  bool listed = hasLine(r.out, {"1", "last", "2", "a+1"});
-  bool reported = hasLine(r.out, {"3", "last=a+1", "no line break"});
-  EXPECT_NE(listed, reported) << r.out;  // the library reads it, or the tool says it did not
-  EXPECT_EQ(r.exit, reported ? 1 : 0) << r.err;
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_TRUE(hasLine(r.out, {"u.sym: 2 symbols"})) << r.out;
+  EXPECT_TRUE(hasLine(r.out, {"1", "last", "2", "a+1"})) << r.out;  // the library reads it
+  EXPECT_FALSE(hasLine(r.out, {"did not become"})) << r.out;
+}
+
+TEST(ToolShow, AnUnendedLastLineThatDropsIsReportedWithTheLibrarysReason) {
+  TempDir dir;
+  std::string file = dir.write("v.sym", std::string(kHeader) + "a=1\r\nlast=zz");
+  Output r = runTool({"show", file});
+  ASSERT_EQ(r.exit, 1) << r.err;  // it lists a dropped line
+  EXPECT_TRUE(hasLine(r.out, {"1 line of the file did not become a symbol"})) << r.out;
+  EXPECT_TRUE(hasLine(r.out, {"3", "last=zz", "Symbol 'zz' is not defined"})) << r.out;
 }
 
 TEST(ToolShow, ShowsValuesAtTheFrequencyAndSplitsComments) {

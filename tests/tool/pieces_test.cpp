@@ -115,7 +115,8 @@ TEST(ToolSymbolFile, SplitsTheFileAsTheReaderDoes) {
   const std::string longLine = "x=" + std::string(3000, '1');
   const Case cases[] = {
       {"a=1\r\nb=2\r\n", {{1, "a=1", LineKind::Definition}, {2, "b=2", LineKind::Definition}}},
-      {"a=1\nlast=2", {{1, "a=1", LineKind::Definition}, {2, "last=2", LineKind::Unended}}},
+      {"a=1\nlast=2", {{1, "a=1", LineKind::Definition}, {2, "last=2", LineKind::Definition}}},
+      {"a=1\n>  1 2", {{1, "a=1", LineKind::Definition}, {2, ">  1 2", LineKind::Header}}},
       {"a=1\n\x1a" "b=2\n", {{1, "a=1", LineKind::Definition}}},  // Ctrl-Z ends the file
       {"a\r=\r1\n", {{1, "a=1", LineKind::Definition}}},           // every CR is dropped
       {">  1 2\n;note\n\n  \t\n",

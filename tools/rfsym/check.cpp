@@ -312,7 +312,7 @@ void ModelCheck::readLines(const SymbolSet& set) {
   std::map<int, Problem> reasons;
   for (DroppedLine& d : dropped) reasons[d.line.number] = d.reason;
   for (const FileLine& l : all) {
-    if (l.kind != LineKind::Definition && l.kind != LineKind::Unended) continue;
+    if (l.kind != LineKind::Definition) continue;
     ModelLine m{l, readDefinitionText(l.text), true, {}};
     auto r = reasons.find(l.number);
     if (r != reasons.end()) {

@@ -58,7 +58,7 @@ PlacedProblem placeOfSymbol(const Problem& problem, const std::vector<FileLine>&
   if (problem.symbol.empty()) return placed;
   placed.where = "symbol '" + problem.symbol + "'";
   for (const FileLine& l : lines)
-    if ((l.kind == LineKind::Definition || l.kind == LineKind::Unended) &&
+    if (l.kind == LineKind::Definition &&
         parseDefinition(l.text).name == problem.symbol) {
       placed.where += ", line " + std::to_string(l.number);
       placed.text = l.text;

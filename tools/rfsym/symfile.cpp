@@ -29,25 +29,21 @@ bool isNameChar(char c) {
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // What the reader does with a line once its trailing blanks are gone.
-LineKind classify(const std::string& text, bool ended) {
+LineKind classify(const std::string& text) {
   std::string bare = removeBlanks(text);
   if (bare.empty()) return LineKind::Ignored;
   if (bare.front() == ';') return LineKind::Comment;  // the library drops it silently, by design
-  if (!ended) return LineKind::Unended;
   return text.front() == '>' ? LineKind::Header : LineKind::Definition;
 }
 
 // Appends one reader line.
-void emit(std::vector<FileLine>& lines, int number, std::string_view raw, bool ended) {
+void emit(std::vector<FileLine>& lines, int number, std::string_view raw) {
   std::string text = trimRight(raw);
-  lines.push_back(FileLine{number, text, classify(text, ended)});
+  lines.push_back(FileLine{number, text, classify(text)});
 }
 
-// A line that may have become a symbol.  An unended last line counts too,
-// in case the library reads it after all.
-bool isCandidate(const FileLine& line) {
-  return line.kind == LineKind::Definition || line.kind == LineKind::Unended;
-}
+// A line that may have become a symbol.
+bool isCandidate(const FileLine& line) { return line.kind == LineKind::Definition; }
 
 // Whether line i of the file became symbol k, matched in file order.  A name
 // that comes again later must match the stored expression too, so that the
@@ -124,8 +120,6 @@ SymbolSet openScratch(const fs::path& file, const std::string& lines) {
 Problem reasonFor(const SymbolSet& scratch, const FileLine& line) {
   Outcome o = scratch.probe(line.text);
   if (!o.ok) return o.problem;
-  if (line.kind == LineKind::Unended)
-    return toolProblem("the last line has no line break, so it is not read");
   return toolProblem("dropped while reading, although it defines on its own");
 }
 
@@ -139,13 +133,13 @@ std::vector<FileLine> splitSymbolFile(std::string_view contents) {
     if (c == kEndOfFile) break;
     if (c == '\r') continue;  // text mode drops every carriage return
     if (c == '\n') {
-      emit(lines, number++, raw, true);
+      emit(lines, number++, raw);
       raw.clear();
     } else {
       raw.push_back(c);
     }
   }
-  if (!raw.empty()) emit(lines, number, raw, false);
+  if (!raw.empty()) emit(lines, number, raw);  // the reader reads an unended last line too
   return lines;
 }
 

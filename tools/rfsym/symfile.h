@@ -16,11 +16,11 @@ enum class LineKind {
   Definition,  // handed to the library as name=expression
   Comment,     // begins with ";": read past, and not kept by a save
   Ignored,     // empty
-  Unended,     // the last line, without a line break: the reader may leave it unread
 };
 
 // One line as the library's reader sees it: carriage returns dropped, the
-// trailing blanks removed, whatever its length.
+// trailing blanks removed, whatever its length.  A last line without a line
+// break is a line like any other.
 struct FileLine {
   int number = 0;  // 1-based line number in the file
   std::string text;
@@ -47,8 +47,7 @@ struct DroppedLine {
   Problem reason;  // code 0 when the tool could not reproduce the failure
 };
 
-// The definition lines (and an unended last line) that have no symbol in
-// set, which was opened from these lines, in file order.
+// The definition lines that have no symbol in set, which was opened from these lines, in file order.
 std::vector<FileLine> findDroppedLines(const SymbolSet& set, const std::vector<FileLine>& lines);
 
 // The dropped lines of set with their reasons.  Each is defined again in a
