@@ -55,4 +55,8 @@ class TextLineReader {
 // the link stays.
 bool writeTextFileAtomic(const std::string& path, std::string_view text);
 
+// writeTextFileAtomic for bytes that reach the disk as they are, without the
+// text-mode conversion: the tool's edits keep a file's own line ends.
+bool writeFileAtomic(const std::string& path, std::string_view bytes);
+
 }  // namespace rfsym::platform

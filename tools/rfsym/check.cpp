@@ -36,7 +36,7 @@ std::string upper(std::string_view s) {
   return u;
 }
 
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string inQuotes(std::string_view s) { return "'" + std::string(s) + "'"; }
 
 // The end of the number token that begins at i: digits and dots, then an
 // exponent with its sign and digits, as the scanner takes them.
@@ -369,7 +369,7 @@ void ModelCheck::checkUse(const ModelLine& m, const NameUse& u, std::size_t inde
     if (isBuiltinName(u.name)) return;
     std::string near = closestName(u.name, builtinNames(), true);
     add(line, u.column, Severity::Warning, "unknown-function",
-        "unknown function " + quoted(u.name) + ", taken as 0" +
+        "unknown function " + inQuotes(u.name) + ", taken as 0" +
             (near.empty() ? "" : "; did you mean " + near + "?"));
     return;
   }
@@ -396,13 +396,13 @@ void ModelCheck::checkUse(const ModelLine& m, const NameUse& u, std::size_t inde
   }
   if (hasBefore) {
     add(line, u.column, Severity::Error, "dropped-use",
-        quoted(u.name) + " is defined on line " + std::to_string(lines_[before].line.number) +
+        inQuotes(u.name) + " is defined on line " + std::to_string(lines_[before].line.number) +
             ", but that line did not become a symbol");
     return;
   }
   if (hasAfter) {
     add(line, u.column, Severity::Error, "order",
-        quoted(u.name) + " is defined later, on line " +
+        inQuotes(u.name) + " is defined later, on line " +
             std::to_string(lines_[after].line.number) +
             ": a symbol can only use the symbols above it");
     return;
@@ -415,7 +415,7 @@ void ModelCheck::checkUse(const ModelLine& m, const NameUse& u, std::size_t inde
     std::string builtin = closestName(u.name, builtinNames(), true);
     if (!builtin.empty()) hint = "; did you mean the built-in " + builtin + ", called with parentheses?";
   }
-  add(line, u.column, Severity::Error, "undefined", quoted(u.name) + " is not defined" + hint);
+  add(line, u.column, Severity::Error, "undefined", inQuotes(u.name) + " is not defined" + hint);
 }
 
 void ModelCheck::checkNames() {
@@ -440,8 +440,8 @@ void ModelCheck::checkHighBytes() {
     for (char c : word)
       if (!isHighByte(c)) left.push_back(c);
     add(m.line.number, m.text.highByteColumn, Severity::Warning, "high-byte",
-        "bytes from 0x80 up are blanks to the language and are removed: " + quoted(word) +
-            " reads as " + quoted(left));
+        "bytes from 0x80 up are blanks to the language and are removed: " + inQuotes(word) +
+            " reads as " + inQuotes(left));
   }
 }
 
@@ -455,7 +455,7 @@ void ModelCheck::checkUnused() {
     if (m.kept && !m.text.name.empty() && !used.count(m.text.name) &&
         reported.insert(m.text.name).second)
       add(m.line.number, m.text.nameColumn, Severity::Info, "unused",
-          quoted(m.text.name) + " is not used by any other symbol");
+          inQuotes(m.text.name) + " is not used by any other symbol");
 }
 
 // The value of an argument text over the set; none when it does not evaluate.
@@ -489,7 +489,7 @@ void ModelCheck::checkTable(const SymbolSet& set, int n, const std::vector<Table
   const TableUse& first = uses.front();
   if (!t.exists) {
     add(first.line, first.column, Severity::Warning, "table-missing",
-        first.call + " reads the table file " + quoted(t.path) +
+        first.call + " reads the table file " + inQuotes(t.path) +
             ", which cannot be read: its values are 0");
     return;
   }
@@ -507,7 +507,7 @@ void ModelCheck::checkTable(const SymbolSet& set, int n, const std::vector<Table
     for (const TableToken& token : row.tokens)
       if (!parseNumber(token.text)) {
         findings_.push_back({t.path, row.line, token.column, Severity::Warning, "table-text",
-                             "the line is not numbers (" + quoted(token.text) +
+                             "the line is not numbers (" + inQuotes(token.text) +
                                  "): a header or comment line is read as a row of zeros"});
         break;
       }
@@ -525,13 +525,13 @@ void ModelCheck::checkTable(const SymbolSet& set, int n, const std::vector<Table
     if (u.valueColumn > columns && columns > 0)
       add(u.line, u.column, Severity::Error, "table-columns",
           u.call + " asks for column " + std::to_string(u.valueColumn) + ", but " +
-              quoted(t.path) + " has " + std::to_string(columns) +
+              inQuotes(t.path) + " has " + std::to_string(columns) +
               (columns == 1 ? " column" : " columns") + " after the frequency");
     else {
       Problem named = o.problem;
       named.file.clear();  // the message names it already
       add(u.line, u.column, Severity::Error, "table-refused",
-          u.call + ": " + quoted(t.path) + " is refused: " + describe(named));
+          u.call + ": " + inQuotes(t.path) + " is refused: " + describe(named));
     }
   }
 }

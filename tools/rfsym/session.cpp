@@ -33,6 +33,7 @@ double g_frequency = 0.0;
 
 double reportFrequency(void* user) { return *static_cast<const double*>(user); }
 
+
 // Fails with the library's reason when status is not 0.
 void expect(int status, const char* what) {
   if (status != RFSYM_OK)
@@ -169,6 +170,13 @@ std::vector<double> SymbolSet::values() const {
   return all;
 }
 
+std::string SymbolSet::expression(const std::string& name) const {
+  char expression[kExpressionBuffer];
+  expect(rfsym_getSymbolExpression(engine(), index_, name.c_str(), expression, kExpressionBuffer),
+         "reading a symbol expression");
+  return expression;
+}
+
 int SymbolSet::position(const std::string& name) const {
   if (rfsym_isSymbol(engine(), index_, name.c_str()) != RFSYM_OK) return -1;
   int p = -1;
@@ -254,11 +262,16 @@ Outcome SymbolSet::define(std::string_view definition) const {
 
 Outcome SymbolSet::probe(std::string_view definition) const {
   std::string text(definition);
-  rfsym_lastCurrentSymbol(engine(), index_);  // none in an empty set: the new one is then the only one
-  expect(rfsym_newSymbolAfterCurrent(engine(), index_), "making room for a symbol");
+  // The stand-in is an unnamed symbol at the end, made once: a definition
+  // that fails leaves it as it was, and taking it away would recalculate
+  // the whole set every time.
+  char name[kNameBuffer] = "";
+  bool standIn = rfsym_lastCurrentSymbol(engine(), index_) == RFSYM_OK &&
+                 rfsym_getCurrentSymbolName(engine(), index_, name, kNameBuffer) == RFSYM_OK && name[0] == '\0';
+  if (!standIn) expect(rfsym_newSymbolAfterCurrent(engine(), index_), "making room for a symbol");
   takeLastError();
   Outcome o = outcomeOf(rfsym_setCurrentSymbol(engine(), index_, text.c_str()));
-  rfsym_deleteCurrentSymbol(engine(), index_);  // the empty stand-in, or the symbol it became
+  if (o.ok) rfsym_deleteCurrentSymbol(engine(), index_);  // the symbol it became
   takeLastError();
   return o;
 }
