@@ -39,6 +39,20 @@ enum Code : int {
   kFreqBase = 100,          // 100 + a frequency-table result code: warnings 101..109
 };
 
+// One code and its text, a row of the message and reason tables.
+struct CodeText {
+  int code;
+  const char* text;
+};
+
+// The text of code in table, or otherwise when the table has no row for it.
+template <std::size_t N>
+const char* textOf(const CodeText (&table)[N], int code, const char* otherwise) {
+  for (const CodeText& row : table)
+    if (row.code == code) return row.text;
+  return otherwise;
+}
+
 // The message of code, with "%s" standing for the recorded name where the
 // code quotes one.  Never null.
 const char* messageTemplate(int code);

@@ -6,14 +6,9 @@ namespace rfsym::engine {
 
 namespace {
 
-struct Reason {
-  int code;
-  const char* text;
-};
-
 // What went wrong, for the codes whose message is only "Syntax error", and
 // for a table file that cannot be opened, whose message names no file.
-constexpr Reason kReasons[] = {
+constexpr CodeText kReasons[] = {
     {1, "the definition has no name"},
     {2, "a name must begin with a letter"},
     {3, "the definition has no expression"},
@@ -39,10 +34,6 @@ constexpr Reason kReasons[] = {
 
 }  // namespace
 
-const char* reasonText(int code) {
-  for (const Reason& m : kReasons)
-    if (m.code == code) return m.text;
-  return "";
-}
+const char* reasonText(int code) { return textOf(kReasons, code, ""); }
 
 }  // namespace rfsym::engine
