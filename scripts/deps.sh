@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake make g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libcli11-dev libedit-dev librsvg2-bin libxml2-utils
+          libbenchmark-dev libcli11-dev libedit-dev librsvg2-bin librsvg2-dev libcairo2-dev libxml2-utils
           locales binutils pkg-config dpkg-dev file)
 packages+=("$@")
 

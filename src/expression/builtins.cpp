@@ -9,6 +9,7 @@
 #include "expression/program.h"
 #include "frequency/frequency.h"
 #include "engine/codes.h"
+#include "engine/diagnostics.h"
 #include "engine/engine.h"
 #include "rfdata/rfdata.h"
 
@@ -22,8 +23,14 @@ struct Call {
   double a;
   const double* ext;
   int n;
-  bool outOfRange = false;
+  // What went wrong, in one byte so that a call that went right costs one
+  // test: kOutOfRange fails the evaluation, kWarned (a FREQTAB lookup that
+  // failed) only makes the call 0.
+  std::uint8_t trouble = 0;
+  const char* name = nullptr;  // where the call stands in the text, for a failure
 };
+
+constexpr std::uint8_t kOutOfRangeCall = 1, kWarnedCall = 2;
 
 using Handler = double (*)(Call&);
 
@@ -52,7 +59,7 @@ double pair(const Call& c, bool (*test)(double, double)) {
 
 // ACOS, ASIN, LOG and LOG10 refuse arguments outside their domain.
 double refuse(Call& c) {
-  c.outOfRange = true;
+  c.trouble |= kOutOfRangeCall;
   return 0.0;
 }
 
@@ -115,7 +122,10 @@ double sign(Call& c) {
 
 // One argument reads column 1.
 double freqTable(Call& c) {
-  return frequency::evaluateFreqTab(c.e, c.a, c.n == 0 ? 1.0 : c.ext[0]);
+  bool warned = false;
+  double v = frequency::evaluateFreqTab(c.e, c.a, c.n == 0 ? 1.0 : c.ext[0], warned);
+  if (warned) c.trouble |= kWarnedCall;
+  return v;
 }
 
 // ORDER: the names in the order they are documented.
@@ -207,6 +217,15 @@ const Builtin* findBuiltin(std::string_view name) {
   return key != 0 && index != kEmpty && kTable[index].key == key ? &kTable[index] : nullptr;
 }
 
+// A call that went wrong is placed at its name; true when it fails the
+// evaluation.  Out of line: a call that went right never comes here.
+[[gnu::cold, gnu::noinline]] bool reportTrouble(const Call& call) {
+  bool failed = call.trouble & kOutOfRangeCall;
+  if (failed) call.e.error.set(engine::kOutOfRange);
+  engine::notePlace(call.e, call.name);
+  return failed;
+}
+
 }  // namespace
 
 std::uint16_t builtinCode(std::string_view name) {
@@ -216,26 +235,31 @@ std::uint16_t builtinCode(std::string_view name) {
 
 bool evaluateBuiltin(Engine& e, std::uint16_t code, double a, const double* ext, int n,
                      double& value) {
-  Call call{e, a, ext, n};
+  Call call{e, a, ext, n, 0, nullptr};
   double result = kTable[code - 1].handler(call);
-  if (call.outOfRange) return false;
+  if (call.trouble) return false;
   value = result;
   return true;
 }
 
-int applyBuiltinCode(Engine& e, Machine& m, std::uint16_t code, double& value) {
+int applyBuiltinCode(Engine& e, Machine& m, std::uint16_t code, std::string_view name,
+                     double& value) {
   if (code == kUnknownBuiltin) {  // a warning: the evaluation goes on with 0 for the call
     value = 0.0;
     e.error.set(engine::kUnknownFunction);
+    e.error.diag.function.assign(name);
+    engine::notePlace(e, name.data());
     return 0;
   }
-  if (evaluateBuiltin(e, code, value, m.arguments, m.argumentCount, value)) return 0;
-  e.error.set(engine::kOutOfRange);
-  return 1;
+  Call call{e, value, m.arguments, m.argumentCount, 0, name.data()};
+  double result = kTable[code - 1].handler(call);
+  if (call.trouble && reportTrouble(call)) return 1;
+  value = result;
+  return 0;
 }
 
 int applyBuiltin(Engine& e, Machine& m, std::string_view name, double& value) {
-  return applyBuiltinCode(e, m, builtinCode(name), value);
+  return applyBuiltinCode(e, m, builtinCode(name), name, value);
 }
 
 bool allowsEmptyCall(std::string_view name) {

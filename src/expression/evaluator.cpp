@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "expression/fold.h"
 #include "expression/program.h"
+#include "expression/scanner.h"
 
 namespace rfsym::expression {
 
@@ -20,15 +21,21 @@ using engine::kUnopenedParen;
 // One of the first two passes over [first, end): every node that carries the
 // pass's operator absorbs the node before it and takes that node's mark.
 // The level is compacted in place; end moves to its new end.
-template <int (*fold)(char, double, double&)>
+// A failure notes which of the level's operators of its kind (op) failed.
+template <int (*fold)(char, double, double&), char op>
 int foldPass(Engine& e, Node* first, Node*& end) {
   Node* kept = first;
+  int seen = 0;
   for (Node* read = first; read != end; ++read) {
     double value = read->value;
     char mark = read->mark;
+    seen += mark == op;
     int code = kept != first ? fold(mark, kept[-1].value, value) : kNotThisPass;
     if (code > 0) {
       e.error.set(code);
+      e.error.diag.clean = false;
+      e.error.diag.failedMark = op;
+      e.error.diag.failedCount = seen;
       return 1;
     }
     if (code == 0) {
@@ -109,7 +116,8 @@ bool singleTerm(Machine& m, std::size_t groupNode, double& result) {
 // line, so that the walk inlines where a level is folded.
 [[gnu::noinline]] int foldByPasses(Engine& e, Machine& m, Node* begin, Node* stop,
                                    double& value) {
-  if (foldPass<foldPower>(e, begin, stop) || foldPass<foldProduct>(e, begin, stop)) return 1;
+  if (foldPass<foldPower, '^'>(e, begin, stop) || foldPass<foldProduct, '/'>(e, begin, stop))
+    return 1;
   value = sumPass(m, begin, stop);
   return 0;
 }
@@ -174,11 +182,20 @@ int reduceGroup(Engine& e, Machine& m, std::string_view text) {
   return applyBuiltin(e, m, std::string_view(text.data() + level.nameOffset, length), *call);
 }
 
-int reduceCompiledGroup(Engine& e, Machine& m, std::uint16_t code) {
+std::size_t levelNameLength(std::string_view text, std::size_t offset) {
+  if (offset >= text.size() || text[offset] == '(') return 0;
+  Token token;
+  return scanToken(text, offset, token) - offset;
+}
+
+int reduceCompiledGroup(Engine& e, Machine& m, std::uint16_t code, std::string_view text) {
+  Level level = m.levels[m.levelCount - 1];
   double* call = nullptr;
-  if (foldGroup(e, m, m.levels[m.levelCount - 1], call)) return 1;
+  if (foldGroup(e, m, level, call)) return 1;
   if (code == kPlainGroup) return 0;
-  return applyBuiltinCode(e, m, code, *call);
+  std::size_t length = levelNameLength(text, level.nameOffset);
+  if (length > kMaxNameLength) length = kMaxNameLength;
+  return applyBuiltinCode(e, m, code, text.substr(level.nameOffset, length), *call);
 }
 
 }  // namespace rfsym::expression

@@ -17,6 +17,7 @@
 #include "expression/scanner.h"
 #include "expression/text_cache.h"
 #include "engine/codes.h"
+#include "engine/diagnostics.h"
 #include "engine/engine.h"
 #include "symbols/symbols.h"
 
@@ -75,7 +76,9 @@ class Parser {
 
  private:
   char at(std::size_t i) const { return i < text_.size() ? text_[i] : kEnd; }
-  int fail(int code) { return a_.fail(code); }
+  // Every refusal of the parser stands at the character being read (or
+  // ahead characters after it).
+  int fail(int code, std::size_t ahead = 0) { return a_.fail(code, pos_ + ahead); }
   void openCall(std::size_t nameOffset, std::size_t nameLength);
   int infix(char c, ByteRule notAfter);
   int comma();
@@ -104,7 +107,7 @@ void Parser<Actions>::openCall(std::size_t nameOffset, std::size_t nameLength) {
 template <class Actions>
 int Parser<Actions>::infix(char c, ByteRule notAfter) {
   if (hasRule(prev_, notAfter) || hasRule(at(pos_ + 1), kBadAfterOperator))
-    return fail(kMisplacedOperator);
+    return fail(kMisplacedOperator, hasRule(prev_, notAfter) ? 0 : 1);  // it, or what follows
   prev_ = c;
   ++pos_;
   return 0;
@@ -113,7 +116,7 @@ int Parser<Actions>::infix(char c, ByteRule notAfter) {
 // "," starts the next argument; a sign after it applies to a 0 placed first.
 template <class Actions>
 int Parser<Actions>::comma() {
-  if (hasRule(at(pos_ + 1), kBadAfterComma)) return fail(kMisplacedOperator);
+  if (hasRule(at(pos_ + 1), kBadAfterComma)) return fail(kMisplacedOperator, 1);
   prev_ = ',';
   ++pos_;
   char c = at(pos_);
@@ -144,7 +147,7 @@ int Parser<Actions>::close() {
   } else if (expectsOperand(prev_)) {
     return fail(kMisplacedOperator);
   }
-  if (a_.reduce()) return 1;
+  if (a_.reduce(pos_)) return 1;
   ++pos_;
   return 0;
 }
@@ -160,13 +163,13 @@ int Parser<Actions>::operand() {
   if ((isDigit(*first) || *first == '.') &&
       readShortNumber(first, text_.data() + text_.size(), number, end)) {
     auto after = static_cast<std::size_t>(end - text_.data());
-    if (at(after) == '(') return fail(kMisplacedParen);  // a number is never a call
+    if (at(after) == '(') return fail(kMisplacedParen, after - pos_);  // a number is never a call
     return place(a_.number(number), after);
   }
   Token token;
   std::size_t after = scanToken(text_, pos_, token);
   if (at(after) == '(') {
-    if (token.number || prev_ == '.') return fail(kMisplacedParen);
+    if (token.number || prev_ == '.') return fail(kMisplacedParen, after - pos_);  // at the "("
     openCall(pos_, after - pos_);
     prev_ = '(';
     pos_ = after + 1;
@@ -185,7 +188,7 @@ int Parser<Actions>::operand() {
 // A resolved operand goes onto the list, unless a term stands just before.
 template <class Actions>
 int Parser<Actions>::place(const Operand& operand, std::size_t after) {
-  if (prev_ == '.') return a_.failAfter(operand, kOperandAfterOperand);
+  if (prev_ == '.') return a_.failAfter(operand, kOperandAfterOperand, pos_);
   a_.append(prev_ == '(' ? '!' : prev_, operand);
   prev_ = '.';
   pos_ = after;
@@ -220,6 +223,34 @@ int Parser<Actions>::run(double* value) {
   return finish(value);
 }
 
+}  // namespace
+
+int placeFoldFailure(Engine& e, std::string_view text, std::size_t from, std::size_t to) {
+  Diagnostics& d = e.error.diag;
+  char mark = d.failedMark;
+  if (!mark) return 1;
+  d.failedMark = 0;
+  int depth = 0, seen = 0;
+  for (std::size_t i = from; i < to; ++i) {
+    char c = text[i];
+    depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+    if (depth == 0 && c == mark && ++seen == d.failedCount) {
+      notePlace(e, text.data() + i);
+      return 1;
+    }
+  }
+  notePlace(e, text.data() + to);
+  return 1;
+}
+
+int placeLevelFailure(Engine& e, std::string_view text, std::size_t openNameEnd) {
+  if (e.error.last != kUnclosedParen) return placeFoldFailure(e, text, 0, text.size());
+  notePlace(e, text.data() + openNameEnd);
+  return 1;
+}
+
+namespace {
+
 // The interpreter: every operation is done on the operation list at once,
 // and the first failure stops the reading.
 class Interpreter {
@@ -227,11 +258,13 @@ class Interpreter {
   using Operand = double;
   Interpreter(Engine& e, Machine& m, std::string_view text) : e_(e), m_(m), text_(text) {}
 
-  int fail(int code) {
+  // A refusal stands at the byte at of the text.
+  int fail(int code, std::size_t at) {
     e_.error.set(code);
+    notePlace(e_, text_.data() + at);
     return 1;
   }
-  int failAfter(double, int code) { return fail(code); }
+  int failAfter(double, int code, std::size_t at) { return fail(code, at); }
   double number(double value) const { return value; }
   void append(char mark, double value) { m_.append(mark, value); }
   void openCall(char mark, std::size_t nameOffset, std::size_t nameLength) {
@@ -243,22 +276,38 @@ class Interpreter {
     const Level& level = m_.levels[m_.levelCount - 1];
     return text_.substr(level.nameOffset, level.nameLength);
   }
-  int reduce() { return reduceGroup(e_, m_, text_); }
+  // The ")" at closeAt.
+  int reduce(std::size_t closeAt) {
+    if (!reduceGroup(e_, m_, text_)) return 0;
+    if (e_.error.last == kUnopenedParen) {
+      notePlace(e_, text_.data() + closeAt);
+      return 1;
+    }
+    std::size_t from = 0;
+    if (e_.error.diag.failedMark) {  // the group that failed is still open
+      const Level& level = m_.levels[m_.levelCount - 1];
+      from = level.nameOffset + level.nameLength + 1;
+    }
+    return placeFoldFailure(e_, text_, from, closeAt);
+  }
   // operand -> symbol name; a name no visible symbol bears is code 7.
   int resolve(const Token& token, double& value) {
     const symbols::Symbol* s =
         symbols::findSymbol(e_, e_.list(), e_.recalculation != nullptr, token.text, token.hash);
     if (!s) {
-      e_.error.set(kUndefined);
       e_.error.recordName(token.text);
-      return 1;
+      return fail(kUndefined, static_cast<std::size_t>(token.text.data() - text_.data()));
     }
     value = s->value;
     return 0;
   }
   int finish(double* value) {
     double result = 0.0;
-    if (evaluateLevel(e_, m_, 0, &result)) return 1;
+    if (evaluateLevel(e_, m_, 0, &result)) {
+      std::size_t openNameEnd = 0;  // where the outermost group left open begins
+      if (m_.levelCount > 0) openNameEnd = m_.levels[0].nameOffset + m_.levels[0].nameLength;
+      return placeLevelFailure(e_, text_, openNameEnd);
+    }
     *value = result;
     return 0;
   }
@@ -280,14 +329,15 @@ class Compiler {
   };
   explicit Compiler(std::string_view text) : text_(text) {}
 
-  int fail(int code) {
-    emit(kFail, 0, static_cast<std::uint16_t>(code));
+  // The program fails with code, placed at the byte at.
+  int fail(int code, std::size_t at) {
+    emit(kFail, static_cast<char>(code), static_cast<std::uint16_t>(at));
     return 1;
   }
   // The name is looked up before the misplaced term is reported.
-  int failAfter(const Operand& operand, int code) {
+  int failAfter(const Operand& operand, int code, std::size_t at) {
     if (operand.kind == kPushName) append('!', operand);
-    return fail(code);
+    return fail(code, at);
   }
   Operand number(double value) {
     numbers_.push_back(value);
@@ -297,14 +347,15 @@ class Compiler {
     if (operand.kind == kPushName) ++nameCount_;
     emit(operand.kind, mark, operand.index);
   }
+  // The level's name is found again from where it starts.
   void openCall(char mark, std::size_t nameOffset, std::size_t nameLength) {
-    emit(kOpen, mark, 0);
+    emit(kOpen, mark, static_cast<std::uint16_t>(nameOffset));
     levels_.push_back(text_.substr(nameOffset, nameLength));
   }
   std::string_view innermostName() const { return levels_.back(); }
   // A ")" with nothing open fails before anything is folded.
-  int reduce() {
-    if (levels_.empty()) return fail(kUnopenedParen);
+  int reduce(std::size_t closeAt) {
+    if (levels_.empty()) return fail(kUnopenedParen, closeAt);
     std::string_view name = levels_.back();
     levels_.pop_back();
     if (name.size() > kMaxNameLength) name = name.substr(0, kMaxNameLength);
@@ -410,7 +461,13 @@ int evaluateHostText(Engine& e, std::string_view read, double* value) {
     }
     if (!entry) return evaluateWindow(e, read, value);
   }
-  return runProgram(e, entry->program, entry->text, value);
+  int status = runProgram(e, entry->program, entry->text, value);
+  // A place noted in the kept copy of the text stands in the text read.
+  const char*& where = e.error.diag.where;
+  auto at = reinterpret_cast<std::uintptr_t>(where);
+  auto copy = reinterpret_cast<std::uintptr_t>(entry->text.data());
+  if (where && at >= copy && at - copy <= entry->text.size()) where = read.data() + (at - copy);
+  return status;
 }
 
 // A text whose plain run stops at a blank after n bytes: what is kept of
@@ -422,7 +479,9 @@ int evaluateStripped(Engine& e, const char* text, std::size_t n, double* value) 
   copy.assign(text, n);
   for (const char* p = text + n; *p && *p != ';' && copy.size() < kWindowLength; ++p)
     if (kept(*p)) copy.push_back(*p);
-  return evaluateHostText(e, copy, value);
+  int status = evaluateHostText(e, copy, value);
+  if (e.error.diag.where) mapPlace(e, copy.data(), copy.size(), text);
+  return status;
 }
 
 }  // namespace
@@ -449,11 +508,13 @@ bool isBlankText(const char* text) {
 // One pass finds the window: it ends at the zero byte, at the first ";" or
 // after 4095 kept bytes.  Text without blanks before that is read in place.
 int calculateText(Engine& e, const char* text, double* value) {
+  e.error.diag.clear();
   std::size_t n = plainRun(text);
   bool blank = n < kWindowLength && text[n] && text[n] != ';';
   double result = 0.0;
   int status = blank ? evaluateStripped(e, text, n, &result)
                      : evaluateHostText(e, std::string_view(text, n), &result);
+  if (e.error.diag.where) mapPlace(e, text, n, std::string_view(text, n));  // read in place
   *value = status == 0 ? result : 0.0;
   return status;
 }

@@ -6,6 +6,7 @@
 #include "expression/fold.h"
 
 #include "engine/codes.h"
+#include "engine/diagnostics.h"
 #include "engine/engine.h"
 #include "expression/evaluator.h"
 #include "expression/program.h"
@@ -71,9 +72,30 @@ symbols::Symbol* resolve(Engine& e, Program& p, std::string_view text, std::size
 }
 
 int undefined(Engine& e, std::string_view text, std::size_t offset) {
-  e.error.set(engine::kUndefined);
   e.error.recordName(nameAt(text, offset));
+  e.error.set(engine::kUndefined);
+  engine::notePlace(e, text.data() + offset);
   return 1;
+}
+
+// Where the level that opens at offset begins its group: its "(".
+std::size_t nameEnd(std::string_view text, std::size_t offset) {
+  return offset + levelNameLength(text, offset);
+}
+
+// A compiled ")" failed: the failure is placed as the interpreter places it,
+// with the places the program does not keep found again in the text.
+int placeGroupFailure(Engine& e, const Machine& m, std::string_view text) {
+  if (!e.error.diag.failedMark) return 1;  // a function's failure placed itself
+  const Level& level = m.levels[m.levelCount - 1];  // the group that failed is still open
+  std::size_t from = nameEnd(text, level.nameOffset) + 1;
+  std::size_t closeAt = from;
+  for (int depth = 0; closeAt < text.size(); ++closeAt) {
+    char c = text[closeAt];
+    if (c == ')' && depth-- == 0) break;
+    if (c == '(') ++depth;
+  }
+  return placeFoldFailure(e, text, from, closeAt);
 }
 
 // ---- The streaming fold ------------------------------------------------------
@@ -211,21 +233,23 @@ int execute(Engine& e, Machine& m, Program& p, std::string_view text, double* va
         m.append(op->mark, s->value);
         break;
       }
-      case kOpen:
+      case kOpen:  // the level's name length is found again only when needed
         m.append(op->mark, 0.0);
-        m.openLevel(0, 0);
+        m.openLevel(op->arg, 0);
         m.append('(', 0.0);
         break;
       case kClose:
-        if (reduceCompiledGroup(e, m, op->arg)) return 1;
+        if (reduceCompiledGroup(e, m, op->arg, text)) return placeGroupFailure(e, m, text);
         break;
       case kFail:
-        e.error.set(op->arg);
+        e.error.set(static_cast<unsigned char>(op->mark));
+        engine::notePlace(e, text.data() + op->arg);
         return 1;
     }
   }
   double result = 0.0;
-  if (evaluateLevel(e, m, 0, &result)) return 1;
+  if (evaluateLevel(e, m, 0, &result))
+    return placeLevelFailure(e, text, m.levelCount > 0 ? nameEnd(text, m.levels[0].nameOffset) : 0);
   *value = result;
   return 0;
 }

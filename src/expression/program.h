@@ -23,9 +23,10 @@ namespace rfsym::expression {
 enum OpKind : std::uint8_t {
   kPushNumber,  // appends a number: arg indexes the numbers
   kPushName,    // appends a symbol's value: arg is where its name starts; 7 when none is visible
-  kOpen,        // a call or group node and its group node, opening a level
+  kOpen,        // a call or group node and its group node, opening a level: arg is
+                // where the level's name (or its plain "(") starts
   kClose,       // ")": the group folded, then built-in arg - 1 (0: plain, kUnknownBuiltin)
-  kFail,        // the parser stops here with code arg
+  kFail,        // the parser stops here: mark is the code, arg where it stands
 };
 // After the last operation the outermost level is folded (the end of the text).
 

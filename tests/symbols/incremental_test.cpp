@@ -45,7 +45,10 @@ std::string stateOf(Engine& e, int calls) {
   for (sym::Symbol* s = l.first; s; s = s->next)
     os << s->name << "=" << s->expression << "(" << bitsOf(s->value) << ")"
        << (s == l.current ? "*" : "") << " ";
-  os << "| error " << e.error.last << " '" << e.error.name << "' calls " << calls;
+  const engine::Diagnostics& d = e.error.diag;
+  os << "| error " << e.error.last << " '" << e.error.name << "' at " << d.offset
+     << (d.inStored ? " stored" : "") << " of '" << d.symbol << "' function '" << d.function
+     << "' file '" << d.file << "' calls " << calls;
   return os.str();
 }
 

@@ -93,6 +93,29 @@ TEST(ToolText, CsvQuotesOnlyWhatNeedsIt) {
   EXPECT_EQ(csvField("say \"x\""), "\"say \"\"x\"\"\"");
 }
 
+// JSON output stays valid UTF-8 whatever bytes a model file holds.
+TEST(ToolText, JsonStringsEscapeWhatIsNotWellFormedUtf8) {
+  struct Case {
+    const char* text;
+    const char* json;
+  } cases[] = {
+      {"er", "\"er\""},
+      {"say \"x\"\\", "\"say \\\"x\\\"\\\\\""},
+      {"a\tb\n", "\"a\\u0009b\\u000a\""},
+      {"\xce\xb5r", "\"\xce\xb5r\""},                        // εr passes as it stands
+      {"\xe2\x84\xa6 \xf0\x9f\x93\xa1", "\"\xe2\x84\xa6 \xf0\x9f\x93\xa1\""},  // 3 and 4 bytes
+      {"\xb5m", "\"\\u00b5m\""},                             // Latin-1 micro sign
+      {"\xce", "\"\\u00ce\""},                               // a cut sequence
+      {"\xc0\xaf", "\"\\u00c0\\u00af\""},                    // an overlong slash
+      {"\xed\xa0\x80", "\"\\u00ed\\u00a0\\u0080\""},         // a surrogate
+      {"\xf4\x90\x80\x80", "\"\\u00f4\\u0090\\u0080\\u0080\""},  // beyond U+10FFFF
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(jsonString(c.text), c.json);
+  }
+}
+
 TEST(ToolText, BlanksAreWhatTheLibraryCountsAsBlank) {
   EXPECT_EQ(removeBlanks("my var = 3\t"), "myvar=3");
   EXPECT_EQ(removeBlanks("a\x80=\xff" "1"), "a=1");  // bytes from 0x80 up are blanks
@@ -285,6 +308,37 @@ TEST(ToolPlot, PlacesPointsInsideThePlotArea) {
   }
   EXPECT_DOUBLE_EQ(minX, 90);   // the left edge of the plot area
   EXPECT_DOUBLE_EQ(maxX, 760);  // and its right edge
+}
+
+TEST(ToolPlot, RangesApartMoreThanTenfoldGetPanelsOfTheirOwn) {
+  Chart c;
+  c.x = {1, 2, 3};
+  c.series = {{"big", {0, 0.5, 1}}, {"alike", {0.2, 0.6, 0.9}}, {"small", {0, 0.005, 0.01}}};
+  std::string svg = renderSvg(c);
+  EXPECT_EQ(occurrences(svg, "rotate(-90"), 2);  // one y label a panel
+  EXPECT_NE(svg.find(">big, alike</text>"), std::string::npos) << svg;
+  EXPECT_NE(svg.find(">small</text>"), std::string::npos);
+  // Each axis writes its ticks with the same decimals.
+  for (const char* tick : {">0.0<", ">0.2<", ">1.0<", ">0.000<", ">0.002<", ">0.010<"})
+    EXPECT_NE(svg.find(tick), std::string::npos) << tick;
+  EXPECT_EQ(svg.find(">1<"), std::string::npos);
+  Chart one;
+  one.x = {1, 2};
+  one.series = {{"a", {1, 2}}, {"b", {1.5, 1.8}}};
+  EXPECT_EQ(occurrences(renderSvg(one), "rotate(-90"), 1);
+}
+
+TEST(ToolRepl, TabCompletesSymbolsBuiltinsAndCommands) {
+  SymbolSet set = SymbolSet::scratch();
+  ASSERT_TRUE(set.define("freq0=2").ok);
+  ASSERT_TRUE(set.define("fringe=3").ok);
+  ASSERT_TRUE(set.define("Sq=1").ok);
+  EXPECT_EQ(completionsOf(set, "fr"),
+            (std::vector<std::string>{"freq0", "fringe", "FREQ(", "FREQTAB(", "freq"}));
+  EXPECT_EQ(completionsOf(set, "sq"), (std::vector<std::string>{"SQRT("}));  // symbols keep their case
+  EXPECT_EQ(completionsOf(set, "Sq"), (std::vector<std::string>{"Sq", "SQRT("}));
+  EXPECT_EQ(completionsOf(set, "sa"), (std::vector<std::string>{"save"}));
+  EXPECT_EQ(completionsOf(set, "zz"), std::vector<std::string>{});
 }
 
 // ---- sweep frequencies ----------------------------------------------------------------
