@@ -193,9 +193,15 @@ int reduceCompiledGroup(Engine& e, Machine& m, std::uint16_t code, std::string_v
   double* call = nullptr;
   if (foldGroup(e, m, level, call)) return 1;
   if (code == kPlainGroup) return 0;
-  std::size_t length = levelNameLength(text, level.nameOffset);
-  if (length > kMaxNameLength) length = kMaxNameLength;
-  return applyBuiltinCode(e, m, code, text.substr(level.nameOffset, length), *call);
+  // A known built-in needs only where its name stands; an unknown one is
+  // quoted, so its name is measured.
+  std::size_t length = 0;
+  if (code == kUnknownBuiltin) {
+    length = levelNameLength(text, level.nameOffset);
+    if (length > kMaxNameLength) length = kMaxNameLength;
+  }
+  return applyBuiltinCode(e, m, code, std::string_view(text.data() + level.nameOffset, length),
+                          *call);
 }
 
 }  // namespace rfsym::expression
