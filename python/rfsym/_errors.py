@@ -1,0 +1,121 @@
+"""Errors and warnings: the engine's codes turned into Python exceptions.
+
+One table maps each code to its family; everything that reads the last error
+goes through raise_for() and warn_for(), so a code means the same wherever
+it comes from.
+"""
+from __future__ import annotations
+
+import warnings
+
+# Codes that leave a value in place: a function that is not a built-in (20)
+# and a frequency table that failed (101 to 109).
+WARNING_CODES = frozenset([20, *range(101, 110)])
+
+
+class Error(Exception):
+    """A failed engine call: the code, the message and where it happened.
+
+    ``symbol`` names the symbol concerned where the engine tells it (the name
+    in "Symbol 'x' is not defined", or the symbol a set operation was given);
+    ``position`` is the character offset of the failure in the text given, or
+    None where the engine does not tell it.
+    """
+
+    def __init__(self, code: int, message: str, symbol: str | None = None,
+                 position: int | None = None, text: str | None = None):
+        self.code = code
+        self.message = message
+        self.symbol = symbol
+        self.position = position
+        self.text = text
+        super().__init__(code, message)
+
+    def __str__(self) -> str:
+        where = []
+        if self.symbol:
+            where.append(f"symbol {self.symbol!r}")
+        if self.text is not None:
+            where.append(f"in {self.text!r}")
+        if self.position is not None:
+            where.append(f"at {self.position}")
+        tail = f" ({', '.join(where)})" if where else ""
+        return f"{self.message or 'error'} [code {self.code}]{tail}"
+
+
+class UndefinedNameError(Error, KeyError):
+    """A name that no symbol bears (also a KeyError, as a mapping raises)."""
+
+    __str__ = Error.__str__
+
+
+class ExpressionSyntaxError(Error):
+    """A definition or an expression the language does not accept."""
+
+
+class EvaluationError(Error):
+    """A well-formed expression that cannot be evaluated (division by zero,
+    an argument out of range)."""
+
+
+class DefinitionError(Error):
+    """A change the set refuses: a name that exists, a symbol still used,
+    an insertion or rename after which the set no longer recalculates."""
+
+
+class FileError(Error):
+    """A symbol file that cannot be written, or a frequency table that fails."""
+
+
+class SetClosedError(Error):
+    """The set was closed (or the engine holds no such set)."""
+
+
+class RfsymWarning(UserWarning):
+    """A success that left a warning: an unknown function counted as 0, or a
+    frequency table that failed and counted as 0."""
+
+    def __init__(self, code: int, message: str, symbol: str | None = None,
+                 text: str | None = None):
+        self.code = code
+        self.message = message
+        self.symbol = symbol
+        self.text = text
+        where = f" (in {text!r})" if text else ""
+        super().__init__(f"{message} [code {code}]{where}")
+
+
+# code -> family; codes not listed are plain Error.
+_FAMILY = {
+    7: UndefinedNameError, 30: UndefinedNameError,
+    **{c: ExpressionSyntaxError for c in (1, 2, 3, 4, 5, 6, 9, 10, 19, 22, 24, 99)},
+    8: EvaluationError, 23: EvaluationError,
+    13: DefinitionError, 15: DefinitionError, 16: DefinitionError, 17: DefinitionError,
+    25: FileError, **{c: FileError for c in range(101, 110)},
+    32: SetClosedError,
+}
+
+# Fallback messages for statuses that leave no last error of their own.
+_STATUS_MESSAGE = {
+    30: "no such symbol",
+    32: "the set is closed",
+    33: "all 256 set slots are in use",
+    34: "invalid argument",
+    99: "the expression is empty",
+}
+
+
+def error_for(code: int, message: str = "", **where) -> Error:
+    """The exception for a code, of its family."""
+    message = message or _STATUS_MESSAGE.get(code, "")
+    return _FAMILY.get(code, Error)(code, message, **where)
+
+
+def is_failure(code: int) -> bool:
+    return code != 0 and code not in WARNING_CODES
+
+
+def warn_for(code: int, message: str, stacklevel: int = 3, **where) -> None:
+    """A Python warning for a warning code; nothing for any other code."""
+    if code in WARNING_CODES:
+        warnings.warn(RfsymWarning(code, message, **where), stacklevel=stacklevel)
