@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "interface/engine.h"
+#include "engine/engine.h"
 #include "rfsym.h"
 
 namespace rfsym::fuzz {

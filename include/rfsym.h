@@ -7,10 +7,16 @@
 ** docs/language.md, and every code with its message is in docs/codes.md.
 **
 ** General rules
-** - Call the library from one thread at a time.  All its state (the set
-**   table, the current set, the unit codes, the last error, the callbacks) is
-**   process-wide.  The frequency callback runs inside an evaluation and must
-**   not call back into the library.
+** - Engines and threads.  All state (the set table, the current set, the
+**   unit codes, the last error, the callbacks) belongs to an engine.  The
+**   plain exports work on the process's default engine; each has a twin
+**   rfsym_<name>(rfsym_engine*, ...) that works on an engine the host made
+**   with rfsym_engine_new() (see "Engines" at the end of this file).
+**   An engine is used by one thread at a time: calls on one engine, the
+**   default engine included, must not overlap.  Different engines may run on
+**   different threads at once; they share no mutable state.  The frequency
+**   callback runs inside an evaluation, on the calling thread, and must not
+**   call back into the library.
 ** - Every export that names a set takes the set index (0 to 255) first and
 **   makes that set current; the set stays current after the call.  An index
 **   outside 0..255 or naming a closed slot gives RFSYM_BAD_SET and changes
@@ -482,6 +488,95 @@ RFSYM_API void FreqFunction(rfsym_freq_callback callback);
 
 /* TraceFunction -- stores the trace callback; the library never calls it. */
 RFSYM_API void TraceFunction(rfsym_trace_callback callback);
+
+/* ---- Engines ----------------------------------------------------------- */
+/* An engine holds everything the plain exports act on: 256 set slots, the
+** current set, the five unit codes, the last error and the two callbacks.
+** The plain exports use the process's default engine; the rfsym_ family
+** below acts on the engine it is given and on no other, with the same
+** arguments, statuses and last error as the plain export of the same name.
+** A null engine gives RFSYM_MISUSE and changes nothing anywhere.  A new
+** engine is as the default engine is at load time: no set open, unit codes
+** -1, last error 0, no callbacks.  Thread rule: see the general rules. */
+
+/* The host's frequency and trace callbacks with its user data: the library
+** passes user back unchanged and never reads it. */
+typedef double (*rfsym_user_freq_callback)(void* user);
+typedef void (*rfsym_user_trace_callback)(void* user);
+
+typedef struct rfsym_engine rfsym_engine;
+
+/* rfsym_engine_new -- makes an engine of its own.  Returns null when memory
+** runs out. */
+RFSYM_API rfsym_engine* rfsym_engine_new(void);
+
+/* rfsym_engine_free -- releases the engine with all its sets (nothing is
+** saved); the handle is invalid afterwards.  A null engine is ignored. */
+RFSYM_API void rfsym_engine_free(rfsym_engine* engine);
+
+/* rfsym_FreqFunction, rfsym_TraceFunction -- register the engine's
+** callbacks, with the user data handed to every call, as FreqFunction()
+** and TraceFunction() do for the default engine.  Status: 0; 34 for a null
+** engine. */
+RFSYM_API int rfsym_FreqFunction(rfsym_engine* engine, rfsym_user_freq_callback callback,
+                                 void* user);
+RFSYM_API int rfsym_TraceFunction(rfsym_engine* engine, rfsym_user_trace_callback callback,
+                                  void* user);
+
+/* The twins of the plain exports above, in the same order.  Status: as the
+** plain export; 34 also for a null engine (rfsym_getLastErrorMsg included). */
+RFSYM_API int rfsym_openSymbols(rfsym_engine* engine, const char* fileName, int* setIndex);
+RFSYM_API int rfsym_newSymbols(rfsym_engine* engine, int* setIndex);
+RFSYM_API int rfsym_closeSymbols(rfsym_engine* engine, int set);
+RFSYM_API int rfsym_reloadSymbols(rfsym_engine* engine, int set);
+RFSYM_API int rfsym_clearSymbols(rfsym_engine* engine, int set);
+RFSYM_API int rfsym_saveSymbols(rfsym_engine* engine, int set);
+RFSYM_API int rfsym_saveAsSymbols(rfsym_engine* engine, int set, const char* fileName);
+RFSYM_API int rfsym_recalculateSymbols(rfsym_engine* engine, int set);
+RFSYM_API int rfsym_getSymbolsCount(rfsym_engine* engine, int set, int* count);
+RFSYM_API int rfsym_getLastErrorMsg(rfsym_engine* engine, char* buffer, int size);
+RFSYM_API int rfsym_getSymbolValue(rfsym_engine* engine, int set, const char* name, double* value);
+RFSYM_API int rfsym_getSymbolValueX(rfsym_engine* engine, int set, int position, double* value);
+RFSYM_API int rfsym_setSymbolValue(rfsym_engine* engine, int set, const char* name, double value);
+RFSYM_API int rfsym_setSymbolValueX(rfsym_engine* engine, int set, int position, double value);
+RFSYM_API int rfsym_getSymbolExpression(rfsym_engine* engine, int set, const char* name, char* buffer, unsigned size);
+RFSYM_API int rfsym_getSymbolExpressionX(rfsym_engine* engine, int set, int position, char* buffer, unsigned size);
+RFSYM_API int rfsym_setSymbolExpression(rfsym_engine* engine, int set, const char* name, const char* expression);
+RFSYM_API int rfsym_setSymbolExpressionX(rfsym_engine* engine, int set, int position, const char* expression);
+RFSYM_API int rfsym_getSymbolIndex(rfsym_engine* engine, int set, const char* name, int* position);
+RFSYM_API int rfsym_getSymbolName(rfsym_engine* engine, int set, int position, char* buffer, int size);
+RFSYM_API int rfsym_isSymbol(rfsym_engine* engine, int set, const char* name);
+RFSYM_API int rfsym_isBasicSymbol(rfsym_engine* engine, int set, const char* name);
+RFSYM_API int rfsym_firstCurrentSymbol(rfsym_engine* engine, int set);
+RFSYM_API int rfsym_lastCurrentSymbol(rfsym_engine* engine, int set);
+RFSYM_API int rfsym_findCurrentSymbol(rfsym_engine* engine, int set, const char* name);
+RFSYM_API int rfsym_findCurrentSymbolX(rfsym_engine* engine, int set, int position);
+RFSYM_API int rfsym_prevCurrentSymbol(rfsym_engine* engine, int set);
+RFSYM_API int rfsym_nextCurrentSymbol(rfsym_engine* engine, int set);
+RFSYM_API int rfsym_setCurrentSymbol(rfsym_engine* engine, int set, const char* definition);
+RFSYM_API int rfsym_clearCurrentSymbol(rfsym_engine* engine, int set);
+RFSYM_API int rfsym_getCurrentSymbolName(rfsym_engine* engine, int set, char* buffer, int size);
+RFSYM_API int rfsym_getCurrentSymbolIndex(rfsym_engine* engine, int set, int* position);
+RFSYM_API int rfsym_getCurrentSymbolValue(rfsym_engine* engine, int set, double* value);
+RFSYM_API int rfsym_getCurrentSymbolExpression(rfsym_engine* engine, int set, char* buffer, unsigned size);
+RFSYM_API int rfsym_addSymbol(rfsym_engine* engine, int set, const char* name, const char* expression);
+RFSYM_API int rfsym_newSymbolBeforeCurrent(rfsym_engine* engine, int set);
+RFSYM_API int rfsym_newSymbolAfterCurrent(rfsym_engine* engine, int set);
+RFSYM_API int rfsym_insertSymbolBeforeCurrent(rfsym_engine* engine, int set, const char* name, const char* expression);
+RFSYM_API int rfsym_insertSymbolAfterCurrent(rfsym_engine* engine, int set, const char* name, const char* expression);
+RFSYM_API int rfsym_insertSymbolBefore(rfsym_engine* engine, int set, int position, const char* name, const char* expression);
+RFSYM_API int rfsym_insertSymbolAfter(rfsym_engine* engine, int set, int position, const char* name, const char* expression);
+RFSYM_API int rfsym_deleteCurrentSymbol(rfsym_engine* engine, int set);
+RFSYM_API int rfsym_getSymbolUnit(rfsym_engine* engine, int set, int* units);
+RFSYM_API int rfsym_setSymbolUnit(rfsym_engine* engine, int set, const int* units);
+RFSYM_API int rfsym_calculateExpression(rfsym_engine* engine, int set, const char* expression, double* result);
+RFSYM_API int rfsym_evaluateExpression(rfsym_engine* engine, int set, const char* expression, const char* name, double value, double* result);
+RFSYM_API int rfsym_evaluateExpressionMP(rfsym_engine* engine, int set, const char* expression, int count, const char* const* names, const double* values, double* result);
+RFSYM_API int rfsym_typeExpression(rfsym_engine* engine, int set, const char* expression, int* type);
+RFSYM_API int rfsym_inExpression(rfsym_engine* engine, int set, const char* name, const char* expression);
+RFSYM_API int rfsym_replaceExpression(rfsym_engine* engine, int set, const char* oldName, const char* newName, const char* expression, char* buffer, int size);
+RFSYM_API int rfsym_getSymbolDependency(rfsym_engine* engine, int set, const char* name, char* buffer, int length, int* count);
+RFSYM_API int rfsym_reduceExpression(rfsym_engine* engine, int set, const char* expression, char* buffer, int size);
 
 #ifdef __cplusplus
 }

@@ -5,8 +5,8 @@
 
 #include "expression/evaluator.h"
 #include "frequency/frequency.h"
-#include "interface/codes.h"
-#include "interface/engine.h"
+#include "engine/codes.h"
+#include "engine/engine.h"
 #include "rfdata/rfdata.h"
 
 namespace rfsym::expression {
@@ -205,13 +205,13 @@ int applyBuiltin(Engine& e, Machine& m, std::string_view name, double& value) {
   const Builtin* b = findBuiltin(name);
   if (!b) {  // a warning: the evaluation goes on with 0 for the call
     value = 0.0;
-    e.error.set(interface::kUnknownFunction);
+    e.error.set(engine::kUnknownFunction);
     return 0;
   }
   Call call{e, value, m.arguments, m.argumentCount};
   double result = b->handler(call);
   if (call.outOfRange) {
-    e.error.set(interface::kOutOfRange);
+    e.error.set(engine::kOutOfRange);
     return 1;
   }
   value = result;

@@ -5,17 +5,17 @@
 #include <cmath>
 #include <cstdint>
 
-#include "interface/codes.h"
-#include "interface/engine.h"
+#include "engine/codes.h"
+#include "engine/engine.h"
 
 namespace rfsym::expression {
 
 namespace {
 
-using interface::kDivisionByZero;
-using interface::kOutOfRange;
-using interface::kUnclosedParen;
-using interface::kUnopenedParen;
+using engine::kDivisionByZero;
+using engine::kOutOfRange;
+using engine::kUnclosedParen;
+using engine::kUnopenedParen;
 
 constexpr int kNotThisPass = -1;
 

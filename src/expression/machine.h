@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "interface/limits.h"
+#include "engine/limits.h"
 
 namespace rfsym::expression {
 

@@ -10,15 +10,15 @@
 #include "expression/expression.h"
 #include "expression/number.h"
 #include "expression/scanner.h"
-#include "interface/codes.h"
-#include "interface/engine.h"
+#include "engine/codes.h"
+#include "engine/engine.h"
 #include "symbols/symbols.h"
 
 namespace rfsym::expression {
 
 namespace {
 
-using namespace interface;
+using namespace engine;
 
 constexpr char kEnd = '\0';  // what "the character after" is at the end of the text
 
@@ -100,7 +100,7 @@ int Parser::resolveOperand(const Token& token, double& value) {
     parseLeadingNumber(first, first + token.text.size(), false, value);
     return 0;
   }
-  const symbols::SmbS* s = symbols::findSymbol(e_, e_.list(), e_.boundary != nullptr, token.text, token.hash);
+  const symbols::Symbol* s = symbols::findSymbol(e_, e_.list(), e_.recalculation != nullptr, token.text, token.hash);
   if (!s) {
     e_.error.set(kUndefined);
     e_.error.recordName(token.text);

@@ -11,10 +11,10 @@ namespace rfsym::frequency {
 // One frequency table: row r is values[r*width .. r*width+width-1], element
 // 0 being the frequency and 1..width-1 the columns.  One flat vector keeps a
 // large table to a handful of allocations and its rows next to each other.
-struct FreqFileS {
+struct FreqTable {
   int number = -1;
-  FreqFileS* next = nullptr;
-  FreqFileS* prev = nullptr;
+  FreqTable* next = nullptr;
+  FreqTable* prev = nullptr;
   std::vector<double> values;  // rows, one after another
   std::size_t width = 0;       // elements per row; 0 with no rows
   std::size_t rows = 0;        // complete rows in values (kept, not divided out, for the lookup)
@@ -35,8 +35,8 @@ struct FreqFileS {
 // per table number.  Owns them; the index finds a number without a walk.
 class FreqCache {
  public:
-  FreqFileS* head = nullptr;
-  FreqFileS* tail = nullptr;
+  FreqTable* head = nullptr;
+  FreqTable* tail = nullptr;
 
   FreqCache() = default;
   FreqCache(const FreqCache&) = delete;
@@ -44,18 +44,18 @@ class FreqCache {
   ~FreqCache() { clear(); }
 
   // The record of table n, or null.
-  FreqFileS* find(int n) const {
+  FreqTable* find(int n) const {
     auto it = byNumber_.find(n);
     return it == byNumber_.end() ? nullptr : it->second;
   }
 
   // Appends a fresh record for table n at the tail.  The caller has made
   // sure that n has none yet.
-  FreqFileS* append(int n) {
-    auto owned = std::make_unique<FreqFileS>();
+  FreqTable* append(int n) {
+    auto owned = std::make_unique<FreqTable>();
     owned->number = n;
     byNumber_.emplace(n, owned.get());  // the last step that may throw: nothing is linked yet
-    FreqFileS* f = owned.release();
+    FreqTable* f = owned.release();
     f->prev = tail;
     (tail ? tail->next : head) = f;
     tail = f;
@@ -64,8 +64,8 @@ class FreqCache {
 
   // Releases every record with its rows.
   void clear() {
-    for (FreqFileS* f = head; f;) {
-      FreqFileS* next = f->next;
+    for (FreqTable* f = head; f;) {
+      FreqTable* next = f->next;
       delete f;
       f = next;
     }
@@ -74,13 +74,44 @@ class FreqCache {
   }
 
  private:
-  std::unordered_map<int, FreqFileS*> byNumber_;
+  std::unordered_map<int, FreqTable*> byNumber_;
 };
 
-// The two host callbacks.
+// The two host callbacks, each in the plain form or in the form with the
+// host's user data; registering one form removes the other.
 struct Callbacks {
   double (*frequency)() = nullptr;
+  double (*frequencyWithUser)(void* user) = nullptr;
+  void* frequencyUser = nullptr;
   void (*trace)() = nullptr;
+  void (*traceWithUser)(void* user) = nullptr;
+  void* traceUser = nullptr;
+
+  void setFrequency(double (*plain)()) {
+    frequency = plain;
+    frequencyWithUser = nullptr;
+    frequencyUser = nullptr;
+  }
+  void setFrequency(double (*withUser)(void*), void* user) {
+    frequency = nullptr;
+    frequencyWithUser = withUser;
+    frequencyUser = withUser ? user : nullptr;
+  }
+  void setTrace(void (*plain)()) {
+    trace = plain;
+    traceWithUser = nullptr;
+    traceUser = nullptr;
+  }
+  void setTrace(void (*withUser)(void*), void* user) {
+    trace = nullptr;
+    traceWithUser = withUser;
+    traceUser = withUser ? user : nullptr;
+  }
+  // The host's frequency, or 0 without a callback.
+  double currentFrequency() const {
+    if (frequencyWithUser) return frequencyWithUser(frequencyUser);
+    return frequency ? frequency() : 0.0;
+  }
 };
 
 }  // namespace rfsym::frequency

@@ -5,7 +5,7 @@
 #include "expression/number.h"
 #include "frequency/freq_tables.h"
 #include "frequency/frequency.h"
-#include "interface/engine.h"
+#include "engine/engine.h"
 #include "platform/textfile.h"
 
 namespace rfsym::frequency {
@@ -18,7 +18,7 @@ inline bool isSeparator(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 // The state of one read: the pending row is the tail of t.values from
 // rowStart on, so a row costs no allocation of its own.
 struct RowReader {
-  FreqFileS& t;
+  FreqTable& t;
   std::size_t rowStart = 0;  // where the pending row begins in t.values
   double previous = -1.0;    // the frequency of the row before
 
@@ -61,7 +61,7 @@ int RowReader::finish() const {
 }
 
 // The failed read leaves no partial table behind.
-int dropRows(FreqFileS& t, int code) {
+int dropRows(FreqTable& t, int code) {
   t.clearRows();
   return code;
 }
@@ -70,7 +70,7 @@ int dropRows(FreqFileS& t, int code) {
 
 // ---- The cache --------------------------------------------------------------
 
-FreqFileS* findFreqTable(Engine& e, int n) { return n < 0 ? nullptr : e.cache().find(n); }
+FreqTable* findFreqTable(Engine& e, int n) { return n < 0 ? nullptr : e.cache().find(n); }
 
 void addFreqTable(Engine& e, int n) {
   if (n >= 0 && !e.cache().find(n)) e.cache().append(n);
@@ -98,7 +98,7 @@ std::string freqFileName(Engine& e, int n) {
 
 // Tokens are taken straight from the text, so a token of any length is read
 // whole.  The first failure in reading order decides the code.
-int parseFreqTable(std::string_view text, FreqFileS& t) {
+int parseFreqTable(std::string_view text, FreqTable& t) {
   t.clearRows();
   RowReader r{t};
   const char* p = text.data();
@@ -125,7 +125,7 @@ int parseFreqTable(std::string_view text, FreqFileS& t) {
 // A table in memory is never read again; an empty record is read at every
 // call, so a file put right takes effect at once.
 int readFreqFile(Engine& e, int n) {
-  FreqFileS* t = findFreqTable(e, n);
+  FreqTable* t = findFreqTable(e, n);
   if (!t) return kNoStructure;
   if (t->hasRows()) return kTableReady;
   t->clearRows();

@@ -3,8 +3,8 @@
 
 #include "frequency/freq_tables.h"
 #include "frequency/frequency.h"
-#include "interface/codes.h"
-#include "interface/engine.h"
+#include "engine/codes.h"
+#include "engine/engine.h"
 
 namespace rfsym::frequency {
 
@@ -20,7 +20,7 @@ std::optional<int> truncToInt(double x) {
 // The row i with F(i-1) <= f < F(i), for F(0) < f < F(last).  The
 // frequencies strictly increase, so the binary search finds the interval a
 // scan from the first row would find.
-std::size_t upperRow(const FreqFileS& t, std::size_t last, double f) {
+std::size_t upperRow(const FreqTable& t, std::size_t last, double f) {
   std::size_t low = 1, high = last;  // F(high) > f holds throughout
   while (low < high) {
     std::size_t mid = low + (high - low) / 2;
@@ -35,7 +35,7 @@ std::size_t upperRow(const FreqFileS& t, std::size_t last, double f) {
 // Column c of t at f, held at the first and last rows' values outside the
 // table; the interpolation keeps its order of operations, so results are
 // the same bit for bit as a row-by-row scan.
-double interpolate(const FreqFileS& t, std::size_t c, double f) {
+double interpolate(const FreqTable& t, std::size_t c, double f) {
   std::size_t last = t.rowCount() - 1;
   if (!(f > t.at(0, 0))) return t.at(0, c);  // a NaN frequency lands here too
   if (!(f < t.at(last, 0))) return t.at(last, c);
@@ -47,8 +47,8 @@ double interpolate(const FreqFileS& t, std::size_t c, double f) {
 
 // The table of the current set that has column c, or null with the code
 // that says why.
-const FreqFileS* tableWithColumn(Engine& e, int table, std::optional<int> c, int& code) {
-  const FreqFileS* t = findFreqTable(e, table);
+const FreqTable* tableWithColumn(Engine& e, int table, std::optional<int> c, int& code) {
+  const FreqTable* t = findFreqTable(e, table);
   if (!t) {
     code = kNoStructure;
     return nullptr;
@@ -64,7 +64,7 @@ const FreqFileS* tableWithColumn(Engine& e, int table, std::optional<int> c, int
 
 // The host callback is asked afresh at every use; its answer is not tested.
 double currentFrequency(Engine& e) {
-  return e.callbacks.frequency ? e.callbacks.frequency() : 0.0;
+  return e.callbacks.currentFrequency();
 }
 
 // The column is tested before the file is read, and the file is read before
@@ -80,7 +80,7 @@ int lookupFreqTable(Engine& e, double n, double c, double& value) {
   double f = currentFrequency(e);
   // A callback must not call back into the library; one that does may have
   // emptied or switched the cache, so the table is found again, not trusted.
-  const FreqFileS* t = tableWithColumn(e, table, column, code);
+  const FreqTable* t = tableWithColumn(e, table, column, code);
   if (!t) return code;
   value = interpolate(*t, static_cast<std::size_t>(*column), f);
   return kTableReady;
@@ -90,7 +90,7 @@ int lookupFreqTable(Engine& e, double n, double c, double& value) {
 double evaluateFreqTab(Engine& e, double n, double c) {
   if (std::optional<int> table = truncToInt(n)) addFreqTable(e, *table);
   double v = 0.0;
-  if (int code = lookupFreqTable(e, n, c, v)) e.error.set(interface::kFreqBase + code);
+  if (int code = lookupFreqTable(e, n, c, v)) e.error.set(engine::kFreqBase + code);
   return v;
 }
 

@@ -30,7 +30,7 @@ enum TableCode : int {
 // ---- The cache of the current set ------------------------------------------
 
 // The record of table n, or null (always null for a negative n).
-FreqFileS* findFreqTable(Engine& e, int n);
+FreqTable* findFreqTable(Engine& e, int n);
 
 // Creates an empty record for table n at the tail unless n is negative or
 // the table has one already.
@@ -41,7 +41,7 @@ void addFreqTable(Engine& e, int n);
 // Turns the text of a frequency file (as the text-mode read gives it) into
 // the rows of t.  On 4, 6 and 7 t is left without rows; on 5 it keeps what
 // was read (the one-column rows, or nothing).
-int parseFreqTable(std::string_view text, FreqFileS& t);
+int parseFreqTable(std::string_view text, FreqTable& t);
 
 // Reads the file of table n into its record unless the record has rows
 // already.  A TableCode from 0 to 7 (never 3).

@@ -2,7 +2,7 @@
 // and through the current symbol; navigation; creation and deletion.
 #include <string>
 
-#include "interface/codes.h"
+#include "engine/codes.h"
 #include "interface/guard.h"
 #include "interface/on_set.h"
 #include "rfsym.h"
@@ -12,7 +12,7 @@
 using rfsym::Engine;
 using namespace rfsym::interface;
 namespace symbols = rfsym::symbols;
-using symbols::SmbS;
+using symbols::Symbol;
 
 namespace {
 
@@ -21,21 +21,21 @@ namespace {
 // How an export finds its symbol; null means status 30.
 struct ByName {
   std::string_view name;
-  SmbS* operator()(Engine& e) const { return symbols::findSymbol(e, name); }
+  Symbol* operator()(Engine& e) const { return symbols::findSymbol(e, name); }
 };
 struct ByPosition {
   int position;
-  SmbS* operator()(Engine& e) const { return symbols::symbolAt(e, position); }
+  Symbol* operator()(Engine& e) const { return symbols::symbolAt(e, position); }
 };
 struct ByCurrent {
-  SmbS* operator()(Engine& e) const { return e.list().current; }
+  Symbol* operator()(Engine& e) const { return e.list().current; }
 };
 
 // Makes another symbol current for the length of one operation and puts
 // the remembered one back on every way out.
 class CurrentKeeper {
  public:
-  CurrentKeeper(Engine& e, SmbS* standIn) : list_(e.list()), kept_(list_.current) {
+  CurrentKeeper(Engine& e, Symbol* standIn) : list_(e.list()), kept_(list_.current) {
     list_.current = standIn;
   }
   ~CurrentKeeper() { list_.current = kept_; }
@@ -44,7 +44,7 @@ class CurrentKeeper {
 
  private:
   symbols::SymbolList& list_;
-  SmbS* kept_;
+  Symbol* kept_;
 };
 
 // ---- Reading --------------------------------------------------------------------
@@ -56,10 +56,10 @@ void copyOut(const std::string& text, char* buffer, std::size_t size) {
 }
 
 template <class Address>
-int readValue(int set, double* value, Address address) {
-  if (!value) return misuse();
-  return onSet(set, [&](Engine& e) {
-    const SmbS* s = address(e);
+int readValue(rfsym_engine* h, int set, double* value, Address address) {
+  if (!value) return misuse(h);
+  return onSet(h, set, [&](Engine& e) {
+    const Symbol* s = address(e);
     if (!s) return kNoSymbol;
     *value = s->value;
     return kOk;
@@ -68,11 +68,11 @@ int readValue(int set, double* value, Address address) {
 
 // Copies a text field (name or expression) of the addressed symbol.
 template <class Address>
-int readText(int set, std::string SmbS::*field, char* buffer, std::size_t size,
+int readText(rfsym_engine* h, int set, std::string Symbol::*field, char* buffer, std::size_t size,
              Address address) {
-  if (!buffer || size == 0) return misuse();
-  return onSet(set, [&](Engine& e) {
-    const SmbS* s = address(e);
+  if (!buffer || size == 0) return misuse(h);
+  return onSet(h, set, [&](Engine& e) {
+    const Symbol* s = address(e);
     if (!s) return kNoSymbol;
     copyOut(s->*field, buffer, size);
     return kOk;
@@ -95,9 +95,9 @@ std::string definitionText(std::string_view name, std::string_view expression) {
 // Redefines the addressed symbol under its own name; 0 whatever the
 // redefinition gave, whose outcome stays in the last error.
 template <class Address, class Expression>
-int redefineAddressed(int set, Address address, Expression expressionText) {
-  return onSet(set, [&](Engine& e) {
-    SmbS* s = address(e);
+int redefineAddressed(rfsym_engine* h, int set, Address address, Expression expressionText) {
+  return onSet(h, set, [&](Engine& e) {
+    Symbol* s = address(e);
     if (!s) return kNoSymbol;
     CurrentKeeper keep(e, s);
     symbols::redefineCurrentSymbol(e, definitionText(s->name, expressionText()));
@@ -106,20 +106,20 @@ int redefineAddressed(int set, Address address, Expression expressionText) {
 }
 
 template <class Address>
-int setValue(int set, Address address, double value) {
-  return redefineAddressed(set, address, [value] { return rfsym::textservices::valueToText(value); });
+int setValue(rfsym_engine* h, int set, Address address, double value) {
+  return redefineAddressed(h, set, address, [value] { return rfsym::textservices::valueToText(value); });
 }
 
 template <class Address>
-int setExpression(int set, Address address, const char* expression) {
-  return redefineAddressed(set, address, [expression] { return std::string(textOf(expression)); });
+int setExpression(rfsym_engine* h, int set, Address address, const char* expression) {
+  return redefineAddressed(h, set, address, [expression] { return std::string(textOf(expression)); });
 }
 
 // Moves the current symbol to the addressed one; 30 leaves it where it was.
 template <class Address>
-int moveCurrent(int set, Address address) {
-  return onSet(set, [&](Engine& e) {
-    SmbS* s = address(e);
+int moveCurrent(rfsym_engine* h, int set, Address address) {
+  return onSet(h, set, [&](Engine& e) {
+    Symbol* s = address(e);
     if (!s) return kNoSymbol;
     e.list().current = s;
     return kOk;
@@ -132,8 +132,8 @@ int insertNamed(Engine& e, const char* name, const char* expression, int mode) {
 
 // Inserts next to the symbol at position (before or after the last one past
 // the end); the current symbol stays what it was.  0 whatever happened.
-int insertAt(int set, int position, const char* name, const char* expression, int mode) {
-  return onSet(set, [&](Engine& e) {
+int insertAt(rfsym_engine* h, int set, int position, const char* name, const char* expression, int mode) {
+  return onSet(h, set, [&](Engine& e) {
     CurrentKeeper keep(e, symbols::symbolAt(e, position));
     insertNamed(e, name, expression, mode);
     return kOk;
@@ -141,22 +141,22 @@ int insertAt(int set, int position, const char* name, const char* expression, in
 }
 
 // Inserts next to the current symbol; 0 whatever happened.
-int insertAtCurrent(int set, const char* name, const char* expression, int mode) {
-  return onSet(set, [&](Engine& e) {
+int insertAtCurrent(rfsym_engine* h, int set, const char* name, const char* expression, int mode) {
+  return onSet(h, set, [&](Engine& e) {
     insertNamed(e, name, expression, mode);
     return kOk;
   });
 }
 
-int newEmpty(int set, int mode) {
-  return onSet(set, [mode](Engine& e) {
+int newEmpty(rfsym_engine* h, int set, int mode) {
+  return onSet(h, set, [mode](Engine& e) {
     return symbols::newEmptySymbol(e, mode) ? kOk : kFailed;
   });
 }
 
 // First or last symbol becomes current; an empty list leaves none current.
-int moveToEnd(int set, SmbS* symbols::SymbolList::*end) {
-  return onSet(set, [end](Engine& e) {
+int moveToEnd(rfsym_engine* h, int set, Symbol* symbols::SymbolList::*end) {
+  return onSet(h, set, [end](Engine& e) {
     symbols::SymbolList& l = e.list();
     l.current = l.*end;
     return l.current ? kOk : kNoSymbol;
@@ -164,8 +164,8 @@ int moveToEnd(int set, SmbS* symbols::SymbolList::*end) {
 }
 
 // One step along prev or next from the current symbol.
-int step(int set, SmbS* SmbS::*link) {
-  return onSet(set, [link](Engine& e) {
+int step(rfsym_engine* h, int set, Symbol* Symbol::*link) {
+  return onSet(h, set, [link](Engine& e) {
     symbols::SymbolList& l = e.list();
     if (!l.current || !(l.current->*link)) return kNoSymbol;
     l.current = l.current->*link;
@@ -179,44 +179,44 @@ extern "C" {
 
 // ---- By name and by position ------------------------------------------------
 
-int getSymbolValue(int set, const char* name, double* value) {
-  return readValue(set, value, ByName{textOf(name)});
+int rfsym_getSymbolValue(rfsym_engine* h, int set, const char* name, double* value) {
+  return readValue(h, set, value, ByName{textOf(name)});
 }
 
-int getSymbolValueX(int set, int position, double* value) {
-  return readValue(set, value, ByPosition{position});
+int rfsym_getSymbolValueX(rfsym_engine* h, int set, int position, double* value) {
+  return readValue(h, set, value, ByPosition{position});
 }
 
-int setSymbolValue(int set, const char* name, double value) {
-  return setValue(set, ByName{textOf(name)}, value);
+int rfsym_setSymbolValue(rfsym_engine* h, int set, const char* name, double value) {
+  return setValue(h, set, ByName{textOf(name)}, value);
 }
 
-int setSymbolValueX(int set, int position, double value) {
-  return setValue(set, ByPosition{position}, value);
+int rfsym_setSymbolValueX(rfsym_engine* h, int set, int position, double value) {
+  return setValue(h, set, ByPosition{position}, value);
 }
 
-int getSymbolExpression(int set, const char* name, char* buffer, unsigned size) {
-  return readText(set, &SmbS::expression, buffer, size, ByName{textOf(name)});
+int rfsym_getSymbolExpression(rfsym_engine* h, int set, const char* name, char* buffer, unsigned size) {
+  return readText(h, set, &Symbol::expression, buffer, size, ByName{textOf(name)});
 }
 
-int getSymbolExpressionX(int set, int position, char* buffer, unsigned size) {
-  return readText(set, &SmbS::expression, buffer, size, ByPosition{position});
+int rfsym_getSymbolExpressionX(rfsym_engine* h, int set, int position, char* buffer, unsigned size) {
+  return readText(h, set, &Symbol::expression, buffer, size, ByPosition{position});
 }
 
-int setSymbolExpression(int set, const char* name, const char* expression) {
-  return setExpression(set, ByName{textOf(name)}, expression);
+int rfsym_setSymbolExpression(rfsym_engine* h, int set, const char* name, const char* expression) {
+  return setExpression(h, set, ByName{textOf(name)}, expression);
 }
 
-int setSymbolExpressionX(int set, int position, const char* expression) {
-  return setExpression(set, ByPosition{position}, expression);
+int rfsym_setSymbolExpressionX(rfsym_engine* h, int set, int position, const char* expression) {
+  return setExpression(h, set, ByPosition{position}, expression);
 }
 
 // The only getter that reports a missing name with 7 and sets the last error.
-int getSymbolIndex(int set, const char* name, int* position) {
-  if (!position) return misuse();
-  return onSet(set, [&](Engine& e) {
+int rfsym_getSymbolIndex(rfsym_engine* h, int set, const char* name, int* position) {
+  if (!position) return misuse(h);
+  return onSet(h, set, [&](Engine& e) {
     std::string_view n = textOf(name);
-    const SmbS* s = symbols::findSymbol(e, n);
+    const Symbol* s = symbols::findSymbol(e, n);
     if (!s) {
       e.error.recordName(n);
       e.error.set(kUndefined);
@@ -228,19 +228,19 @@ int getSymbolIndex(int set, const char* name, int* position) {
   });
 }
 
-int getSymbolName(int set, int position, char* buffer, int size) {
-  return readText(set, &SmbS::name, buffer, intSize(size), ByPosition{position});
+int rfsym_getSymbolName(rfsym_engine* h, int set, int position, char* buffer, int size) {
+  return readText(h, set, &Symbol::name, buffer, intSize(size), ByPosition{position});
 }
 
-int isSymbol(int set, const char* name) {
-  return onSet(set, [name](Engine& e) {
+int rfsym_isSymbol(rfsym_engine* h, int set, const char* name) {
+  return onSet(h, set, [name](Engine& e) {
     return symbols::findSymbol(e, textOf(name)) ? kOk : kNoSymbol;
   });
 }
 
-int isBasicSymbol(int set, const char* name) {
-  return onSet(set, [name](Engine& e) {
-    const SmbS* s = symbols::findSymbol(e, textOf(name));
+int rfsym_isBasicSymbol(rfsym_engine* h, int set, const char* name) {
+  return onSet(h, set, [name](Engine& e) {
+    const Symbol* s = symbols::findSymbol(e, textOf(name));
     if (!s) return kNoSymbol;
     return symbols::isBasic(e, s) ? kOk : kNo;
   });
@@ -248,32 +248,32 @@ int isBasicSymbol(int set, const char* name) {
 
 // ---- The current symbol -----------------------------------------------------
 
-int firstCurrentSymbol(int set) { return moveToEnd(set, &symbols::SymbolList::first); }
+int rfsym_firstCurrentSymbol(rfsym_engine* h, int set) { return moveToEnd(h, set, &symbols::SymbolList::first); }
 
-int lastCurrentSymbol(int set) { return moveToEnd(set, &symbols::SymbolList::last); }
+int rfsym_lastCurrentSymbol(rfsym_engine* h, int set) { return moveToEnd(h, set, &symbols::SymbolList::last); }
 
-int findCurrentSymbol(int set, const char* name) {
-  return moveCurrent(set, ByName{textOf(name)});
+int rfsym_findCurrentSymbol(rfsym_engine* h, int set, const char* name) {
+  return moveCurrent(h, set, ByName{textOf(name)});
 }
 
-int findCurrentSymbolX(int set, int position) {
-  return moveCurrent(set, ByPosition{position});
+int rfsym_findCurrentSymbolX(rfsym_engine* h, int set, int position) {
+  return moveCurrent(h, set, ByPosition{position});
 }
 
-int prevCurrentSymbol(int set) { return step(set, &SmbS::prev); }
+int rfsym_prevCurrentSymbol(rfsym_engine* h, int set) { return step(h, set, &Symbol::prev); }
 
-int nextCurrentSymbol(int set) { return step(set, &SmbS::next); }
+int rfsym_nextCurrentSymbol(rfsym_engine* h, int set) { return step(h, set, &Symbol::next); }
 
-int setCurrentSymbol(int set, const char* definition) {
-  return onSet(set, [definition](Engine& e) {
+int rfsym_setCurrentSymbol(rfsym_engine* h, int set, const char* definition) {
+  return onSet(h, set, [definition](Engine& e) {
     return symbols::redefineCurrentSymbol(e, definition);
   });
 }
 
 // The symbol keeps its value and place; it recalculates as 0 and is not saved.
-int clearCurrentSymbol(int set) {
-  return onSet(set, [](Engine& e) {
-    SmbS* s = e.list().current;
+int rfsym_clearCurrentSymbol(rfsym_engine* h, int set) {
+  return onSet(h, set, [](Engine& e) {
+    Symbol* s = e.list().current;
     if (!s) return kOk;
     symbols::renameSymbol(e, s, {});
     s->expression.clear();
@@ -282,56 +282,56 @@ int clearCurrentSymbol(int set) {
   });
 }
 
-int getCurrentSymbolName(int set, char* buffer, int size) {
-  return readText(set, &SmbS::name, buffer, intSize(size), ByCurrent{});
+int rfsym_getCurrentSymbolName(rfsym_engine* h, int set, char* buffer, int size) {
+  return readText(h, set, &Symbol::name, buffer, intSize(size), ByCurrent{});
 }
 
-int getCurrentSymbolIndex(int set, int* position) {
-  if (!position) return misuse();
-  return onSet(set, [position](Engine& e) {
-    const SmbS* s = e.list().current;
+int rfsym_getCurrentSymbolIndex(rfsym_engine* h, int set, int* position) {
+  if (!position) return misuse(h);
+  return onSet(h, set, [position](Engine& e) {
+    const Symbol* s = e.list().current;
     if (!s) return kNoSymbol;
     *position = symbols::indexOfSymbol(e, s);
     return kOk;
   });
 }
 
-int getCurrentSymbolValue(int set, double* value) {
-  return readValue(set, value, ByCurrent{});
+int rfsym_getCurrentSymbolValue(rfsym_engine* h, int set, double* value) {
+  return readValue(h, set, value, ByCurrent{});
 }
 
-int getCurrentSymbolExpression(int set, char* buffer, unsigned size) {
-  return readText(set, &SmbS::expression, buffer, size, ByCurrent{});
+int rfsym_getCurrentSymbolExpression(rfsym_engine* h, int set, char* buffer, unsigned size) {
+  return readText(h, set, &Symbol::expression, buffer, size, ByCurrent{});
 }
 
 // ---- Creating, inserting and deleting -----------------------------------------
 
-int addSymbol(int set, const char* name, const char* expression) {
-  return onSet(set, [&](Engine& e) { return insertNamed(e, name, expression, symbols::kAppend); });
+int rfsym_addSymbol(rfsym_engine* h, int set, const char* name, const char* expression) {
+  return onSet(h, set, [&](Engine& e) { return insertNamed(e, name, expression, symbols::kAppend); });
 }
 
-int newSymbolBeforeCurrent(int set) { return newEmpty(set, symbols::kBefore); }
+int rfsym_newSymbolBeforeCurrent(rfsym_engine* h, int set) { return newEmpty(h, set, symbols::kBefore); }
 
-int newSymbolAfterCurrent(int set) { return newEmpty(set, symbols::kAfter); }
+int rfsym_newSymbolAfterCurrent(rfsym_engine* h, int set) { return newEmpty(h, set, symbols::kAfter); }
 
-int insertSymbolBeforeCurrent(int set, const char* name, const char* expression) {
-  return insertAtCurrent(set, name, expression, symbols::kBefore);
+int rfsym_insertSymbolBeforeCurrent(rfsym_engine* h, int set, const char* name, const char* expression) {
+  return insertAtCurrent(h, set, name, expression, symbols::kBefore);
 }
 
-int insertSymbolAfterCurrent(int set, const char* name, const char* expression) {
-  return insertAtCurrent(set, name, expression, symbols::kAfter);
+int rfsym_insertSymbolAfterCurrent(rfsym_engine* h, int set, const char* name, const char* expression) {
+  return insertAtCurrent(h, set, name, expression, symbols::kAfter);
 }
 
-int insertSymbolBefore(int set, int position, const char* name, const char* expression) {
-  return insertAt(set, position, name, expression, symbols::kBefore);
+int rfsym_insertSymbolBefore(rfsym_engine* h, int set, int position, const char* name, const char* expression) {
+  return insertAt(h, set, position, name, expression, symbols::kBefore);
 }
 
-int insertSymbolAfter(int set, int position, const char* name, const char* expression) {
-  return insertAt(set, position, name, expression, symbols::kAfter);
+int rfsym_insertSymbolAfter(rfsym_engine* h, int set, int position, const char* name, const char* expression) {
+  return insertAt(h, set, position, name, expression, symbols::kAfter);
 }
 
-int deleteCurrentSymbol(int set) {
-  return onSet(set, [](Engine& e) { return symbols::removeCurrentSymbol(e); });
+int rfsym_deleteCurrentSymbol(rfsym_engine* h, int set) {
+  return onSet(h, set, [](Engine& e) { return symbols::removeCurrentSymbol(e); });
 }
 
 }  // extern "C"

@@ -1,8 +1,8 @@
 // calculateExpression: a host's text evaluated against one set.
 #include "expression/expression.h"
-#include "interface/codes.h"
+#include "engine/codes.h"
 #include "interface/guard.h"
-#include "interface/set_table.h"
+#include "engine/set_table.h"
 #include "rfsym.h"
 
 using namespace rfsym::interface;
@@ -10,14 +10,13 @@ using namespace rfsym::interface;
 extern "C" {
 
 // The blank test comes before the set is selected and writes nothing.
-int calculateExpression(int set, const char* expression, double* result) {
-  return guarded([&]() -> int {
-    rfsym::Engine& e = rfsym::engine();
+int rfsym_calculateExpression(rfsym_engine* h, int set, const char* expression, double* result) {
+  return guarded(h, [&](rfsym::Engine& e) -> int {
     if (rfsym::expression::isBlankText(expression)) {
       e.error.set(kBlank);
       return kBlank;
     }
-    if (!result) return misuse();
+    if (!result) return misuse(h);
     if (!selectSet(e, set)) return kBadSet;
     return rfsym::expression::calculateText(e, expression, result);
   });

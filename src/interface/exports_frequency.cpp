@@ -3,21 +3,36 @@
 #include "interface/guard.h"
 #include "rfsym.h"
 
-using rfsym::engine;
+using rfsym::Engine;
 using namespace rfsym::interface;
 
 extern "C" {
 
+int rfsym_FreqFunction(rfsym_engine* h, rfsym_user_freq_callback callback, void* user) {
+  return guarded(h, [&](Engine& e) {
+    e.callbacks.setFrequency(callback, user);
+    return kOk;
+  });
+}
+
+int rfsym_TraceFunction(rfsym_engine* h, rfsym_user_trace_callback callback, void* user) {
+  return guarded(h, [&](Engine& e) {
+    e.callbacks.setTrace(callback, user);
+    return kOk;
+  });
+}
+
+// The plain forms keep the callback without user data, as it was given.
 void FreqFunction(rfsym_freq_callback callback) {
-  guarded([callback] {
-    engine().callbacks.frequency = callback;
+  guarded(defaultHandle(), [&](Engine& e) {
+    e.callbacks.setFrequency(callback);
     return kOk;
   });
 }
 
 void TraceFunction(rfsym_trace_callback callback) {
-  guarded([callback] {
-    engine().callbacks.trace = callback;
+  guarded(defaultHandle(), [&](Engine& e) {
+    e.callbacks.setTrace(callback);
     return kOk;
   });
 }

@@ -4,15 +4,14 @@
 #include <string>
 
 #include "frequency/frequency.h"
-#include "interface/codes.h"
+#include "engine/codes.h"
 #include "interface/guard.h"
 #include "interface/on_set.h"
-#include "interface/set_table.h"
+#include "engine/set_table.h"
 #include "rfsym.h"
 #include "symbols/symbols.h"
 
 using rfsym::Engine;
-using rfsym::engine;
 using namespace rfsym::interface;
 namespace symbols = rfsym::symbols;
 
@@ -41,9 +40,9 @@ void reload(Engine& e) {
     symbols::readSymbolFile(e, name);
     return;
   }
-  auto fresh = std::make_unique<TSymbols>();
+  auto fresh = std::make_unique<SetRecord>();
   fresh->fileName = e.fileName();
-  TSymbols* old = t.working;
+  SetRecord* old = t.working;
   t.working = fresh.get();
   try {
     readWhole(e, fresh->fileName);
@@ -56,10 +55,9 @@ void reload(Engine& e) {
 }
 
 // Takes the lowest free slot for a new set named fileName.
-int newSet(int* setIndex, const char* fileName, bool read) {
-  if (!setIndex) return misuse();
-  return guarded([&]() -> int {
-    Engine& e = engine();
+int newSet(rfsym_engine* h, int* setIndex, const char* fileName, bool read) {
+  if (!setIndex) return misuse(h);
+  return guarded(h, [&](Engine& e) -> int {
     int slot = freeSlot(e);
     if (slot < 0) return kFull;
     std::string name = fileName ? fileName : "";
@@ -87,59 +85,61 @@ int save(Engine& e) {
 
 extern "C" {
 
-int openSymbols(const char* fileName, int* setIndex) {
-  return newSet(setIndex, fileName, true);
+int rfsym_openSymbols(rfsym_engine* h, const char* fileName, int* setIndex) {
+  return newSet(h, setIndex, fileName, true);
 }
 
-int newSymbols(int* setIndex) { return newSet(setIndex, nullptr, false); }
+int rfsym_newSymbols(rfsym_engine* h, int* setIndex) { return newSet(h, setIndex, nullptr, false); }
 
-int closeSymbols(int set) {
-  return onSet(set, [](Engine& e) {
+int rfsym_closeSymbols(rfsym_engine* h, int set) {
+  return onSet(h, set, [](Engine& e) {
     releaseCurrentSlot(e);
     return kOk;
   });
 }
 
-int reloadSymbols(int set) {
-  return onSet(set, [](Engine& e) {
+int rfsym_reloadSymbols(rfsym_engine* h, int set) {
+  return onSet(h, set, [](Engine& e) {
     reload(e);
     return kOk;
   });
 }
 
-int clearSymbols(int set) {
-  return onSet(set, [](Engine& e) {
+int rfsym_clearSymbols(rfsym_engine* h, int set) {
+  return onSet(h, set, [](Engine& e) {
     symbols::clearSymbolList(e, true);
     return kOk;
   });
 }
 
-int saveSymbols(int set) { return onSet(set, save); }
+int rfsym_saveSymbols(rfsym_engine* h, int set) { return onSet(h, set, save); }
 
-int saveAsSymbols(int set, const char* fileName) {
-  return onSet(set, [fileName](Engine& e) {
+int rfsym_saveAsSymbols(rfsym_engine* h, int set, const char* fileName) {
+  return onSet(h, set, [fileName](Engine& e) {
     e.sets.working->fileName = fileName ? fileName : "";
     return save(e);
   });
 }
 
-int recalculateSymbols(int set) {
-  return onSet(set, [](Engine& e) {
+int rfsym_recalculateSymbols(rfsym_engine* h, int set) {
+  return onSet(h, set, [](Engine& e) {
     symbols::recalculateAll(e);
     return kOk;
   });
 }
 
-int getSymbolsCount(int set, int* count) {
-  if (!count) return misuse();
-  return onSet(set, [count](Engine& e) {
+int rfsym_getSymbolsCount(rfsym_engine* h, int set, int* count) {
+  if (!count) return misuse(h);
+  return onSet(h, set, [count](Engine& e) {
     *count = symbols::symbolCount(e);
     return kOk;
   });
 }
 
-int getLastErrorMsg(char* buffer, int size) {
-  Engine& e = engine();
+int rfsym_getLastErrorMsg(rfsym_engine* h, char* buffer, int size) {
+  Engine* found = rfsym::fromHandle(h);
+  if (!found) return kMisuse;
+  Engine& e = *found;
   int code = e.error.last;
   if (size <= 0) return code;
   if (!buffer) return code;  // nowhere to write: the error stays for a later read

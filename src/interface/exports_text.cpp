@@ -5,15 +5,14 @@
 #include <string_view>
 
 #include "expression/expression.h"
-#include "interface/codes.h"
+#include "engine/codes.h"
 #include "interface/guard.h"
 #include "interface/on_set.h"
-#include "interface/set_table.h"
+#include "engine/set_table.h"
 #include "rfsym.h"
 #include "textservices/textservices.h"
 
 using rfsym::Engine;
-using rfsym::engine;
 using namespace rfsym::interface;
 namespace text = rfsym::textservices;
 
@@ -22,8 +21,8 @@ namespace {
 // The evaluate exports: set first, then the blank test on the text as given,
 // then the bound text is evaluated.
 template <class Bind>
-int evaluateBound(int set, const char* expression, double* result, Bind&& bind) {
-  return onSet(set, [&](Engine& e) {
+int evaluateBound(rfsym_engine* h, int set, const char* expression, double* result, Bind&& bind) {
+  return onSet(h, set, [&](Engine& e) {
     if (rfsym::expression::isBlankText(expression)) {
       e.error.set(kBlank);
       return static_cast<int>(kBlank);
@@ -37,45 +36,45 @@ int evaluateBound(int set, const char* expression, double* result, Bind&& bind) 
 extern "C" {
 
 // One parameter bound by name.
-int evaluateExpression(int set, const char* expression, const char* name, double value,
+int rfsym_evaluateExpression(rfsym_engine* h, int set, const char* expression, const char* name, double value,
                        double* result) {
-  if (!result) return misuse();
-  return evaluateBound(set, expression, result, [&](std::string_view given) {
+  if (!result) return misuse(h);
+  return evaluateBound(h, set, expression, result, [&](std::string_view given) {
     return text::substituteParameter(given, text::trimmed(textOf(name)),
                                      text::valueToText(value));
   });
 }
 
 // count parameters bound in array order; the arrays are read only for count > 0.
-int evaluateExpressionMP(int set, const char* expression, int count,
+int rfsym_evaluateExpressionMP(rfsym_engine* h, int set, const char* expression, int count,
                          const char* const* names, const double* values, double* result) {
-  if (!result || (count > 0 && (!names || !values))) return misuse();
-  return evaluateBound(set, expression, result, [&](std::string_view given) {
+  if (!result || (count > 0 && (!names || !values))) return misuse(h);
+  return evaluateBound(h, set, expression, result, [&](std::string_view given) {
     return text::bindParameters(given, count, names, values);
   });
 }
 
 // The type of a text; the text itself is never evaluated.
-int typeExpression(int set, const char* expression, int* type) {
-  if (!expression || !type) return misuse();
-  return onSet(set, [&](Engine&) {
+int rfsym_typeExpression(rfsym_engine* h, int set, const char* expression, int* type) {
+  if (!expression || !type) return misuse(h);
+  return onSet(h, set, [&](Engine&) {
     *type = text::expressionType(expression);
     return static_cast<int>(kOk);
   });
 }
 
 // 0 when the text uses the name, 31 when not: an answer, not an error.
-int inExpression(int set, const char* name, const char* expression) {
-  return onSet(set, [&](Engine&) {
+int rfsym_inExpression(rfsym_engine* h, int set, const char* name, const char* expression) {
+  return onSet(h, set, [&](Engine&) {
     return text::containsName(textOf(expression), textOf(name)) ? kOk : kNo;
   });
 }
 
 // The result needs two spare bytes; the buffer is written only on success.
-int replaceExpression(int set, const char* oldName, const char* newName,
+int rfsym_replaceExpression(rfsym_engine* h, int set, const char* oldName, const char* newName,
                       const char* expression, char* buffer, int size) {
-  if (!buffer) return misuse();
-  return onSet(set, [&](Engine&) {
+  if (!buffer) return misuse(h);
+  return onSet(h, set, [&](Engine&) {
     text::Replacement r =
         text::replaceName(textOf(expression), textOf(oldName), textOf(newName));
     if (!r.replaced) return static_cast<int>(kNo);
@@ -90,9 +89,9 @@ int replaceExpression(int set, const char* oldName, const char* newName,
 // The buffer holds length + 1 bytes; a list cut to length characters is
 // reported by a negative count.  A negative length writes nothing and counts
 // as length 0.
-int getSymbolDependency(int set, const char* name, char* buffer, int length, int* count) {
-  if (!count || (!buffer && length >= 0)) return misuse();
-  return onSet(set, [&](Engine& e) {
+int rfsym_getSymbolDependency(rfsym_engine* h, int set, const char* name, char* buffer, int length, int* count) {
+  if (!count || (!buffer && length >= 0)) return misuse(h);
+  return onSet(h, set, [&](Engine& e) {
     std::size_t room = static_cast<std::size_t>(std::max(length, 0));
     if (length >= 0) buffer[0] = '\0';
     text::Dependants d = text::dependants(e, textOf(name));
@@ -107,10 +106,10 @@ int getSymbolDependency(int set, const char* name, char* buffer, int length, int
 
 // No set is selected: the record depends on the text alone.  A size of 0
 // or less writes nothing.
-int reduceExpression(int, const char* expression, char* buffer, int size) {
+int rfsym_reduceExpression(rfsym_engine* h, int, const char* expression, char* buffer, int size) {
   if (size <= 0) return kOk;
-  if (!expression || !buffer) return misuse();
-  return guarded([&]() -> int {
+  if (!expression || !buffer) return misuse(h);
+  return guarded(h, [&](Engine&) -> int {
     std::size_t room = static_cast<std::size_t>(size);
     std::string record = text::reduceRecord(expression);
     fillBuffer(buffer, room, std::string_view(record).substr(0, room - 1));

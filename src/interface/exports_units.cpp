@@ -10,17 +10,17 @@ using namespace rfsym::interface;
 
 extern "C" {
 
-int getSymbolUnit(int set, int* units) {
-  if (!units) return misuse();
-  return onSet(set, [units](Engine& e) {
+int rfsym_getSymbolUnit(rfsym_engine* h, int set, int* units) {
+  if (!units) return misuse(h);
+  return onSet(h, set, [units](Engine& e) {
     std::copy(e.units, e.units + rfsym::kUnitCount, units);
     return kOk;
   });
 }
 
-int setSymbolUnit(int set, const int* units) {
-  if (!units) return misuse();
-  return onSet(set, [units](Engine& e) {
+int rfsym_setSymbolUnit(rfsym_engine* h, int set, const int* units) {
+  if (!units) return misuse(h);
+  return onSet(h, set, [units](Engine& e) {
     std::copy(units, units + rfsym::kUnitCount, e.units);
     return kOk;
   });

@@ -1,32 +1,42 @@
 // The boundary between the C interface and the engine: no exception crosses
-// it, and misuse gets a status of its own.
+// it, a null engine is misuse, and misuse gets a status of its own.
 #pragma once
 
 #include <new>
 
-#include "interface/codes.h"
-#include "interface/engine.h"
+#include "engine/codes.h"
+#include "engine/engine.h"
+#include "rfsym.h"
 
 namespace rfsym::interface {
 
-// Runs body and turns an escaping exception into a failure status: memory
-// exhaustion leaves code 18 in the last error.
+// The exports speak in the engine's codes and set table.
+using namespace rfsym::engine;
+
+// The engine behind the process's plain exports.
+inline rfsym_engine* defaultHandle() { return toHandle(defaultEngine()); }
+
+// Runs body on the handle's engine and turns an escaping exception into a
+// failure status: memory exhaustion leaves code 18 in the last error.  A
+// null handle is misuse, with no engine to keep it.
 template <class Body>
-int guarded(Body&& body) noexcept {
+int guarded(rfsym_engine* handle, Body&& body) noexcept {
+  Engine* e = fromHandle(handle);
+  if (!e) return kMisuse;
   try {
-    return body();
+    return body(*e);
   } catch (const std::bad_alloc&) {
-    engine().error.set(kNoMemory);
+    e->error.set(kNoMemory);
   } catch (...) {
-    engine().error.set(kNoMemory);
+    e->error.set(kNoMemory);
   }
   return kFailed;
 }
 
 // A null pointer where the library must write: status 34, kept in the last
 // error too.
-inline int misuse() {
-  engine().error.set(kMisuse);
+inline int misuse(rfsym_engine* handle) {
+  if (Engine* e = fromHandle(handle)) e->error.set(kMisuse);
   return kMisuse;
 }
 

@@ -5,16 +5,15 @@
 #include <cstring>
 #include <string_view>
 
-#include "interface/codes.h"
+#include "engine/codes.h"
 #include "interface/guard.h"
-#include "interface/set_table.h"
+#include "engine/set_table.h"
 
 namespace rfsym::interface {
 
 template <class Body>
-int onSet(int set, Body&& body) {
-  return guarded([&]() -> int {
-    Engine& e = engine();
+int onSet(rfsym_engine* handle, int set, Body&& body) {
+  return guarded(handle, [&](Engine& e) -> int {
     if (!selectSet(e, set)) return kBadSet;
     return body(e);
   });

@@ -6,16 +6,16 @@
 #include <utility>
 
 #include "expression/expression.h"
-#include "interface/codes.h"
-#include "interface/engine.h"
-#include "interface/limits.h"
+#include "engine/codes.h"
+#include "engine/engine.h"
+#include "engine/limits.h"
 #include "symbols/characters.h"
 #include "symbols/list_internal.h"
 #include "symbols/symbols.h"
 
 namespace rfsym::symbols {
 
-namespace codes = rfsym::interface;
+namespace codes = rfsym::engine;
 
 namespace {
 
@@ -78,27 +78,27 @@ int checkDefinition(const Parsed& d) {
 }
 
 // A division by zero while a symbol file is read stores the value 0.
-bool evaluate(Engine& e, std::string_view expression, double& value) {
+bool evaluate(Engine& e, std::string_view expression, Origin origin, double& value) {
   if (expression::computeExpression(e, expression, &value) == 0) return true;
-  if (!e.reading || e.error.last != codes::kDivisionByZero) return false;
+  if (origin != Origin::kFileLine || e.error.last != codes::kDivisionByZero) return false;
   value = 0.0;
   return true;
 }
 
 // The record that takes the definition: the current symbol in place, or a
 // new record linked by the insert mode.
-SmbS* receiver(Engine& e, int mode) {
+Symbol* receiver(Engine& e, int mode, Origin origin) {
   if (mode == kInPlace) return e.list().current;
-  std::unique_ptr<SmbS> s(newSymbolRecord());
+  std::unique_ptr<Symbol> s(newSymbolRecord());
   // While a file is read, a symbol that cannot be made ends the read: its
   // line would be dropped without a word, and every line that uses it too.
-  if (!s && e.reading) throw std::bad_alloc();
+  if (!s && origin == Origin::kFileLine) throw std::bad_alloc();
   if (!s || !linkByMode(e, s.get(), mode)) return nullptr;
   return s.release();
 }
 
 // Gives s the definition; the parsed text becomes its expression.
-void store(Engine& e, SmbS* s, Parsed& d, double value) {
+void store(Engine& e, Symbol* s, Parsed& d, double value) {
   renameSymbol(e, s, d.name());
   std::string& t = d.text;
   t.erase(0, d.expressionStart);
@@ -114,7 +114,7 @@ void store(Engine& e, SmbS* s, Parsed& d, double value) {
 }
 
 // defineSymbol, also handing back the symbol it stored.
-int define(Engine& e, std::string_view text, int mode, SmbS** made) {
+int define(Engine& e, std::string_view text, int mode, Origin origin, Symbol** made) {
   Parsed d;
   removeBlanks(text, d.text);
   if (d.text.empty()) return fail(e, codes::kEmptyDefinition);
@@ -122,31 +122,31 @@ int define(Engine& e, std::string_view text, int mode, SmbS** made) {
   e.error.set(codes::kOk);
   if (int code = checkDefinition(d)) return fail(e, code);
   double value = 0.0;
-  if (!evaluate(e, d.expression(), value)) return 1;
+  if (!evaluate(e, d.expression(), origin, value)) return 1;
   if (findSymbol(e, d.name())) return fail(e, codes::kRedefined);
-  SmbS* s = receiver(e, mode);
+  Symbol* s = receiver(e, mode, origin);
   if (!s) return fail(e, codes::kRedefined);
   store(e, s, d, value);
   if (made) *made = s;
   return 0;
 }
 
-// One recalculation pass: the pass number moves on at its start (to an odd
-// number, which marks a pass as running) and at its end (to an even one),
-// so that the stamps of a finished pass match no later lookup; the boundary
-// is cleared on every way out.
+// One recalculation pass, known to the lookup while it runs: it takes a new
+// number, so that the stamps of a finished pass match no later one, and the
+// engine forgets it on every way out.
 class PassScope {
  public:
-  explicit PassScope(Engine& e) : e_(e) { ++e_.pass; }
-  ~PassScope() {
-    e_.boundary = nullptr;
-    ++e_.pass;
+  PassScope(Engine& e, Recalculation& run) : e_(e), outer_(e.recalculation) {
+    run.pass = ++e.passCount;
+    e.recalculation = &run;
   }
+  ~PassScope() { e_.recalculation = outer_; }
   PassScope(const PassScope&) = delete;
   PassScope& operator=(const PassScope&) = delete;
 
  private:
   Engine& e_;
+  const Recalculation* outer_;
 };
 
 // The name and expression of a symbol being redefined, set aside.
@@ -157,7 +157,7 @@ struct Aside {
 
 // The symbol loses its name and expression so that the new definition
 // meets neither: no duplicate, and the old name is not found.
-Aside setAside(Engine& e, SmbS* s) {
+Aside setAside(Engine& e, Symbol* s) {
   Aside a{s->name, std::move(s->expression)};
   renameSymbol(e, s, {});
   s->expression.clear();
@@ -165,7 +165,7 @@ Aside setAside(Engine& e, SmbS* s) {
   return a;
 }
 
-void restoreText(Engine& e, SmbS* s, Aside& a) {
+void restoreText(Engine& e, Symbol* s, Aside& a) {
   renameSymbol(e, s, a.name);
   s->expression = std::move(a.expression);
   s->hasExpression = true;
@@ -173,19 +173,20 @@ void restoreText(Engine& e, SmbS* s, Aside& a) {
 
 }  // namespace
 
-int defineSymbol(Engine& e, std::string_view text, int mode) {
-  return define(e, text, mode, nullptr);
+int defineSymbol(Engine& e, std::string_view text, int mode, Origin origin) {
+  return define(e, text, mode, origin, nullptr);
 }
 
 int defineSymbol(Engine& e, const char* text, int mode) {
-  return define(e, orEmpty(text), mode, nullptr);
+  return define(e, orEmpty(text), mode, Origin::kHost, nullptr);
 }
 
 int recalculateAll(Engine& e) {
-  PassScope scope(e);
-  for (SmbS* s = e.list().first; s; s = s->next) {
-    s->pass = e.pass;  // visible from here on, to itself and to later symbols
-    e.boundary = s;
+  Recalculation run;
+  PassScope scope(e, run);
+  for (Symbol* s = e.list().first; s; s = s->next) {
+    s->pass = run.pass;  // visible from here on, to itself and to later symbols
+    run.boundary = s;
     if (expression::computeExpression(e, s->expression, &s->value) != 0) return 1;
   }
   return 0;
@@ -194,9 +195,9 @@ int recalculateAll(Engine& e) {
 // An insertion that leaves the set unable to recalculate is taken back.
 int insertDefinition(Engine& e, std::string_view text, int mode) {
   SymbolList& l = e.list();
-  SmbS* remembered = l.current;
-  SmbS* s = nullptr;
-  if (define(e, text, mode, &s)) return 1;
+  Symbol* remembered = l.current;
+  Symbol* s = nullptr;
+  if (define(e, text, mode, Origin::kHost, &s)) return 1;
   if (recalculateAll(e) == 0) return 0;
   l.current = s;
   removeCurrentSymbol(e);  // keeps it when the set fails without it as well
@@ -212,12 +213,12 @@ int insertDefinition(Engine& e, const char* text, int mode) {
 // A failed redefinition gives the symbol back its name and expression and
 // evaluates that again; the later symbols keep what the failed pass left.
 int redefineCurrentSymbol(Engine& e, std::string_view text) {
-  SmbS* s = e.list().current;
+  Symbol* s = e.list().current;
   if (!s) return 0;
   Aside old = setAside(e, s);
   int r = 0;
   try {
-    r = define(e, text, kInPlace, nullptr);
+    r = define(e, text, kInPlace, Origin::kHost, nullptr);
     if (r == 0 && recalculateAll(e) == 0) return 0;
   } catch (...) {
     restoreText(e, s, old);
@@ -249,8 +250,8 @@ bool firstOccurrenceIsWhole(std::string_view text, std::string_view name) {
 }
 
 // The plain rule: every named symbol before s, from the nearest backwards.
-bool basicByWalk(const SmbS* s) {
-  for (const SmbS* p = s->prev; p; p = p->prev)
+bool basicByWalk(const Symbol* s) {
+  for (const Symbol* p = s->prev; p; p = p->prev)
     if (!p->name.empty() && firstOccurrenceIsWhole(s->expression, p->name)) return false;
   return true;
 }
@@ -258,10 +259,10 @@ bool basicByWalk(const SmbS* s) {
 enum class Verdict { kBasic, kNotBasic, kUndecided };
 
 // Is the candidate the first, whole occurrence of a symbol before s?
-bool usedBefore(SymbolList& l, const SmbS* s, std::string_view text, std::size_t at,
+bool usedBefore(SymbolList& l, const Symbol* s, std::string_view text, std::size_t at,
                 std::size_t length) {
   std::string_view name = text.substr(at, length);
-  const SmbS* p = l.names.find(name);
+  const Symbol* p = l.names.find(name);
   return p && p->position < s->position && text.find(name) == at;
 }
 
@@ -269,7 +270,7 @@ bool usedBefore(SymbolList& l, const SmbS* s, std::string_view text, std::size_t
 // characters that starts with a letter, with no letter or digit before it
 // and none after it, so only those runs need a lookup.  Gives up after
 // budget lookups, where walking the symbols costs less.
-Verdict basicByCandidates(SymbolList& l, const SmbS* s, std::size_t budget) {
+Verdict basicByCandidates(SymbolList& l, const Symbol* s, std::size_t budget) {
   std::string_view t = s->expression;
   const std::size_t n = t.size();
   for (std::size_t i = 0; i < n; ++i) {
@@ -287,7 +288,7 @@ Verdict basicByCandidates(SymbolList& l, const SmbS* s, std::size_t budget) {
 
 }  // namespace
 
-bool isBasic(Engine& e, const SmbS* s) {
+bool isBasic(Engine& e, const Symbol* s) {
   if (!s) return true;
   SymbolList& l = e.list();
   refreshPositions(l);

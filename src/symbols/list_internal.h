@@ -11,8 +11,8 @@ void destroySymbols(SymbolList& l);
 // Makes l.positions and every member's position match the list order.
 void refreshPositions(SymbolList& l);
 // Takes s out of l; s keeps its own links.
-void unlinkSymbol(SymbolList& l, SmbS* s);
+void unlinkSymbol(SymbolList& l, Symbol* s);
 // Links s by insert mode 0, 1 or 2; false (nothing linked) for another mode.
-bool linkByMode(Engine& e, SmbS* s, int mode);
+bool linkByMode(Engine& e, Symbol* s, int mode);
 
 }  // namespace rfsym::symbols

@@ -36,7 +36,7 @@ void NameIndex::reserveOneMore() {
   if ((used_ + 1) * 2 > slots_.size()) grow();
 }
 
-void NameIndex::insert(SmbS* s) {
+void NameIndex::insert(Symbol* s) {
   reserveOneMore();
   place(Slot{nameHash(s->name), s});
   ++used_;
@@ -44,7 +44,7 @@ void NameIndex::insert(SmbS* s) {
 
 // Empties s's slot and moves later members of the run back into the gap
 // when their own home lies at or before it (cyclically).
-void NameIndex::erase(const SmbS* s) {
+void NameIndex::erase(const Symbol* s) {
   if (used_ == 0) return;
   const std::size_t mask = mask_;
   std::size_t gap = home(nameHash(s->name));

@@ -4,8 +4,8 @@
 #include <climits>
 #include <string>
 
-#include "interface/codes.h"
-#include "interface/engine.h"
+#include "engine/codes.h"
+#include "engine/engine.h"
 #include "platform/textfile.h"
 #include "symbols/characters.h"
 #include "symbols/symbols.h"
@@ -17,18 +17,6 @@ namespace {
 // The header's fields hold the unit codes of these positions, in this order.
 constexpr int kHeaderOrder[kUnitCount] = {1, 2, 0, 3, 4};
 constexpr char kHeaderMark = '>';
-
-// Keeps the reading flag up for one read, whatever way the read ends.
-class ReadingScope {
- public:
-  explicit ReadingScope(Engine& e) : e_(e) { e_.reading = true; }
-  ~ReadingScope() { e_.reading = false; }
-  ReadingScope(const ReadingScope&) = delete;
-  ReadingScope& operator=(const ReadingScope&) = delete;
-
- private:
-  Engine& e_;
-};
 
 // A field read as a decimal integer: an optional sign, then the digits up to
 // the first other character; no digits give 0.  A value beyond an int is
@@ -77,7 +65,7 @@ void readLine(Engine& e, std::string_view line) {
     readHeader(e, line);
     return;
   }
-  if (defineSymbol(e, line, kAppend) != 0) e.error.set(interface::kOk);
+  if (defineSymbol(e, line, kAppend, Origin::kFileLine) != 0) e.error.set(engine::kOk);
 }
 
 void appendNumber(std::string& out, int value) {
@@ -99,7 +87,6 @@ void writeHeader(const Engine& e, std::string& out) {
 }  // namespace
 
 void readSymbolFile(Engine& e, const std::string& fileName) {
-  ReadingScope reading(e);
   clearSymbolList(e, true);
   platform::TextLineReader reader(fileName);
   std::string line;
@@ -123,7 +110,7 @@ bool writeSymbolFile(Engine& e, const std::string& fileName) {
   if (fileName.empty()) return false;
   std::string text;
   writeHeader(e, text);
-  for (const SmbS* s = e.list().first; s; s = s->next) {
+  for (const Symbol* s = e.list().first; s; s = s->next) {
     if (s->name.empty()) continue;  // not defined yet: nothing to keep
     text.append(s->name).push_back('=');
     appendLine(text, s->expression);

@@ -4,8 +4,8 @@
 #include <new>
 
 #include "frequency/frequency.h"
-#include "interface/codes.h"
-#include "interface/engine.h"
+#include "engine/codes.h"
+#include "engine/engine.h"
 #include "symbols/list_internal.h"
 #include "symbols/symbols.h"
 
@@ -21,7 +21,7 @@ namespace {
 void forgetSymbols(SymbolList& l) {
   l.first = l.current = l.last = nullptr;
   l.names.clear();
-  std::vector<SmbS*>().swap(l.positions);
+  std::vector<Symbol*>().swap(l.positions);
   l.positionsFresh = true;
   l.count = 0;
 }
@@ -35,7 +35,7 @@ void reserveOneMore(SymbolList& l) {
 }
 
 // An append keeps a fresh position index fresh; any other change stales it.
-void notePlaced(SymbolList& l, SmbS* s) {
+void notePlaced(SymbolList& l, Symbol* s) {
   if (l.positionsFresh && s == l.last) {
     s->position = l.count;
     l.positions.push_back(s);
@@ -49,8 +49,8 @@ void notePlaced(SymbolList& l, SmbS* s) {
 }  // namespace
 
 void destroySymbols(SymbolList& l) {
-  for (SmbS* s = l.first; s;) {
-    SmbS* n = s->next;
+  for (Symbol* s = l.first; s;) {
+    Symbol* n = s->next;
     delete s;
     s = n;
   }
@@ -63,7 +63,7 @@ void refreshPositions(SymbolList& l) {
   l.positions.clear();
   l.positions.reserve(static_cast<std::size_t>(l.count));
   int i = 0;
-  for (SmbS* s = l.first; s; s = s->next, ++i) {
+  for (Symbol* s = l.first; s; s = s->next, ++i) {
     s->position = i;
     l.positions.push_back(s);
   }
@@ -76,37 +76,40 @@ namespace {
 
 // The first symbol named name from the first one on, stopping after the
 // boundary symbol when there is one.
-SmbS* walkFor(SymbolList& l, std::string_view name, const SmbS* boundary) {
-  for (SmbS* s = l.first; s; s = s->next) {
+Symbol* walkFor(SymbolList& l, std::string_view name, const Symbol* boundary) {
+  for (Symbol* s = l.first; s; s = s->next) {
     if (s->name == name) return s;
     if (s == boundary) break;
   }
   return nullptr;
 }
 
-// Is s at or before the boundary?  A running recalculation (its pass
-// number is odd, see recalculateAll) stamps each symbol with the pass as it
-// reaches it, so the stamp answers at once; a boundary that no running pass
-// has reached is checked by walking.
-bool visible(Engine& e, SymbolList& l, const SmbS* s) {
-  const SmbS* b = e.boundary;
-  if (!b) return true;
-  if ((e.pass & 1) != 0 && b->pass == e.pass) return s->pass == e.pass;
-  return walkFor(l, s->name, b) == s;
+const Symbol* boundaryOf(const Engine& e) {
+  return e.recalculation ? e.recalculation->boundary : nullptr;
+}
+
+// Is s at or before the boundary?  A running recalculation stamps each
+// symbol with its pass number as it reaches it, so the stamp answers at
+// once; a boundary that the pass has not reached is checked by walking.
+bool visible(Engine& e, SymbolList& l, const Symbol* s) {
+  const Recalculation* r = e.recalculation;
+  if (!r || !r->boundary) return true;
+  if (r->pass != 0 && r->boundary->pass == r->pass) return s->pass == r->pass;
+  return walkFor(l, s->name, r->boundary) == s;
 }
 
 }  // namespace
 
-SmbS* findSymbol(Engine& e, std::string_view name) { return findSymbol(e, name, nameHash(name)); }
+Symbol* findSymbol(Engine& e, std::string_view name) { return findSymbol(e, name, nameHash(name)); }
 
-SmbS* findSymbol(Engine& e, std::string_view name, std::uint64_t hash) {
+Symbol* findSymbol(Engine& e, std::string_view name, std::uint64_t hash) {
   SymbolList& l = e.list();
-  if (name.empty()) return walkFor(l, name, e.boundary);  // unnamed: not indexed
-  SmbS* s = l.names.find(name, hash);
+  if (name.empty()) return walkFor(l, name, boundaryOf(e));  // unnamed: not indexed
+  Symbol* s = l.names.find(name, hash);
   return s && visible(e, l, s) ? s : nullptr;
 }
 
-SmbS* symbolAt(Engine& e, int position) {
+Symbol* symbolAt(Engine& e, int position) {
   SymbolList& l = e.list();
   if (position <= 0) return l.first;
   if (position >= l.count) return nullptr;
@@ -115,7 +118,7 @@ SmbS* symbolAt(Engine& e, int position) {
 }
 
 // A symbol that is not in the list stands, by this rule, at the count.
-int indexOfSymbol(Engine& e, const SmbS* s) {
+int indexOfSymbol(Engine& e, const Symbol* s) {
   SymbolList& l = e.list();
   if (!s) return l.count;
   refreshPositions(l);
@@ -127,11 +130,11 @@ int symbolCount(Engine& e) { return e.list().count; }
 
 // ---- Linking ----------------------------------------------------------------
 
-SmbS* newSymbolRecord() { return new (std::nothrow) SmbS; }
+Symbol* newSymbolRecord() { return new (std::nothrow) Symbol; }
 
 // Links an unlinked s next to anchor (the last symbol when null); s becomes
 // current when the anchor was current, and always in an empty list.
-void linkSymbol(Engine& e, SmbS* anchor, SmbS* s, bool after) {
+void linkSymbol(Engine& e, Symbol* anchor, Symbol* s, bool after) {
   SymbolList& l = e.list();
   reserveOneMore(l);
   if (!anchor) anchor = l.last;
@@ -154,7 +157,7 @@ void linkSymbol(Engine& e, SmbS* anchor, SmbS* s, bool after) {
 }
 
 // Takes s out of the list; s keeps its own links so that it can be put back.
-void unlinkSymbol(SymbolList& l, SmbS* s) {
+void unlinkSymbol(SymbolList& l, Symbol* s) {
   (s->prev ? s->prev->next : l.first) = s->next;
   (s->next ? s->next->prev : l.last) = s->prev;
   if (!s->name.empty()) l.names.erase(s);
@@ -166,7 +169,7 @@ namespace {
 
 // Insert mode -> anchor and side; other modes link nothing.
 struct Placement {
-  SmbS* SymbolList::*anchor;
+  Symbol* SymbolList::*anchor;
   bool after;
 };
 constexpr Placement kPlacements[] = {
@@ -177,17 +180,17 @@ constexpr Placement kPlacements[] = {
 
 }  // namespace
 
-bool linkByMode(Engine& e, SmbS* s, int mode) {
+bool linkByMode(Engine& e, Symbol* s, int mode) {
   if (mode < 0 || mode >= static_cast<int>(std::size(kPlacements))) return false;
   const Placement& p = kPlacements[mode];
   linkSymbol(e, e.list().*p.anchor, s, p.after);
   return true;
 }
 
-SmbS* newEmptySymbol(Engine& e, int mode) {
-  SmbS* s = newSymbolRecord();
+Symbol* newEmptySymbol(Engine& e, int mode) {
+  Symbol* s = newSymbolRecord();
   if (!s) {
-    e.error.set(interface::kNoMemory);
+    e.error.set(engine::kNoMemory);
     return nullptr;
   }
   s->hasExpression = true;  // the empty text
@@ -198,7 +201,7 @@ SmbS* newEmptySymbol(Engine& e, int mode) {
   return s;
 }
 
-void renameSymbol(Engine& e, SmbS* s, std::string_view name) {
+void renameSymbol(Engine& e, Symbol* s, std::string_view name) {
   NameIndex& names = e.list().names;
   if (!s->name.empty()) names.erase(s);
   s->name.assign(name.data(), name.size());
@@ -210,7 +213,7 @@ void renameSymbol(Engine& e, SmbS* s, std::string_view name) {
 namespace {
 
 // Links a removed s back where it was and makes it current.
-void putBack(Engine& e, SmbS* s, bool wasLast) {
+void putBack(Engine& e, Symbol* s, bool wasLast) {
   SymbolList& l = e.list();
   linkSymbol(e, l.current, s, wasLast);
   l.current = s;
@@ -222,7 +225,7 @@ void putBack(Engine& e, SmbS* s, bool wasLast) {
 // it; then it goes back to its place, current, with the values restored.
 int removeCurrentSymbol(Engine& e) {
   SymbolList& l = e.list();
-  SmbS* s = l.current;
+  Symbol* s = l.current;
   if (!s) return 0;
   const bool wasLast = s->next == nullptr;
   unlinkSymbol(l, s);
@@ -240,7 +243,7 @@ int removeCurrentSymbol(Engine& e) {
   }
   putBack(e, s, wasLast);
   recalculateAll(e);
-  e.error.set(interface::kNotDeleted);
+  e.error.set(engine::kNotDeleted);
   return 1;
 }
 

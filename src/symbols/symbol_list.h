@@ -16,15 +16,24 @@ struct Engine;
 namespace rfsym::symbols {
 
 // One symbol.  The list it is linked into owns it.
-struct SmbS {
+struct Symbol {
   std::string name;        // exact text as defined; empty until defined
   std::string expression;  // stored expression text, ";" comment included
   bool hasExpression = false;  // false only in a record just made
   int position = 0;        // place in the list while the position index is fresh
   double value = 0.0;      // value of the last evaluation
-  SmbS* next = nullptr;    // towards the last symbol
-  SmbS* prev = nullptr;    // towards the first symbol
+  Symbol* next = nullptr;    // towards the last symbol
+  Symbol* prev = nullptr;    // towards the first symbol
   std::uint64_t pass = 0;  // the recalculation pass that has reached it
+};
+
+// The recalculation running on a list.  The lookup sees the symbols up to
+// the boundary only.  Each pass has a number of its own and stamps the
+// symbols it reaches with it, so a stamp answers visibility at once; a
+// boundary set without a pass (number 0) is checked by walking.
+struct Recalculation {
+  const Symbol* boundary = nullptr;
+  std::uint64_t pass = 0;
 };
 
 // The non-empty names of one list, by open addressing with linear probing.
@@ -33,11 +42,11 @@ struct SmbS {
 // hash, so a probe touches a symbol only when the hashes match.
 class NameIndex {
  public:
-  SmbS* find(std::string_view name) const { return find(name, nameHash(name)); }
-  SmbS* find(std::string_view name, std::uint64_t hash) const;  // hash is nameHash(name)
-  void insert(SmbS* s);  // s->name is not empty and not in the index yet
+  Symbol* find(std::string_view name) const { return find(name, nameHash(name)); }
+  Symbol* find(std::string_view name, std::uint64_t hash) const;  // hash is nameHash(name)
+  void insert(Symbol* s);  // s->name is not empty and not in the index yet
   void reserveOneMore();  // after it, one insert allocates nothing
-  void erase(const SmbS* s);
+  void erase(const Symbol* s);
   void clear();
   std::size_t size() const { return used_; }
   std::size_t capacity() const { return slots_.size(); }
@@ -45,7 +54,7 @@ class NameIndex {
  private:
   struct Slot {
     std::uint64_t hash;
-    SmbS* symbol;  // null for a free slot
+    Symbol* symbol;  // null for a free slot
   };
   std::size_t home(std::uint64_t hash) const;
   void grow();
@@ -62,9 +71,9 @@ class NameIndex {
 // keep lookups by name and by position cheap.  Owns its symbols.
 class SymbolList {
  public:
-  SmbS* first = nullptr;
-  SmbS* current = nullptr;
-  SmbS* last = nullptr;
+  Symbol* first = nullptr;
+  Symbol* current = nullptr;
+  Symbol* last = nullptr;
 
   SymbolList() = default;
   SymbolList(const SymbolList&) = delete;
@@ -74,7 +83,7 @@ class SymbolList {
   // The indexes belong to the list routines (symbols.h); nothing else
   // changes them.
   NameIndex names;
-  std::vector<SmbS*> positions;  // symbols by position, valid while fresh
+  std::vector<Symbol*> positions;  // symbols by position, valid while fresh
   bool positionsFresh = true;
   int count = 0;                 // symbols linked into the list
 };
@@ -103,7 +112,7 @@ inline std::size_t NameIndex::home(std::uint64_t hash) const {
 }
 
 // name -> the first slot of its probe run that holds it, or null at a gap.
-inline SmbS* NameIndex::find(std::string_view name, std::uint64_t hash) const {
+inline Symbol* NameIndex::find(std::string_view name, std::uint64_t hash) const {
   if (used_ == 0) return nullptr;
   for (std::size_t i = home(hash);; i = (i + 1) & mask_) {
     const Slot& slot = slots_[i];

@@ -14,42 +14,47 @@ namespace rfsym::symbols {
 // place of the current symbol.
 enum InsertMode : int { kBefore = 0, kAfter = 1, kAppend = 2, kInPlace = 3 };
 
+// Where a definition comes from.  A line of a symbol file that divides by
+// zero is kept with the value 0, and a symbol record that cannot be made
+// ends the read; a host's definition fails instead.
+enum class Origin { kHost, kFileLine };
+
 // ---- The list ---------------------------------------------------------------
 
 // The first symbol named name that the lookup boundary leaves visible.
-SmbS* findSymbol(Engine& e, std::string_view name);
+Symbol* findSymbol(Engine& e, std::string_view name);
 // The same, for a caller that hashed the name while reading it: hash is
 // nameHash(name).
-SmbS* findSymbol(Engine& e, std::string_view name, std::uint64_t hash);
+Symbol* findSymbol(Engine& e, std::string_view name, std::uint64_t hash);
 // The same again, inline for the expression parser, which looks up every
 // name it reads: while no boundary is set (bounded false) every indexed
 // symbol is visible, so the index answers alone; list is e's working list.
-inline SmbS* findSymbol(Engine& e, SymbolList& list, bool bounded, std::string_view name,
+inline Symbol* findSymbol(Engine& e, SymbolList& list, bool bounded, std::string_view name,
                         std::uint64_t hash) {
   if (bounded || name.empty()) return findSymbol(e, name, hash);
   return list.names.find(name, hash);
 }
 // The symbol at a 0-based position; negative positions give the first one.
-SmbS* symbolAt(Engine& e, int position);
+Symbol* symbolAt(Engine& e, int position);
 // Steps from the first symbol to s; the count for a symbol not in the list.
-int indexOfSymbol(Engine& e, const SmbS* s);
+int indexOfSymbol(Engine& e, const Symbol* s);
 int symbolCount(Engine& e);
-SmbS* newSymbolRecord();
-void linkSymbol(Engine& e, SmbS* anchor, SmbS* s, bool after);
-SmbS* newEmptySymbol(Engine& e, int mode);
+Symbol* newSymbolRecord();
+void linkSymbol(Engine& e, Symbol* anchor, Symbol* s, bool after);
+Symbol* newEmptySymbol(Engine& e, int mode);
 int removeCurrentSymbol(Engine& e);
 // Empties the working list; with release the symbols and the cached
 // frequency tables are destroyed, without it they are only detached.
 void clearSymbolList(Engine& e, bool release);
 // Changes the name of a symbol of the list, keeping the name index in step.
-void renameSymbol(Engine& e, SmbS* s, std::string_view name);
+void renameSymbol(Engine& e, Symbol* s, std::string_view name);
 
 // ---- Definitions ------------------------------------------------------------
 
 // Parses name=expression, evaluates it and stores the symbol by the insert
 // mode; 0, or 1 with the reason in the last error.  A null text is empty.
 int defineSymbol(Engine& e, const char* text, int mode);
-int defineSymbol(Engine& e, std::string_view text, int mode);
+int defineSymbol(Engine& e, std::string_view text, int mode, Origin origin = Origin::kHost);
 // Defines and recalculates the set; a definition that breaks the set is
 // removed again (code 15).
 int insertDefinition(Engine& e, const char* text, int mode);
@@ -63,7 +68,7 @@ int redefineCurrentSymbol(Engine& e, std::string_view text);
 int recalculateAll(Engine& e);
 // True when no symbol before s occurs as a whole name in its expression,
 // judged at the first occurrence of each name.
-bool isBasic(Engine& e, const SmbS* s);
+bool isBasic(Engine& e, const Symbol* s);
 
 // ---- Files ------------------------------------------------------------------
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "interface/engine.h"
+#include "engine/engine.h"
 #include "textservices/textservices.h"
 
 namespace rfsym::textservices {
@@ -79,7 +79,7 @@ Replacement replaceName(std::string_view expression, std::string_view oldName,
 // Only the symbols after the named one can use it, and only direct uses count.
 Dependants dependants(Engine& e, std::string_view name) {
   Dependants d;
-  const symbols::SmbS* s = e.list().first;
+  const symbols::Symbol* s = e.list().first;
   while (s && s->name != name) s = s->next;
   for (s = s ? s->next : nullptr; s; s = s->next) {
     if (!containsName(s->expression, name)) continue;

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "expression/expression.h"
-#include "interface/codes.h"
-#include "interface/engine.h"
+#include "engine/codes.h"
+#include "engine/engine.h"
 #include "textservices/textservices.h"
 
 namespace rfsym::textservices {
@@ -165,8 +165,8 @@ std::string bindParameters(std::string_view expression, int count,
 // refused, and the engine removes the blanks.
 int calculate(Engine& e, const std::string& text, double* result) {
   if (expression::isBlankText(text.c_str())) {
-    e.error.set(interface::kBlank);
-    return interface::kBlank;
+    e.error.set(engine::kBlank);
+    return engine::kBlank;
   }
   return expression::calculateText(e, text.c_str(), result);
 }

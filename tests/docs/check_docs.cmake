@@ -1,11 +1,11 @@
 # Checks, and names every gap it finds:
 # - each export (the list the build makes for the linker script) has its own
 #   comment block "name -- ..." in include/rfsym.h and is named in
-#   docs/embedding.md;
+#   docs/embedding.md; an engine twin rfsym_<name> is covered by <name>;
 # - each of the 37 built-ins has its row in the built-in table of
 #   docs/language.md;
-# - each code of src/interface/codes.h has its row in docs/codes.md, and each
-#   message of src/interface/codes.cpp stands there exactly as the library
+# - each code of src/engine/codes.h has its row in docs/codes.md, and each
+#   message of src/engine/codes.cpp stands there exactly as the library
 #   gives it.
 cmake_minimum_required(VERSION 3.25)
 
@@ -26,6 +26,10 @@ if(_n_exports LESS 1)
   gap("no RFSYM_API declaration found in rfsym.h")
 endif()
 foreach(_name IN LISTS _exports)
+  # An engine twin is described by its plain export and the Engines section.
+  if(_name MATCHES "^rfsym_(.+)$" AND CMAKE_MATCH_1 IN_LIST _exports)
+    continue()
+  endif()
   string(FIND "${_header}" "/* ${_name} -- " _at)
   if(_at LESS 0)
     gap("rfsym.h: ${_name} has no comment block \"/* ${_name} -- ...\"")
@@ -46,7 +50,7 @@ foreach(_name IN LISTS _builtins)
 endforeach()
 
 # Every numbered code of the enum, and every message with its code.
-file(STRINGS ${SOURCE_DIR}/src/interface/codes.h _enum REGEX "^ +k[A-Za-z]+ = [0-9]+,")
+file(STRINGS ${SOURCE_DIR}/src/engine/codes.h _enum REGEX "^ +k[A-Za-z]+ = [0-9]+,")
 set(_numbers "")
 foreach(_line IN LISTS _enum)
   string(REGEX MATCH "= ([0-9]+)," _m "${_line}")
@@ -60,7 +64,7 @@ foreach(_code IN LISTS _numbers)
     gap("docs/codes.md has no row for code ${_code}")
   endif()
 endforeach()
-file(STRINGS ${SOURCE_DIR}/src/interface/codes.cpp _messages REGEX "^ +\\{[0-9]+, \".*\"\\},")
+file(STRINGS ${SOURCE_DIR}/src/engine/codes.cpp _messages REGEX "^ +\\{[0-9]+, \".*\"\\},")
 foreach(_line IN LISTS _messages)
   string(REGEX MATCH "\\{([0-9]+), \"(.*)\"\\}," _m "${_line}")
   set(_code ${CMAKE_MATCH_1})

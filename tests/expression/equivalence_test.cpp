@@ -15,14 +15,14 @@
 namespace rfsym::testing {
 namespace {
 
-struct LscS {
+struct ModelNode {
   int mark = 0;
   std::string name;
   double value = 0.0;
-  LscS* next = nullptr;
-  LscS* prev = nullptr;
-  LscS* parent = nullptr;
-  LscS* child = nullptr;
+  ModelNode* next = nullptr;
+  ModelNode* prev = nullptr;
+  ModelNode* parent = nullptr;
+  ModelNode* child = nullptr;
 };
 
 bool isOperatorMark(int m) {
@@ -148,7 +148,7 @@ class Model {
 
   void append(int mark, const std::string& name, double value, bool opens) {
     nodes_.emplace_back();
-    LscS* n = &nodes_.back();
+    ModelNode* n = &nodes_.back();
     if (!last_) {
       head_ = n;
       open_ = nullptr;
@@ -168,8 +168,8 @@ class Model {
   }
 
   // Removes p, the node before s, after s has absorbed it.
-  void unlinkBefore(LscS* s, LscS*& first) {
-    LscS* p = s->prev;
+  void unlinkBefore(ModelNode* s, ModelNode*& first) {
+    ModelNode* p = s->prev;
     s->mark = p->mark;
     s->prev = p->prev;
     if (p->prev) p->prev->next = s;
@@ -180,8 +180,8 @@ class Model {
     if (p == head_) head_ = s;
   }
 
-  int evaluateNodes(LscS* first, double* out) {
-    for (LscS* s = first; s; s = s->next) {  // powers
+  int evaluateNodes(ModelNode* first, double* out) {
+    for (ModelNode* s = first; s; s = s->next) {  // powers
       if (s->mark == '^' && s->prev) {
         double base = s->prev->value, exponent = s->value;
         double magnitude = std::fabs(exponent);
@@ -200,7 +200,7 @@ class Model {
       }
       if (s->child) break;
     }
-    for (LscS* s = first; s; s = s->next) {  // products
+    for (ModelNode* s = first; s; s = s->next) {  // products
       if ((s->mark == '*' || s->mark == '/') && s->prev) {
         if (s->mark == '*') {
           s->value = s->prev->value * s->value;
@@ -214,7 +214,7 @@ class Model {
     }
     count_ = 0;
     double running = 0.0;
-    for (LscS* s = first; s;) {  // sums and arguments
+    for (ModelNode* s = first; s;) {  // sums and arguments
       double& target = count_ > 0 ? args_[count_ - 1] : running;
       if (s->mark == '!') running = s->value;
       if (s->mark == '+') target += s->value;
@@ -232,7 +232,7 @@ class Model {
 
   int reduceGroup() {
     if (!last_) return error = 6, 1;
-    LscS* call = last_->parent;
+    ModelNode* call = last_->parent;
     last_ = call;
     if (!call || !call->child) return error = 6, 1;
     std::string name = call->child->name.substr(0, 511);
@@ -245,7 +245,7 @@ class Model {
   }
 
   // The built-ins the random texts use.
-  int applyBuiltin(const std::string& name, LscS* call) {
+  int applyBuiltin(const std::string& name, ModelNode* call) {
     std::string n = upper(name);
     double a = call->value;
     if (n == "MAX" || n == "MIN") {
@@ -269,10 +269,10 @@ class Model {
   }
 
   std::string text_;
-  std::deque<LscS> nodes_;  // a node is never reused within one evaluation
-  LscS* head_ = nullptr;
-  LscS* last_ = nullptr;
-  LscS* open_ = nullptr;
+  std::deque<ModelNode> nodes_;  // a node is never reused within one evaluation
+  ModelNode* head_ = nullptr;
+  ModelNode* last_ = nullptr;
+  ModelNode* open_ = nullptr;
   double args_[16] = {};
   int count_ = 0;
 };

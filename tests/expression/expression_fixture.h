@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "interface/engine.h"
+#include "engine/engine.h"
 #include "support/engine_fixture.h"
 #include "symbols/symbol_list.h"
 #include "symbols/symbols.h"
@@ -56,10 +56,10 @@ class ExpressionTest : public EngineTest {
 
   // Appends a symbol with a value to the set's list.
   void define(const std::string& name, double value) {
-    Engine& e = engine();
+    Engine& e = defaultEngine();
     symbols::SymbolList& list = e.list();
-    symbols::SmbS* current = list.current;
-    symbols::SmbS* s = symbols::newSymbolRecord();
+    symbols::Symbol* current = list.current;
+    symbols::Symbol* s = symbols::newSymbolRecord();
     symbols::linkSymbol(e, nullptr, s, true);  // keeps the list's name index in step
     symbols::renameSymbol(e, s, name);
     s->expression = "0";
@@ -70,7 +70,7 @@ class ExpressionTest : public EngineTest {
 
   // One evaluation through the export, with the last error cleared first.
   Outcome calc(const std::string& text) {
-    engine().error.set(0);
+    defaultEngine().error.set(0);
     double value = -12345.0;
     int status = calculateExpression(set_, text.c_str(), &value);
     return {status, value, lastError()};

@@ -154,7 +154,7 @@ TEST_F(Parser, BlankTextIsRefusedBeforeTheSetIsLookedAt) {
                          {nullptr, 0}, {"", 200},       {"  ", -1}};
   for (const Blank& c : cases) {
     SCOPED_TRACE(c.text ? c.text : "(null)");
-    engine().error.set(0);
+    defaultEngine().error.set(0);
     double value = 42.0;
     EXPECT_EQ(calculateExpression(c.set, c.text, &value), 99);
     EXPECT_EQ(lastError(), 99);
@@ -166,7 +166,7 @@ TEST_F(Parser, BlankTextIsRefusedBeforeTheSetIsLookedAt) {
 TEST_F(Parser, ASetThatCannotBeSelectedIsRefusedWithoutWriting) {
   for (int set : {-1, 1, 255, 256, 100000}) {
     SCOPED_TRACE(set);
-    engine().error.set(0);
+    defaultEngine().error.set(0);
     double value = 42.0;
     EXPECT_EQ(calculateExpression(set, "1+1", &value), 32);
     EXPECT_EQ(value, 42.0);
@@ -223,7 +223,7 @@ TEST_F(Parser, AnUndefinedLongNameIsQuotedByItsFirst511Characters) {
   name[511] = 's';
   double value = 1.0;
   ASSERT_EQ(calculateExpression(set_, ("1+" + name).c_str(), &value), 1);
-  EXPECT_EQ(std::string(engine().error.name), name.substr(0, 511));
+  EXPECT_EQ(std::string(defaultEngine().error.name), name.substr(0, 511));
 }
 
 TEST_F(Parser, OnlyTheFirst4095CharactersAreRead) {
@@ -293,7 +293,7 @@ TEST_F(Parser, ComputeExpressionTakesTheTextAsItIs) {
   for (const Direct& c : cases) {
     SCOPED_TRACE(c.text);
     double value = 42.0;
-    EXPECT_EQ(expression::computeExpression(engine(), c.text, &value), c.status);
+    EXPECT_EQ(expression::computeExpression(defaultEngine(), c.text, &value), c.status);
     EXPECT_EQ(value, c.value);
   }
 }

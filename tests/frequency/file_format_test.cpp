@@ -8,7 +8,7 @@
 namespace rfsym::testing {
 namespace {
 
-using frequency::FreqFileS;
+using frequency::FreqTable;
 using frequency::parseFreqTable;
 using namespace frequency;  // the result codes
 
@@ -42,8 +42,8 @@ TEST_F(EngineTest, FrequencyFileIsNamedAfterTheSetFile) {
   ASSERT_EQ(newSymbols(&set), 0);
   for (const NameCase& c : kNames) {
     SCOPED_TRACE(std::string(c.setFile) + " table " + std::to_string(c.table));
-    engine().sets.working->fileName = c.setFile;
-    EXPECT_EQ(frequency::freqFileName(engine(), c.table), c.expected);
+    defaultEngine().sets.working->fileName = c.setFile;
+    EXPECT_EQ(frequency::freqFileName(defaultEngine(), c.table), c.expected);
   }
 }
 
@@ -95,7 +95,7 @@ const ParseCase kParses[] = {
 TEST(FreqTableText, RowsAndCodes) {
   for (const ParseCase& c : kParses) {
     SCOPED_TRACE(c.label);
-    FreqFileS t;
+    FreqTable t;
     t.values = {99, 99};  // whatever was there before is replaced
     t.width = 2;
     EXPECT_EQ(parseFreqTable(c.text, t), c.code);
@@ -109,7 +109,7 @@ TEST(FreqTableText, RowsAndCodes) {
 TEST(FreqTableText, LongTokensAreReadWhole) {
   std::string big = "2" + std::string(199, '0');
   std::string tiny = "0." + std::string(300, '0') + "1";
-  FreqFileS t;
+  FreqTable t;
   ASSERT_EQ(parseFreqTable("1 " + big + "\n2 " + tiny + "\n", t), kTableReady);
   ASSERT_EQ(t.rowCount(), 2u);
   EXPECT_EQ(t.at(0, 1), 2e199);

@@ -9,7 +9,7 @@
 
 #include "frequency/freq_tables.h"
 #include "frequency/frequency.h"
-#include "interface/engine.h"
+#include "engine/engine.h"
 #include "rfsym.h"
 #include "support/engine_fixture.h"
 #include "support/scratch_dir.h"
@@ -56,9 +56,9 @@ class FreqTest : public EngineTest {
     return set;
   }
 
-  static Engine& e() { return rfsym::engine(); }
+  static Engine& e() { return rfsym::defaultEngine(); }
   static double freqTab(double n, double c = 1.0) { return frequency::evaluateFreqTab(e(), n, c); }
-  static const frequency::FreqFileS* table(int n) { return frequency::findFreqTable(e(), n); }
+  static const frequency::FreqTable* table(int n) { return frequency::findFreqTable(e(), n); }
   // Creates table n's record, as FREQTAB does, and reads its file.
   static int load(int n) {
     frequency::addFreqTable(e(), n);

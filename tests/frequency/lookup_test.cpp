@@ -118,7 +118,7 @@ TEST_F(Table4Test, OrderOfEffects) {
     freqTab(c.n, c.c);
     EXPECT_EQ(lastError(), c.lastError);
     EXPECT_EQ(host.calls, c.calls);
-    const FreqFileS* t = c.n >= 0 ? table(static_cast<int>(c.n)) : nullptr;
+    const FreqTable* t = c.n >= 0 ? table(static_cast<int>(c.n)) : nullptr;
     EXPECT_EQ(t != nullptr, c.n >= 0);  // FREQTAB made the record
     EXPECT_EQ(t && t->hasRows(), c.tableRead);
   }

@@ -9,7 +9,7 @@ namespace {
 
 using namespace frequency;  // the result codes
 
-std::vector<double> rowsOf(const FreqFileS* t) { return t ? t->values : std::vector<double>{}; }
+std::vector<double> rowsOf(const FreqTable* t) { return t ? t->values : std::vector<double>{}; }
 
 const std::vector<double> kThreeRows = {1, 10, 20, 2, 11, 21, 3, 12, 22};
 
@@ -200,7 +200,7 @@ TEST_F(FreqTest, CacheKeepsOneRecordPerNumberInCreationOrder) {
   openSet("filter.sym");
   for (int n : {5, 1, 5, 9, 1}) addFreqTable(e(), n);
   std::vector<int> numbers;
-  for (const FreqFileS* f = e().cache().head; f; f = f->next) {
+  for (const FreqTable* f = e().cache().head; f; f = f->next) {
     numbers.push_back(f->number);
     EXPECT_EQ(f->next ? f->next->prev : e().cache().tail, f);
   }

@@ -2,16 +2,18 @@
 #include <cstring>
 #include <string>
 
-#include "interface/codes.h"
+#include "engine/codes.h"
 #include "support/engine_fixture.h"
+#include "support/interfaces.h"
 
 namespace {
 
 using rfsym::testing::EngineTest;
+using rfsym::testing::InterfaceTest;
 
-class RegistryTest : public EngineTest {};
+class RegistryTest : public InterfaceTest {};
 
-TEST_F(RegistryTest, TableHolds256SetsAndRefusesThe257th) {
+TEST_P(RegistryTest, TableHolds256SetsAndRefusesThe257th) {
   int index = -1;
   for (int i = 0; i < 256; ++i) {
     ASSERT_EQ(newSymbols(&index), RFSYM_OK);
@@ -27,7 +29,7 @@ TEST_F(RegistryTest, TableHolds256SetsAndRefusesThe257th) {
   EXPECT_EQ(index, 5) << "the lowest free slot is taken";
 }
 
-TEST_F(RegistryTest, BadSetIndicesGive32) {
+TEST_P(RegistryTest, BadSetIndicesGive32) {
   int set = -1;
   ASSERT_EQ(newSymbols(&set), RFSYM_OK);
   ASSERT_EQ(newSymbols(&set), RFSYM_OK);
@@ -47,18 +49,18 @@ TEST_F(RegistryTest, BadSetIndicesGive32) {
   }
 }
 
-TEST_F(RegistryTest, ClosingLeavesNoCurrentSetAndMinusOneWorksOnScratch) {
+TEST_P(RegistryTest, ClosingLeavesNoCurrentSetAndMinusOneWorksOnScratch) {
   int set = -1;
   ASSERT_EQ(newSymbols(&set), RFSYM_OK);
   ASSERT_EQ(closeSymbols(set), RFSYM_OK);
-  EXPECT_EQ(rfsym::engine().sets.current, -1);
+  EXPECT_EQ(engineUnderTest().sets.current, -1);
   int count = -5;
   EXPECT_EQ(getSymbolsCount(-1, &count), RFSYM_OK) << "-1 names the scratch state while no set is current";
   EXPECT_EQ(count, 0);
   EXPECT_EQ(closeSymbols(set), RFSYM_BAD_SET);
 }
 
-TEST_F(RegistryTest, NullOutArgumentsAreMisuse) {
+TEST_P(RegistryTest, NullOutArgumentsAreMisuse) {
   EXPECT_EQ(newSymbols(nullptr), RFSYM_MISUSE);
   EXPECT_EQ(openSymbols("x.sym", nullptr), RFSYM_MISUSE);
   int set = -1;
@@ -67,8 +69,8 @@ TEST_F(RegistryTest, NullOutArgumentsAreMisuse) {
   EXPECT_EQ(lastError(), RFSYM_MISUSE);
 }
 
-TEST_F(RegistryTest, LastErrorMessageSizeRules) {
-  rfsym::engine().error.set(23);
+TEST_P(RegistryTest, LastErrorMessageSizeRules) {
+  engineUnderTest().error.set(23);
   char buffer[64];
   std::memset(buffer, 'x', sizeof buffer);
   EXPECT_EQ(getLastErrorMsg(buffer, 0), 23);
@@ -81,15 +83,15 @@ TEST_F(RegistryTest, LastErrorMessageSizeRules) {
   EXPECT_STREQ(buffer, "");
 }
 
-TEST_F(RegistryTest, MessageOfExactlySizeMinusOneIsCopiedWhole) {
+TEST_P(RegistryTest, MessageOfExactlySizeMinusOneIsCopiedWhole) {
   const std::string text = "Argument out of range";
   std::string buffer(text.size() + 1, 'x');
-  rfsym::engine().error.set(23);
+  engineUnderTest().error.set(23);
   EXPECT_EQ(getLastErrorMsg(buffer.data(), static_cast<int>(buffer.size())), 23);
   EXPECT_STREQ(buffer.c_str(), text.c_str());
 
   std::string small(text.size(), 'x');
-  rfsym::engine().error.set(23);
+  engineUnderTest().error.set(23);
   getLastErrorMsg(small.data(), static_cast<int>(small.size()));
   EXPECT_EQ(std::string(small.c_str()), text.substr(0, text.size() - 1)) << "one byte short: cut and terminated";
 }
@@ -102,11 +104,11 @@ struct MessageCase {
 // Printed by its code: the default printer would read the padding bytes.
 void PrintTo(const MessageCase& c, std::ostream* out) { *out << "code " << c.code; }
 
-class MessageTable : public RegistryTest, public ::testing::WithParamInterface<MessageCase> {};
+class MessageTable : public EngineTest, public ::testing::WithParamInterface<MessageCase> {};
 
 TEST_P(MessageTable, CodeReadsItsMessage) {
-  rfsym::engine().error.set(GetParam().code);
-  rfsym::engine().error.recordName("abc");
+  rfsym::defaultEngine().error.set(GetParam().code);
+  rfsym::defaultEngine().error.recordName("abc");
   char buffer[300];
   EXPECT_EQ(getLastErrorMsg(buffer, sizeof buffer), GetParam().code);
   EXPECT_STREQ(buffer, GetParam().message);
@@ -131,22 +133,24 @@ INSTANTIATE_TEST_SUITE_P(
                       MessageCase{108, "Syntax error"}, MessageCase{109, "Syntax error"},
                       MessageCase{12345, "Syntax error"}));
 
-TEST_F(RegistryTest, RecordedNameIsCopiedNotUsedAsFormat) {
-  rfsym::engine().error.set(7);
-  rfsym::engine().error.recordName("%s%n%d");
+TEST_P(RegistryTest, RecordedNameIsCopiedNotUsedAsFormat) {
+  engineUnderTest().error.set(7);
+  engineUnderTest().error.recordName("%s%n%d");
   char buffer[300];
   getLastErrorMsg(buffer, sizeof buffer);
   EXPECT_STREQ(buffer, "Symbol '%s%n%d' is not defined");
 }
 
-TEST_F(RegistryTest, LongNameIsCutAtTheMessageLength) {
-  rfsym::engine().error.set(7);
-  rfsym::engine().error.recordName(std::string(600, 'n'));
-  EXPECT_EQ(std::strlen(rfsym::engine().error.name), 511u);
+TEST_P(RegistryTest, LongNameIsCutAtTheMessageLength) {
+  engineUnderTest().error.set(7);
+  engineUnderTest().error.recordName(std::string(600, 'n'));
+  EXPECT_EQ(std::strlen(engineUnderTest().error.name), 511u);
   char buffer[1024];
   getLastErrorMsg(buffer, sizeof buffer);
   EXPECT_EQ(std::strlen(buffer), 255u) << "a composed message holds at most 255 characters";
   EXPECT_EQ(std::string(buffer).substr(0, 8), "Symbol '");
 }
+
+RFSYM_BOTH_INTERFACES(RegistryTest);
 
 }  // namespace

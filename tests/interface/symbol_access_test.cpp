@@ -11,16 +11,17 @@
 
 #include "rfsym.h"
 #include "support/engine_fixture.h"
+#include "support/interfaces.h"
 
 namespace rfsym::testing {
 namespace {
 
-class Access : public EngineTest {
+class Access : public InterfaceTest {
  protected:
   int set = -1;
 
   void SetUp() override {
-    EngineTest::SetUp();
+    InterfaceTest::SetUp();
     ASSERT_EQ(newSymbols(&set), 0);
   }
   void add(std::initializer_list<std::pair<const char*, const char*>> symbols) {
@@ -53,14 +54,14 @@ class Access : public EngineTest {
     }
     return names;
   }
-  static std::vector<std::string> list(std::initializer_list<const char*> names) {
+  std::vector<std::string> list(std::initializer_list<const char*> names) {
     return std::vector<std::string>(names.begin(), names.end());
   }
 };
 
 // ---- Reading by name and by position ------------------------------------------------
 
-TEST_F(Access, PositionsBelowZeroAddressTheFirstSymbolAndTheCountNone) {
+TEST_P(Access, PositionsBelowZeroAddressTheFirstSymbolAndTheCountNone) {
   add({{"a", "1"}, {"b", "2"}, {"c", "3"}});
   struct Case {
     int position;
@@ -77,7 +78,7 @@ TEST_F(Access, PositionsBelowZeroAddressTheFirstSymbolAndTheCountNone) {
   }
 }
 
-TEST_F(Access, NamesAreExactAndMissingOnesGive30) {
+TEST_P(Access, NamesAreExactAndMissingOnesGive30) {
   add({{"Freq1", "5"}});
   double v = 0;
   EXPECT_EQ(getSymbolValue(set, "Freq1", &v), 0);
@@ -94,7 +95,7 @@ TEST_F(Access, NamesAreExactAndMissingOnesGive30) {
 
 // A buffer of size n gets at most n-1 characters and zeros in all the
 // bytes after them; bytes past the size stay untouched.
-TEST_F(Access, BuffersGetAtMostSizeMinusOneCharactersAndZerosToTheEnd) {
+TEST_P(Access, BuffersGetAtMostSizeMinusOneCharactersAndZerosToTheEnd) {
   add({{"a", "1"}, {"width", "2*a+1"}});
   struct Case {
     unsigned size;
@@ -116,7 +117,7 @@ TEST_F(Access, BuffersGetAtMostSizeMinusOneCharactersAndZerosToTheEnd) {
   }
 }
 
-TEST_F(Access, ExpressionsComeBackWithTheirComment) {
+TEST_P(Access, ExpressionsComeBackWithTheirComment) {
   add({{"a", "1"}, {"w", " 2 * a ; twice a "}});
   EXPECT_EQ(expression("w"), "2*a; twice a ");
   char buffer[64];
@@ -124,7 +125,7 @@ TEST_F(Access, ExpressionsComeBackWithTheirComment) {
   EXPECT_EQ(std::string(buffer), "2*a; twice a ");
 }
 
-TEST_F(Access, GetSymbolIndexReportsAMissingNameWith7AndItsMessage) {
+TEST_P(Access, GetSymbolIndexReportsAMissingNameWith7AndItsMessage) {
   add({{"a", "1"}, {"b", "2"}});
   int position = -5;
   EXPECT_EQ(getSymbolIndex(set, "b", &position), 0);
@@ -138,10 +139,10 @@ TEST_F(Access, GetSymbolIndexReportsAMissingNameWith7AndItsMessage) {
   EXPECT_EQ(code, 0);
 }
 
-TEST_F(Access, GettersLeaveTheCurrentSymbolAndTheLastErrorAlone) {
+TEST_P(Access, GettersLeaveTheCurrentSymbolAndTheLastErrorAlone) {
   add({{"a", "1"}, {"b", "2"}});
   ASSERT_EQ(firstCurrentSymbol(set), 0);
-  engine().error.set(42);
+  engineUnderTest().error.set(42);
   double v;
   char buffer[16];
   int position;
@@ -155,7 +156,7 @@ TEST_F(Access, GettersLeaveTheCurrentSymbolAndTheLastErrorAlone) {
   EXPECT_EQ(lastError(), 42);
 }
 
-TEST_F(Access, IsBasicSymbolAnswers0For31AgainstAnd30ForNone) {
+TEST_P(Access, IsBasicSymbolAnswers0For31AgainstAnd30ForNone) {
   add({{"p", "3"}, {"q", "2*p"}, {"px", "1"}, {"r", "3;pp"}, {"s", "px+1"}});
   EXPECT_EQ(isBasicSymbol(set, "p"), 0);
   EXPECT_EQ(isBasicSymbol(set, "q"), 31);
@@ -166,7 +167,7 @@ TEST_F(Access, IsBasicSymbolAnswers0For31AgainstAnd30ForNone) {
 
 // ---- Setting values and expressions -------------------------------------------------
 
-TEST_F(Access, SetSymbolValueWritesTheNumberAsTheExpression) {
+TEST_P(Access, SetSymbolValueWritesTheNumberAsTheExpression) {
   add({{"a", "1"}, {"w", "2*a"}, {"m", "w*2"}});
   struct Case {
     double value;
@@ -187,7 +188,7 @@ TEST_F(Access, SetSymbolValueWritesTheNumberAsTheExpression) {
   EXPECT_EQ(setSymbolValueX(set, 3, 1), 30);
 }
 
-TEST_F(Access, ASetValueThatBreaksALaterSymbolIsUndoneButReturns0) {
+TEST_P(Access, ASetValueThatBreaksALaterSymbolIsUndoneButReturns0) {
   add({{"a", "1"}, {"w", "2*a"}, {"m", "w*2"}, {"f", "1/(w-0.5)"}, {"g", "f+1"}});
   ASSERT_EQ(firstCurrentSymbol(set), 0);
   EXPECT_EQ(setSymbolValue(set, "w", 0.5), 0);
@@ -201,7 +202,7 @@ TEST_F(Access, ASetValueThatBreaksALaterSymbolIsUndoneButReturns0) {
   EXPECT_EQ(value("m"), 4.0);
 }
 
-TEST_F(Access, SetSymbolExpressionRedefinesUnderTheSymbolsOwnName) {
+TEST_P(Access, SetSymbolExpressionRedefinesUnderTheSymbolsOwnName) {
   add({{"a", "1"}, {"b", "a+1"}, {"c", "b*2"}});
   ASSERT_EQ(lastCurrentSymbol(set), 0);
   EXPECT_EQ(setSymbolExpression(set, "a", "10"), 0);
@@ -215,7 +216,7 @@ TEST_F(Access, SetSymbolExpressionRedefinesUnderTheSymbolsOwnName) {
   EXPECT_EQ(expression("a"), "10");
 }
 
-TEST_F(Access, SetCurrentSymbolRedefinesInPlaceAndMayRename) {
+TEST_P(Access, SetCurrentSymbolRedefinesInPlaceAndMayRename) {
   add({{"a", "1"}, {"b", "2"}, {"c", "b+1"}});
   ASSERT_EQ(findCurrentSymbol(set, "a"), 0);
   EXPECT_EQ(setCurrentSymbol(set, "alpha=5"), 0);
@@ -229,7 +230,7 @@ TEST_F(Access, SetCurrentSymbolRedefinesInPlaceAndMayRename) {
   EXPECT_EQ(order(), list({"alpha", "b", "c"}));
 }
 
-TEST_F(Access, SetCurrentSymbolWithoutACurrentSymbolChangesNothing) {
+TEST_P(Access, SetCurrentSymbolWithoutACurrentSymbolChangesNothing) {
   ASSERT_EQ(insertSymbolBefore(set, 0, "a", "1"), 0);  // no current symbol after it
   ASSERT_EQ(current(), "<none>");
   EXPECT_EQ(setCurrentSymbol(set, "b=2"), 0);
@@ -238,7 +239,7 @@ TEST_F(Access, SetCurrentSymbolWithoutACurrentSymbolChangesNothing) {
 
 // ---- Navigation -------------------------------------------------------------------------
 
-TEST_F(Access, NavigationMovesTheCurrentSymbolOrAnswers30) {
+TEST_P(Access, NavigationMovesTheCurrentSymbolOrAnswers30) {
   add({{"a", "1"}, {"b", "2"}, {"c", "3"}});
   using Move = std::function<int(int)>;
   struct Case {
@@ -249,34 +250,34 @@ TEST_F(Access, NavigationMovesTheCurrentSymbolOrAnswers30) {
     const char* to;
   };
   const Case cases[] = {
-      {"first", "b", firstCurrentSymbol, 0, "a"},
-      {"last", "a", lastCurrentSymbol, 0, "c"},
-      {"next", "a", nextCurrentSymbol, 0, "b"},
-      {"prev", "c", prevCurrentSymbol, 0, "b"},
-      {"prev at the first", "a", prevCurrentSymbol, 30, "a"},
-      {"next at the last", "c", nextCurrentSymbol, 30, "c"},
-      {"prev without current", nullptr, prevCurrentSymbol, 30, "<none>"},
-      {"next without current", nullptr, nextCurrentSymbol, 30, "<none>"},
-      {"find", "a", [](int s) { return findCurrentSymbol(s, "c"); }, 0, "c"},
-      {"find missing", "b", [](int s) { return findCurrentSymbol(s, "C"); }, 30, "b"},
-      {"find null", "b", [](int s) { return findCurrentSymbol(s, nullptr); }, 30, "b"},
-      {"find X", "a", [](int s) { return findCurrentSymbolX(s, 2); }, 0, "c"},
-      {"find X negative", "c", [](int s) { return findCurrentSymbolX(s, -4); }, 0, "a"},
-      {"find X past the end", "b", [](int s) { return findCurrentSymbolX(s, 3); }, 30, "b"},
+      {"first", "b", [this](int s) { return firstCurrentSymbol(s); }, 0, "a"},
+      {"last", "a", [this](int s) { return lastCurrentSymbol(s); }, 0, "c"},
+      {"next", "a", [this](int s) { return nextCurrentSymbol(s); }, 0, "b"},
+      {"prev", "c", [this](int s) { return prevCurrentSymbol(s); }, 0, "b"},
+      {"prev at the first", "a", [this](int s) { return prevCurrentSymbol(s); }, 30, "a"},
+      {"next at the last", "c", [this](int s) { return nextCurrentSymbol(s); }, 30, "c"},
+      {"prev without current", nullptr, [this](int s) { return prevCurrentSymbol(s); }, 30, "<none>"},
+      {"next without current", nullptr, [this](int s) { return nextCurrentSymbol(s); }, 30, "<none>"},
+      {"find", "a", [this](int s) { return findCurrentSymbol(s, "c"); }, 0, "c"},
+      {"find missing", "b", [this](int s) { return findCurrentSymbol(s, "C"); }, 30, "b"},
+      {"find null", "b", [this](int s) { return findCurrentSymbol(s, nullptr); }, 30, "b"},
+      {"find X", "a", [this](int s) { return findCurrentSymbolX(s, 2); }, 0, "c"},
+      {"find X negative", "c", [this](int s) { return findCurrentSymbolX(s, -4); }, 0, "a"},
+      {"find X past the end", "b", [this](int s) { return findCurrentSymbolX(s, 3); }, 30, "b"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     if (c.from) {
       ASSERT_EQ(findCurrentSymbol(set, c.from), 0);
     } else {
-      engine().list().current = nullptr;
+      engineUnderTest().list().current = nullptr;
     }
     EXPECT_EQ(c.move(set), c.status);
     EXPECT_EQ(current(), c.to);
   }
 }
 
-TEST_F(Access, FirstAndLastOnAnEmptySetGive30) {
+TEST_P(Access, FirstAndLastOnAnEmptySetGive30) {
   EXPECT_EQ(firstCurrentSymbol(set), 30);
   EXPECT_EQ(lastCurrentSymbol(set), 30);
   EXPECT_EQ(prevCurrentSymbol(set), 30);
@@ -286,7 +287,7 @@ TEST_F(Access, FirstAndLastOnAnEmptySetGive30) {
   EXPECT_EQ(position, 9);
 }
 
-TEST_F(Access, TheCurrentSymbolCanBeReadWhole) {
+TEST_P(Access, TheCurrentSymbolCanBeReadWhole) {
   add({{"a", "1"}, {"b", "a+1;note"}});
   ASSERT_EQ(lastCurrentSymbol(set), 0);
   int position = -1;
@@ -303,7 +304,7 @@ TEST_F(Access, TheCurrentSymbolCanBeReadWhole) {
 
 // ---- Creating, inserting, deleting -----------------------------------------------------
 
-TEST_F(Access, AddSymbolAppendsAndIsCurrentOnlyAfterTheLastOrInAnEmptySet) {
+TEST_P(Access, AddSymbolAppendsAndIsCurrentOnlyAfterTheLastOrInAnEmptySet) {
   EXPECT_EQ(addSymbol(set, "a", "1"), 0);
   EXPECT_EQ(current(), "a");
   EXPECT_EQ(addSymbol(set, "b", "a+1"), 0);
@@ -315,7 +316,7 @@ TEST_F(Access, AddSymbolAppendsAndIsCurrentOnlyAfterTheLastOrInAnEmptySet) {
   EXPECT_EQ(value("c"), 3.0);
 }
 
-TEST_F(Access, AddSymbolReportsItsFailuresWith1) {
+TEST_P(Access, AddSymbolReportsItsFailuresWith1) {
   add({{"a", "1"}});
   struct Case {
     const char* name;
@@ -327,7 +328,7 @@ TEST_F(Access, AddSymbolReportsItsFailuresWith1) {
                         {"e f", "1", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name ? c.name : "null");
-    engine().error.set(0);
+    engineUnderTest().error.set(0);
     int status = addSymbol(set, c.name, c.expression);
     EXPECT_EQ(status, c.code ? 1 : 0);
     EXPECT_EQ(lastError(), c.code);
@@ -335,7 +336,7 @@ TEST_F(Access, AddSymbolReportsItsFailuresWith1) {
   EXPECT_EQ(order(), list({"a", "ef"}));
 }
 
-TEST_F(Access, InsertingAtTheCurrentSymbolReturns0WhateverHappened) {
+TEST_P(Access, InsertingAtTheCurrentSymbolReturns0WhateverHappened) {
   add({{"p", "1"}, {"q", "2"}, {"r", "q+1"}});
   ASSERT_EQ(findCurrentSymbol(set, "q"), 0);
   EXPECT_EQ(insertSymbolBeforeCurrent(set, "n", "r*2"), 0);
@@ -352,12 +353,12 @@ TEST_F(Access, InsertingAtTheCurrentSymbolReturns0WhateverHappened) {
   EXPECT_EQ(value("m"), 3.0);
 }
 
-TEST_F(Access, InsertingIntoAnEmptySetMakesTheOnlySymbolCurrent) {
+TEST_P(Access, InsertingIntoAnEmptySetMakesTheOnlySymbolCurrent) {
   EXPECT_EQ(insertSymbolAfterCurrent(set, "a", "1"), 0);
   EXPECT_EQ(current(), "a");
 }
 
-TEST_F(Access, PositionalInsertsKeepTheCurrentSymbol) {
+TEST_P(Access, PositionalInsertsKeepTheCurrentSymbol) {
   add({{"a", "1"}, {"b", "2"}, {"c", "3"}});
   ASSERT_EQ(findCurrentSymbol(set, "b"), 0);
   struct Case {
@@ -387,13 +388,13 @@ TEST_F(Access, PositionalInsertsKeepTheCurrentSymbol) {
   EXPECT_EQ(isSymbol(set, "bad"), 30);
 }
 
-TEST_F(Access, APositionalInsertIntoAnEmptySetLeavesNoCurrentSymbol) {
+TEST_P(Access, APositionalInsertIntoAnEmptySetLeavesNoCurrentSymbol) {
   EXPECT_EQ(insertSymbolAfter(set, 5, "a", "1"), 0);
   EXPECT_EQ(order(), list({"a"}));
   EXPECT_EQ(current(), "<none>");
 }
 
-TEST_F(Access, AnEmptySymbolIsLinkedCurrentAndDefinedLater) {
+TEST_P(Access, AnEmptySymbolIsLinkedCurrentAndDefinedLater) {
   add({{"a", "1"}, {"b", "2"}});
   ASSERT_EQ(firstCurrentSymbol(set), 0);
   EXPECT_EQ(newSymbolAfterCurrent(set), 0);
@@ -409,7 +410,7 @@ TEST_F(Access, AnEmptySymbolIsLinkedCurrentAndDefinedLater) {
   EXPECT_EQ(v, 0.0);
 }
 
-TEST_F(Access, DeletingASymbolThatOthersUseGives1And16) {
+TEST_P(Access, DeletingASymbolThatOthersUseGives1And16) {
   add({{"a", "1"}, {"b", "a*2"}, {"c", "3"}});
   ASSERT_EQ(firstCurrentSymbol(set), 0);
   EXPECT_EQ(deleteCurrentSymbol(set), 1);
@@ -420,12 +421,12 @@ TEST_F(Access, DeletingASymbolThatOthersUseGives1And16) {
   ASSERT_EQ(lastCurrentSymbol(set), 0);
   EXPECT_EQ(deleteCurrentSymbol(set), 0);
   EXPECT_EQ(current(), "b");
-  engine().list().current = nullptr;
+  engineUnderTest().list().current = nullptr;
   EXPECT_EQ(deleteCurrentSymbol(set), 0);
   EXPECT_EQ(order(), list({"a", "b"}));
 }
 
-TEST_F(Access, AClearedSymbolKeepsValueAndPlaceAndReadsAsZero) {
+TEST_P(Access, AClearedSymbolKeepsValueAndPlaceAndReadsAsZero) {
   add({{"a", "1"}, {"b", "7"}, {"c", "a+1"}});
   ASSERT_EQ(findCurrentSymbol(set, "b"), 0);
   EXPECT_EQ(clearCurrentSymbol(set), 0);
@@ -441,13 +442,13 @@ TEST_F(Access, AClearedSymbolKeepsValueAndPlaceAndReadsAsZero) {
   ASSERT_EQ(recalculateSymbols(set), 0);
   EXPECT_EQ(getCurrentSymbolValue(set, &v), 0);
   EXPECT_EQ(v, 0.0);
-  engine().list().current = nullptr;
+  engineUnderTest().list().current = nullptr;
   EXPECT_EQ(clearCurrentSymbol(set), 0);
 }
 
 // ---- Misuse ------------------------------------------------------------------------------
 
-TEST_F(Access, NullOutPointersAndEmptyBuffersGive34) {
+TEST_P(Access, NullOutPointersAndEmptyBuffersGive34) {
   add({{"a", "1"}});
   ASSERT_EQ(firstCurrentSymbol(set), 0);
   char buffer[4];
@@ -479,13 +480,13 @@ TEST_F(Access, NullOutPointersAndEmptyBuffersGive34) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    engine().error.set(0);
+    engineUnderTest().error.set(0);
     EXPECT_EQ(c.call(), 34);
     EXPECT_EQ(lastError(), 34);
   }
 }
 
-TEST_F(Access, EveryExportAnswers32ForASetThatIsNotOpen) {
+TEST_P(Access, EveryExportAnswers32ForASetThatIsNotOpen) {
   int closed = -1;
   ASSERT_EQ(newSymbols(&closed), 0);
   ASSERT_EQ(closeSymbols(closed), 0);
@@ -546,4 +547,6 @@ TEST_F(Access, EveryExportAnswers32ForASetThatIsNotOpen) {
 }
 
 }  // namespace
+RFSYM_BOTH_INTERFACES(Access);
+
 }  // namespace rfsym::testing

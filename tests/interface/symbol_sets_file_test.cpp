@@ -9,6 +9,7 @@
 
 #include "rfsym.h"
 #include "support/engine_fixture.h"
+#include "support/interfaces.h"
 #include "support/scratch_dir.h"
 
 namespace rfsym::testing {
@@ -16,25 +17,25 @@ namespace {
 
 std::string fixture(const char* name) { return std::string(RFSYM_FIXTURES "/symbols/") + name; }
 
-class SetFiles : public EngineTest {
+class SetFiles : public InterfaceTest {
  protected:
   ScratchDir dir;
 
   void SetUp() override {
-    EngineTest::SetUp();
+    InterfaceTest::SetUp();
     ASSERT_TRUE(dir.ok());
   }
-  static int count(int set) {
+  int count(int set) {
     int n = -1;
     EXPECT_EQ(getSymbolsCount(set, &n), 0);
     return n;
   }
-  static double value(int set, const char* name) {
+  double value(int set, const char* name) {
     double v = -999.0;
     EXPECT_EQ(getSymbolValue(set, name, &v), 0) << name;
     return v;
   }
-  static std::string message() { return lastMessage(); }
+  std::string message() { return lastMessage(); }
   // A copy of a fixture in the scratch directory.
   std::string copyOf(const char* name) {
     std::string path = dir.file(name);
@@ -43,7 +44,7 @@ class SetFiles : public EngineTest {
   }
 };
 
-TEST_F(SetFiles, OpeningAMissingFileGivesAnEmptySetBoundToItsName) {
+TEST_P(SetFiles, OpeningAMissingFileGivesAnEmptySetBoundToItsName) {
   std::string path = dir.file("new.sym");
   int set = -1;
   ASSERT_EQ(openSymbols(path.c_str(), &set), 0);
@@ -54,7 +55,7 @@ TEST_F(SetFiles, OpeningAMissingFileGivesAnEmptySetBoundToItsName) {
   EXPECT_EQ(ScratchDir::read(path), ">  -1  -1  -1  -1  -1\r\na=1\r\n");
 }
 
-TEST_F(SetFiles, OpeningAFileReadsItsSymbolsAndUnitCodes) {
+TEST_P(SetFiles, OpeningAFileReadsItsSymbolsAndUnitCodes) {
   int set = -1;
   ASSERT_EQ(openSymbols(fixture("crlf.sym").c_str(), &set), 0);
   EXPECT_EQ(count(set), 3);
@@ -67,7 +68,7 @@ TEST_F(SetFiles, OpeningAFileReadsItsSymbolsAndUnitCodes) {
   EXPECT_EQ(std::vector<int>(units, units + 5), (std::vector<int>{3, 1, 2, 0, 5}));
 }
 
-TEST_F(SetFiles, ANullFileNameOpensAnEmptySetWithoutAName) {
+TEST_P(SetFiles, ANullFileNameOpensAnEmptySetWithoutAName) {
   int set = -1;
   ASSERT_EQ(openSymbols(nullptr, &set), 0);
   EXPECT_EQ(count(set), 0);
@@ -75,7 +76,7 @@ TEST_F(SetFiles, ANullFileNameOpensAnEmptySetWithoutAName) {
   EXPECT_EQ(message(), "Symbol file can not be written");
 }
 
-TEST_F(SetFiles, ASetWithoutAFileNameIsNotSavedUntilSavedAs) {
+TEST_P(SetFiles, ASetWithoutAFileNameIsNotSavedUntilSavedAs) {
   int set = -1;
   ASSERT_EQ(newSymbols(&set), 0);
   ASSERT_EQ(addSymbol(set, "a", "1"), 0);
@@ -95,7 +96,7 @@ TEST_F(SetFiles, ASetWithoutAFileNameIsNotSavedUntilSavedAs) {
   EXPECT_EQ(saveSymbols(set), 1) << "a null name left the set without a file";
 }
 
-TEST_F(SetFiles, TwoSetsOfOneFileAreIndependent) {
+TEST_P(SetFiles, TwoSetsOfOneFileAreIndependent) {
   std::string path = copyOf("undo.sym");
   int first = -1, second = -1;
   ASSERT_EQ(openSymbols(path.c_str(), &first), 0);
@@ -110,7 +111,7 @@ TEST_F(SetFiles, TwoSetsOfOneFileAreIndependent) {
   EXPECT_EQ(value(second, "s"), 6.0);
 }
 
-TEST_F(SetFiles, ReloadReplacesTheSymbolsByTheFile) {
+TEST_P(SetFiles, ReloadReplacesTheSymbolsByTheFile) {
   std::string path = copyOf("lf.sym");
   int set = -1;
   ASSERT_EQ(openSymbols(path.c_str(), &set), 0);
@@ -129,7 +130,7 @@ TEST_F(SetFiles, ReloadReplacesTheSymbolsByTheFile) {
   EXPECT_EQ(count(unnamed), 0) << "no file: the set is empty";
 }
 
-TEST_F(SetFiles, ClearKeepsTheFileName) {
+TEST_P(SetFiles, ClearKeepsTheFileName) {
   std::string path = copyOf("lf.sym");
   int set = -1;
   ASSERT_EQ(openSymbols(path.c_str(), &set), 0);
@@ -139,7 +140,7 @@ TEST_F(SetFiles, ClearKeepsTheFileName) {
   EXPECT_EQ(count(set), 3);
 }
 
-TEST_F(SetFiles, UnitCodesAreOneRecordForAllSets) {
+TEST_P(SetFiles, UnitCodesAreOneRecordForAllSets) {
   int a = -1, b = -1;
   ASSERT_EQ(newSymbols(&a), 0);
   ASSERT_EQ(newSymbols(&b), 0);
@@ -155,20 +156,20 @@ TEST_F(SetFiles, UnitCodesAreOneRecordForAllSets) {
   EXPECT_EQ(ScratchDir::read(path), ">  1  2  3  0  5\r\n");
 }
 
-TEST_F(SetFiles, RecalculateReportsAFailureOnlyThroughTheLastError) {
+TEST_P(SetFiles, RecalculateReportsAFailureOnlyThroughTheLastError) {
   int set = -1;
   ASSERT_EQ(openSymbols(fixture("divzero.sym").c_str(), &set), 0);
   EXPECT_EQ(value(set, "z"), 0.0);
   ASSERT_EQ(setSymbolValue(set, "a", 5), 0);  // fails at z: a keeps 2
   EXPECT_EQ(lastError(), 8);
-  engine().error.set(0);
+  engineUnderTest().error.set(0);
   EXPECT_EQ(recalculateSymbols(set), 0);
   EXPECT_EQ(lastError(), 8);
   EXPECT_EQ(value(set, "b"), 3.0) << "b stands after the failure and keeps its value";
 }
 
 // The undo paths on a set read from a file: nothing of it reaches the file.
-TEST_F(SetFiles, UndoneChangesLeaveTheSetAndItsFileAsTheyWere) {
+TEST_P(SetFiles, UndoneChangesLeaveTheSetAndItsFileAsTheyWere) {
   std::string path = copyOf("undo.sym");
   const std::string before = ScratchDir::read(path);
   int set = -1;
@@ -189,7 +190,7 @@ TEST_F(SetFiles, UndoneChangesLeaveTheSetAndItsFileAsTheyWere) {
   EXPECT_EQ(ScratchDir::read(path), before);
 }
 
-TEST_F(SetFiles, EmptyNamedSymbolsAreLeftOutOfTheFile) {
+TEST_P(SetFiles, EmptyNamedSymbolsAreLeftOutOfTheFile) {
   std::string path = dir.file("gaps.sym");
   int set = -1;
   ASSERT_EQ(openSymbols(path.c_str(), &set), 0);
@@ -204,7 +205,7 @@ TEST_F(SetFiles, EmptyNamedSymbolsAreLeftOutOfTheFile) {
 
 // ---- Saves that cannot be made -------------------------------------------------------
 
-TEST_F(SetFiles, SavingIntoAReadOnlyDirectoryReports25AndKeepsTheOldFile) {
+TEST_P(SetFiles, SavingIntoAReadOnlyDirectoryReports25AndKeepsTheOldFile) {
   std::string sub = dir.file("ro");
   ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
   std::string path = sub + "/set.sym";
@@ -230,7 +231,7 @@ TEST_F(SetFiles, SavingIntoAReadOnlyDirectoryReports25AndKeepsTheOldFile) {
   }
 }
 
-TEST_F(SetFiles, ASaveCutShortReports25AndKeepsTheOldFile) {
+TEST_P(SetFiles, ASaveCutShortReports25AndKeepsTheOldFile) {
   std::string path = copyOf("crlf.sym");
   const std::string before = ScratchDir::read(path);
   int set = -1;
@@ -249,4 +250,6 @@ TEST_F(SetFiles, ASaveCutShortReports25AndKeepsTheOldFile) {
 }
 
 }  // namespace
+RFSYM_BOTH_INTERFACES(SetFiles);
+
 }  // namespace rfsym::testing

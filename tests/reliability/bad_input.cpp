@@ -154,11 +154,11 @@ TEST_F(BadInputTest, EveryExportRejectsASetIndexThatNamesNoSet) {
     for (int bad : badIndices) {
       SCOPED_TRACE(std::string(row.name) + " with set " + std::to_string(bad));
       ASSERT_EQ(RFSYM_OK, isSymbol(set_, "a"));  // the good set is current
-      const int current = rfsym::engine().sets.current;
+      const int current = rfsym::defaultEngine().sets.current;
       Outputs out;
       EXPECT_EQ(RFSYM_BAD_SET, row.call(bad, out));
       EXPECT_TRUE(out.untouched());
-      EXPECT_EQ(current, rfsym::engine().sets.current);
+      EXPECT_EQ(current, rfsym::defaultEngine().sets.current);
     }
   }
   EXPECT_EQ(before, snapshot());

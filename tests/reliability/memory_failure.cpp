@@ -197,8 +197,7 @@ class MemoryFailureBase : public EngineTest {
   // The engine's transient state is back to rest after any export, and the
   // working state is sound: with no set current, index -1 reads it.
   static void expectAtRest() {
-    EXPECT_FALSE(rfsym::engine().reading) << "the reading flag stayed set";
-    EXPECT_EQ(nullptr, rfsym::engine().boundary) << "the lookup boundary stayed set";
+    EXPECT_EQ(nullptr, rfsym::defaultEngine().recalculation) << "the lookup boundary stayed set";
     int count = -1;
     double v = 0;
     if (getSymbolsCount(-1, &count) == RFSYM_OK) {

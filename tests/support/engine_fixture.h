@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "interface/engine.h"
+#include "engine/engine.h"
 #include "rfsym.h"
 
 namespace rfsym::testing {
@@ -22,7 +22,7 @@ class EngineTest : public ::testing::Test {
     if (code) *code = c;
     return buffer;
   }
-  static int lastError() { return rfsym::engine().error.last; }
+  static int lastError() { return rfsym::defaultEngine().error.last; }
 };
 
 }  // namespace rfsym::testing

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "interface/engine.h"
+#include "engine/engine.h"
 #include "list_support.h"
 #include "support/engine_fixture.h"
 #include "symbols/symbols.h"
@@ -18,23 +18,23 @@ namespace {
 
 using symbols::defineSymbol;
 using symbols::findSymbol;
-using symbols::SmbS;
+using symbols::Symbol;
 
 class Definitions : public EngineTest {
  protected:
-  Engine& e = engine();
+  Engine& e = defaultEngine();
 
   // Appends definitions that must all succeed.
   void define(std::initializer_list<const char*> texts) {
     for (const char* t : texts) ASSERT_EQ(symbols::insertDefinition(e, t, symbols::kAppend), 0) << t;
   }
   double valueOf(const char* name) {
-    SmbS* s = findSymbol(e, name);
+    Symbol* s = findSymbol(e, name);
     EXPECT_NE(s, nullptr) << name;
     return s ? s->value : -999.0;
   }
   std::string expressionOf(const char* name) {
-    SmbS* s = findSymbol(e, name);
+    Symbol* s = findSymbol(e, name);
     return s ? s->expression : "<none>";
   }
   void makeCurrent(const char* name) {
@@ -251,7 +251,7 @@ TEST_F(Definitions, ARecalculationStopsAtTheFirstFailure) {
   EXPECT_EQ(valueOf("a"), 1.0);
   EXPECT_EQ(valueOf("b"), 0.0);
   EXPECT_EQ(valueOf("c"), 77.0) << "symbols after the failure are not reached";
-  EXPECT_EQ(e.boundary, nullptr);
+  EXPECT_EQ(e.recalculation, nullptr);
   EXPECT_NE(findSymbol(e, "c"), nullptr) << "the boundary is gone after the pass";
 }
 
@@ -315,14 +315,14 @@ TEST_F(Definitions, ASymbolThatOthersNeedIsPutBackWith16) {
     define(c.set);
     std::vector<std::string> order = namesOf(e);
     std::vector<double> values;
-    for (SmbS* s = e.list().first; s; s = s->next) values.push_back(s->value);
+    for (Symbol* s = e.list().first; s; s = s->next) values.push_back(s->value);
     makeCurrent(c.removed);
     EXPECT_EQ(symbols::removeCurrentSymbol(e), 1);
     EXPECT_EQ(lastError(), 16);
     EXPECT_EQ(namesOf(e), order);
     EXPECT_EQ(currentName(e), c.removed);
     std::size_t i = 0;
-    for (SmbS* s = e.list().first; s; s = s->next) EXPECT_EQ(s->value, values[i++]) << s->name;
+    for (Symbol* s = e.list().first; s; s = s->next) EXPECT_EQ(s->value, values[i++]) << s->name;
   }
 }
 
@@ -333,9 +333,8 @@ TEST_F(Definitions, ADivisionByZeroIsStoredAsZeroOnlyWhileReading) {
   EXPECT_EQ(lastError(), 8);
   EXPECT_EQ(symbols::symbolCount(e), 0);
   define({"a=2"});
-  e.reading = true;
-  EXPECT_EQ(defineSymbol(e, "z=1/0", symbols::kAppend), 0);
-  e.reading = false;
+  EXPECT_EQ(defineSymbol(e, std::string_view("z=1/0"), symbols::kAppend,
+                         symbols::Origin::kFileLine), 0);
   EXPECT_EQ(valueOf("z"), 0.0);
 
   // Until z goes, the set does not recalculate: an insertion stays with 15,
@@ -368,16 +367,16 @@ TEST_F(Definitions, BasicMeansNoEarlierNameOccursWholeAtItsFirstOccurrence) {
     appendRaw(e, "o");
     appendRaw(e, "");  // unnamed symbols are passed over
     appendRaw(e, "p");
-    SmbS* q = appendRaw(e, "q", c.expression);
+    Symbol* q = appendRaw(e, "q", c.expression);
     appendRaw(e, "later");
     EXPECT_EQ(symbols::isBasic(e, q), c.basic);
   }
 }
 
 TEST_F(Definitions, BasicLooksOnlyAtSymbolsBefore) {
-  SmbS* p = appendRaw(e, "p", "3");
+  Symbol* p = appendRaw(e, "p", "3");
   appendRaw(e, "q", "p*2");
-  SmbS* r = appendRaw(e, "r", "later+1");
+  Symbol* r = appendRaw(e, "r", "later+1");
   appendRaw(e, "later", "1");
   EXPECT_TRUE(symbols::isBasic(e, p));
   EXPECT_TRUE(symbols::isBasic(e, r));
@@ -385,9 +384,9 @@ TEST_F(Definitions, BasicLooksOnlyAtSymbolsBefore) {
 }
 
 // The rule read straight: each named symbol before s, first occurrence only.
-bool basicByTheRule(const SmbS* s) {
+bool basicByTheRule(const Symbol* s) {
   auto alnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
-  for (const SmbS* p = s->prev; p; p = p->prev) {
+  for (const Symbol* p = s->prev; p; p = p->prev) {
     if (p->name.empty()) continue;
     std::size_t at = s->expression.find(p->name);
     if (at == std::string::npos) continue;
@@ -418,7 +417,7 @@ TEST_F(Definitions, BasicAgreesWithTheRuleOnRandomSets) {
       if (findSymbol(e, name)) continue;
       appendRaw(e, name, randomText(rng() % 30, false));
     }
-    for (SmbS* s = e.list().first; s; s = s->next)
+    for (Symbol* s = e.list().first; s; s = s->next)
       ASSERT_EQ(symbols::isBasic(e, s), basicByTheRule(s)) << s->name << "=" << s->expression;
   }
 }

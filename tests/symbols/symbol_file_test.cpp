@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "interface/engine.h"
+#include "engine/engine.h"
 #include "list_support.h"
 #include "support/engine_fixture.h"
 #include "support/scratch_dir.h"
@@ -16,14 +16,14 @@ namespace rfsym::testing {
 namespace {
 
 using symbols::findSymbol;
-using symbols::SmbS;
+using symbols::Symbol;
 using Units = std::array<int, 5>;
 
 std::string fixture(const char* name) { return std::string(RFSYM_FIXTURES "/symbols/") + name; }
 
 class SymbolFile : public EngineTest {
  protected:
-  Engine& e = engine();
+  Engine& e = defaultEngine();
   ScratchDir dir;
 
   void SetUp() override {
@@ -43,13 +43,21 @@ class SymbolFile : public EngineTest {
   // name=expression of every symbol in order.
   std::vector<std::string> definitions() {
     std::vector<std::string> out;
-    for (SmbS* s = e.list().first; s; s = s->next) out.push_back(s->name + "=" + s->expression);
+    for (Symbol* s = e.list().first; s; s = s->next) out.push_back(s->name + "=" + s->expression);
     return out;
   }
   double valueOf(const char* name) {
-    SmbS* s = findSymbol(e, name);
+    Symbol* s = findSymbol(e, name);
     EXPECT_NE(s, nullptr) << name;
     return s ? s->value : -999.0;
+  }
+  // The rules of file lines end with the read: a host's definition that
+  // divides by zero fails.  The list and the last error stay as they were.
+  void expectHostDefinitionsAfterwards() {
+    int kept = e.error.last;
+    EXPECT_EQ(symbols::defineSymbol(e, "after=1/0", symbols::kAppend), 1);
+    EXPECT_EQ(e.error.last, 8) << "a host definition was read as a file line";
+    e.error.set(kept);
   }
 };
 
@@ -171,7 +179,7 @@ TEST_F(SymbolFile, ReadingFollowsTheRulesLineByLine) {
     symbols::readSymbolFile(e, fixture(c.fixtureName));
     EXPECT_EQ(definitions(), c.definitions);
     EXPECT_EQ(lastError(), 0) << "dropped lines leave no trace";
-    EXPECT_FALSE(e.reading);
+    expectHostDefinitionsAfterwards();
   }
 }
 
@@ -190,7 +198,7 @@ TEST_F(SymbolFile, ALineThatDividesByZeroIsStoredWithValueZero) {
 TEST_F(SymbolFile, AnEndlessLineIsOneDefinitionCutTo1023) {
   symbols::readSymbolFile(e, fixture("long_line.sym"));
   ASSERT_EQ(symbols::symbolCount(e), 2) << "x and z, and no y from inside x's comment";
-  SmbS* x = findSymbol(e, "x");
+  Symbol* x = findSymbol(e, "x");
   ASSERT_NE(x, nullptr);
   EXPECT_EQ(x->expression.size(), 1023u);
   EXPECT_EQ(x->expression.substr(0, 6), "1;cccc");
@@ -209,13 +217,13 @@ TEST_F(SymbolFile, AMissingFileGivesAnEmptySet) {
   symbols::readSymbolFile(e, dir.file("missing.sym"));
   EXPECT_EQ(symbols::symbolCount(e), 0);
   EXPECT_EQ(e.list().current, nullptr);
-  EXPECT_FALSE(e.reading);
+  expectHostDefinitionsAfterwards();
   EXPECT_EQ(lastError(), 42) << "nothing is reported";
 }
 
 TEST_F(SymbolFile, ReadingReplacesTheSymbolsAndTheCache) {
   symbols::readSymbolFile(e, fixture("crlf.sym"));
-  auto* table = new frequency::FreqFileS;
+  auto* table = new frequency::FreqTable;
   e.cache().head = e.cache().tail = table;
   symbols::readSymbolFile(e, fixture("order.sym"));
   EXPECT_EQ(definitions(), names({"a=1"}));
@@ -250,7 +258,7 @@ TEST_F(SymbolFile, TheLongestNameAndExpressionSurviveSaveAndReopen) {
   ASSERT_TRUE(symbols::writeSymbolFile(e, path));
   symbols::readSymbolFile(e, path);
   ASSERT_EQ(symbols::symbolCount(e), 1);
-  SmbS* s = e.list().first;
+  Symbol* s = e.list().first;
   EXPECT_EQ(s->name, name);
   EXPECT_EQ(s->expression, expression);
   EXPECT_EQ(s->value, 512.0);

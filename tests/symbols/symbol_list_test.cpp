@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "interface/engine.h"
+#include "engine/engine.h"
 #include "list_support.h"
 #include "support/engine_fixture.h"
 #include "symbols/symbols.h"
@@ -20,17 +20,17 @@ namespace {
 
 using symbols::findSymbol;
 using symbols::indexOfSymbol;
-using symbols::SmbS;
+using symbols::Symbol;
 using symbols::symbolAt;
 
 class SymbolList : public EngineTest {
  protected:
-  Engine& e = engine();
+  Engine& e = defaultEngine();
 
   // p, q, r with q current.
   void pqr() {
     appendRaw(e, "p");
-    SmbS* q = appendRaw(e, "q");
+    Symbol* q = appendRaw(e, "q");
     appendRaw(e, "r");
     e.list().current = q;
   }
@@ -40,7 +40,7 @@ TEST_F(SymbolList, LinkingIntoAnEmptyListMakesFirstLastAndCurrent) {
   for (int mode : {symbols::kBefore, symbols::kAfter, symbols::kAppend}) {
     SCOPED_TRACE(mode);
     symbols::clearSymbolList(e, true);
-    SmbS* n = symbols::newEmptySymbol(e, mode);
+    Symbol* n = symbols::newEmptySymbol(e, mode);
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(e.list().first, n);
     EXPECT_EQ(e.list().last, n);
@@ -71,7 +71,7 @@ TEST_F(SymbolList, InsertModesPlaceTheNewSymbolAndMoveTheCurrentOne) {
     symbols::clearSymbolList(e, true);
     pqr();
     if (!c.currentIsQ) e.list().current = nullptr;
-    SmbS* n = symbols::newEmptySymbol(e, c.mode);
+    Symbol* n = symbols::newEmptySymbol(e, c.mode);
     ASSERT_NE(n, nullptr);
     symbols::renameSymbol(e, n, "n");
     EXPECT_EQ(namesOf(e), c.order);
@@ -83,13 +83,13 @@ TEST_F(SymbolList, InsertModesPlaceTheNewSymbolAndMoveTheCurrentOne) {
 TEST_F(SymbolList, AppendingAfterTheCurrentLastSymbolMakesTheNewOneCurrent) {
   pqr();
   e.list().current = e.list().last;
-  SmbS* n = symbols::newEmptySymbol(e, symbols::kAppend);
+  Symbol* n = symbols::newEmptySymbol(e, symbols::kAppend);
   EXPECT_EQ(e.list().current, n);
 }
 
 TEST_F(SymbolList, ANewEmptySymbolHasEmptyTextAndValueZero) {
   pqr();
-  SmbS* n = symbols::newEmptySymbol(e, symbols::kAfter);
+  Symbol* n = symbols::newEmptySymbol(e, symbols::kAfter);
   ASSERT_NE(n, nullptr);
   EXPECT_EQ(n->name, "");
   EXPECT_TRUE(n->hasExpression);
@@ -107,7 +107,7 @@ TEST_F(SymbolList, AnUnknownInsertModeLinksNothing) {
 }
 
 TEST_F(SymbolList, FindIsExactAndCaseSensitive) {
-  SmbS* f = appendRaw(e, "Freq1");
+  Symbol* f = appendRaw(e, "Freq1");
   appendRaw(e, "Freq10");
   struct Case {
     const char* name;
@@ -117,7 +117,7 @@ TEST_F(SymbolList, FindIsExactAndCaseSensitive) {
                         {"Freq", false}, {"Freq1 ", false}, {"req1", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SmbS* s = findSymbol(e, c.name);
+    Symbol* s = findSymbol(e, c.name);
     EXPECT_EQ(s != nullptr, c.found);
     if (c.found) {
       EXPECT_EQ(s, f);
@@ -126,55 +126,53 @@ TEST_F(SymbolList, FindIsExactAndCaseSensitive) {
 }
 
 TEST_F(SymbolList, TheBoundaryHidesEverySymbolAfterIt) {
-  std::vector<SmbS*> five;
+  std::vector<Symbol*> five;
   for (const char* n : {"s0", "s1", "s2", "s3", "s4"}) five.push_back(appendRaw(e, n));
   for (int b = 0; b < 5; ++b) {
     SCOPED_TRACE(b);
-    e.boundary = five[static_cast<std::size_t>(b)];
+    HandBoundary hidden(e, five[static_cast<std::size_t>(b)]);
     for (int i = 0; i < 5; ++i) {
-      SmbS* found = findSymbol(e, "s" + std::to_string(i));
+      Symbol* found = findSymbol(e, "s" + std::to_string(i));
       EXPECT_EQ(found, i <= b ? five[static_cast<std::size_t>(i)] : nullptr) << "s" << i;
     }
   }
-  e.boundary = nullptr;
   EXPECT_EQ(findSymbol(e, "s4"), five[4]);
 }
 
 // The stamps of a finished recalculation must not make a later boundary
 // see past itself.
 TEST_F(SymbolList, StampsOfAnEarlierPassDoNotWidenAHandSetBoundary) {
-  std::vector<SmbS*> three;
+  std::vector<Symbol*> three;
   for (const char* n : {"a", "b", "c"}) three.push_back(appendRaw(e, n));
-  for (SmbS* s : three) s->pass = e.pass;  // as if a pass had just reached all
-  e.boundary = three[0];
+  EXPECT_EQ(symbols::recalculateAll(e), 0);  // stamps all three
+  ASSERT_NE(three[2]->pass, 0u);
+  HandBoundary hidden(e, three[0]);
   EXPECT_EQ(findSymbol(e, "a"), three[0]);
   EXPECT_EQ(findSymbol(e, "b"), nullptr);
   EXPECT_EQ(findSymbol(e, "c"), nullptr);
-  e.boundary = nullptr;
 }
 
 TEST_F(SymbolList, TheEmptyNameFindsTheFirstUnnamedSymbolInListOrder) {
-  SmbS* a = appendRaw(e, "a");
-  SmbS* u1 = appendRaw(e, "");
+  Symbol* a = appendRaw(e, "a");
+  Symbol* u1 = appendRaw(e, "");
   appendRaw(e, "b");
-  SmbS* u2 = appendRaw(e, "");
+  Symbol* u2 = appendRaw(e, "");
   EXPECT_EQ(findSymbol(e, ""), u1);
   symbols::renameSymbol(e, u1, "named");
   EXPECT_EQ(findSymbol(e, ""), u2);
   EXPECT_EQ(findSymbol(e, "named"), u1);
-  e.boundary = a;  // no unnamed symbol up to the boundary
+  HandBoundary hidden(e, a);  // no unnamed symbol up to the boundary
   EXPECT_EQ(findSymbol(e, ""), nullptr);
-  e.boundary = nullptr;
 }
 
 TEST_F(SymbolList, SymbolAtCountsFromTheFirstAndClampsBelowZero) {
   EXPECT_EQ(symbolAt(e, 0), nullptr) << "empty list";
   EXPECT_EQ(symbolAt(e, -1), nullptr) << "empty list";
-  std::vector<SmbS*> s;
+  std::vector<Symbol*> s;
   for (const char* n : {"a", "b", "c", "d"}) s.push_back(appendRaw(e, n));
   struct Case {
     int position;
-    SmbS* expected;
+    Symbol* expected;
   };
   const Case cases[] = {{-3, s[0]},     {INT_MIN, s[0]}, {0, s[0]},       {1, s[1]},
                         {3, s[3]},      {4, nullptr},    {5, nullptr},    {INT_MAX, nullptr}};
@@ -185,18 +183,18 @@ TEST_F(SymbolList, SymbolAtCountsFromTheFirstAndClampsBelowZero) {
 }
 
 TEST_F(SymbolList, IndexOfSymbolCountsStepsAndGivesTheCountForStrangers) {
-  std::vector<SmbS*> s;
+  std::vector<Symbol*> s;
   for (const char* n : {"a", "b", "c"}) s.push_back(appendRaw(e, n));
   for (int i = 0; i < 3; ++i) EXPECT_EQ(indexOfSymbol(e, s[static_cast<std::size_t>(i)]), i);
   EXPECT_EQ(indexOfSymbol(e, nullptr), 3);
-  SmbS stranger;
+  Symbol stranger;
   stranger.position = 1;  // a stale position must not pass for membership
   EXPECT_EQ(indexOfSymbol(e, &stranger), 3);
 }
 
 TEST_F(SymbolList, ClearingWithReleaseEmptiesListIndexesAndCache) {
   pqr();
-  auto* table = new frequency::FreqFileS;
+  auto* table = new frequency::FreqTable;
   e.cache().head = e.cache().tail = table;
   symbols::clearSymbolList(e, true);
   EXPECT_EQ(e.list().first, nullptr);
@@ -215,7 +213,7 @@ TEST_F(SymbolList, ClearingWithReleaseEmptiesListIndexesAndCache) {
 // the chain after every step.
 TEST_F(SymbolList, IndexesStayInStepWithTheChain) {
   std::mt19937 rng(12345);
-  std::vector<SmbS*> model;  // the list in order
+  std::vector<Symbol*> model;  // the list in order
   int serial = 0;
   auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
   for (int step = 0; step < 3000; ++step) {
@@ -223,16 +221,16 @@ TEST_F(SymbolList, IndexesStayInStepWithTheChain) {
     if (model.empty() || action < 5) {  // link a new symbol by a random mode
       if (!model.empty()) e.list().current = model[pick(model.size())];
       int mode = static_cast<int>(rng() % 3);
-      SmbS* anchor = mode == symbols::kAppend || model.empty() ? (model.empty() ? nullptr : model.back())
+      Symbol* anchor = mode == symbols::kAppend || model.empty() ? (model.empty() ? nullptr : model.back())
                                                                 : e.list().current;
-      SmbS* n = symbols::newEmptySymbol(e, mode);
+      Symbol* n = symbols::newEmptySymbol(e, mode);
       ASSERT_NE(n, nullptr);
       auto at = std::find(model.begin(), model.end(), anchor);
       bool after = mode != symbols::kBefore;
       model.insert(at == model.end() ? model.end() : (after ? at + 1 : at), n);
       if (rng() % 4) symbols::renameSymbol(e, n, "n" + std::to_string(serial++));
     } else if (action < 8) {  // rename, sometimes to the empty name
-      SmbS* s = model[pick(model.size())];
+      Symbol* s = model[pick(model.size())];
       symbols::renameSymbol(e, s, rng() % 5 ? "r" + std::to_string(serial++) : "");
     } else {  // look up by position now and then, so the index is rebuilt
       std::size_t i = pick(model.size());
@@ -251,8 +249,8 @@ TEST_F(SymbolList, IndexesStayInStepWithTheChain) {
   for (int i = 0; i < serial; i += 7) {  // names given up are gone
     for (const char* prefix : {"n", "r"}) {
       std::string name = prefix + std::to_string(i);
-      SmbS* s = findSymbol(e, name);
-      bool held = std::any_of(model.begin(), model.end(), [&](SmbS* m) { return m->name == name; });
+      Symbol* s = findSymbol(e, name);
+      bool held = std::any_of(model.begin(), model.end(), [&](Symbol* m) { return m->name == name; });
       ASSERT_EQ(s != nullptr, held) << name;
     }
   }
@@ -263,14 +261,14 @@ TEST_F(SymbolList, IndexesStayInStepWithTheChain) {
 TEST(NameIndex, FindsExactlyWhatWasInsertedAndNotErased) {
   std::mt19937 rng(7);
   symbols::NameIndex index;
-  std::vector<std::unique_ptr<SmbS>> pool;
-  std::map<std::string, SmbS*> model;
+  std::vector<std::unique_ptr<Symbol>> pool;
+  std::map<std::string, Symbol*> model;
   for (int i = 0; i < 600; ++i) {
-    pool.push_back(std::make_unique<SmbS>());
+    pool.push_back(std::make_unique<Symbol>());
     pool.back()->name = "k" + std::to_string(i);
   }
   for (int step = 0; step < 20000; ++step) {
-    SmbS* s = pool[rng() % pool.size()].get();
+    Symbol* s = pool[rng() % pool.size()].get();
     if (model.count(s->name)) {
       index.erase(s);
       model.erase(s->name);

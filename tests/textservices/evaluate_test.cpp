@@ -8,16 +8,17 @@
 
 #include "rfsym.h"
 #include "support/engine_fixture.h"
+#include "support/interfaces.h"
 
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-class EvaluateTest : public rfsym::testing::EngineTest {
+class EvaluateTest : public rfsym::testing::InterfaceTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
+    InterfaceTest::SetUp();
     ASSERT_EQ(newSymbols(&set_), RFSYM_OK);
   }
 
@@ -33,7 +34,7 @@ struct EvaluateCase {
   int error;         // the last error on status 1
 };
 
-TEST_F(EvaluateTest, BindsOneParameter) {
+TEST_P(EvaluateTest, BindsOneParameter) {
   const EvaluateCase cases[] = {
       {"a^2", "a", -3, RFSYM_OK, 9, 0},                  // (-3)^2
       {"a*2+SIN(a)", "a", 2, RFSYM_OK, 4 + std::sin(2.0), 0},
@@ -53,7 +54,7 @@ TEST_F(EvaluateTest, BindsOneParameter) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expression);
-    rfsym::engine().error.set(0);
+    engineUnderTest().error.set(0);
     double result = 42;
     EXPECT_EQ(evaluateExpression(set_, c.expression, c.name, c.value, &result), c.status);
     if (c.status == RFSYM_OK) {
@@ -66,7 +67,7 @@ TEST_F(EvaluateTest, BindsOneParameter) {
 }
 
 // A value reaches the evaluator as its 15-digit text; negative zero as 0.
-TEST_F(EvaluateTest, ValuesAreRoundedToFifteenDigits) {
+TEST_P(EvaluateTest, ValuesAreRoundedToFifteenDigits) {
   double result = 42;
   ASSERT_EQ(evaluateExpression(set_, "x", "x", 0.1234567890123456789, &result), RFSYM_OK);
   EXPECT_EQ(result, 0.123456789012346);
@@ -85,7 +86,7 @@ struct MultiCase {
   double result;  // on status 0; otherwise the last error
 };
 
-TEST_F(EvaluateTest, BindsParametersInArrayOrder) {
+TEST_P(EvaluateTest, BindsParametersInArrayOrder) {
   const MultiCase cases[] = {
       {"x+y", {"x", "y"}, {1, 2}, RFSYM_OK, 3},
       {"x", {"x", "x"}, {1, 2}, RFSYM_OK, 1},                // the first entry binds
@@ -108,20 +109,22 @@ TEST_F(EvaluateTest, BindsParametersInArrayOrder) {
 }
 
 // With no pass the export answers as calculateExpression does.
-TEST_F(EvaluateTest, NoPassIsCalculate) {
+TEST_P(EvaluateTest, NoPassIsCalculate) {
   const char* texts[] = {"2*(3+4)", "2*(3+a)", "1 000", ";x", "2*-3", "(1", "\x80"};
   for (const char* text : texts) {
     SCOPED_TRACE(text);
     double direct = 42, bound = 43;
-    rfsym::engine().error.set(0);
+    engineUnderTest().error.set(0);
     int s1 = calculateExpression(set_, text, &direct);
     int e1 = lastError();
-    rfsym::engine().error.set(0);
+    engineUnderTest().error.set(0);
     int s2 = evaluateExpressionMP(set_, text, 0, nullptr, nullptr, &bound);
     EXPECT_EQ(s2, s1);
     EXPECT_EQ(lastError(), e1);
     EXPECT_EQ(bound, direct);
   }
 }
+
+RFSYM_BOTH_INTERFACES(EvaluateTest);
 
 }  // namespace

@@ -5,37 +5,38 @@
 #include <string>
 #include <vector>
 
-#include "interface/engine.h"
+#include "engine/engine.h"
 #include "rfsym.h"
 #include "support/engine_fixture.h"
+#include "support/interfaces.h"
 #include "symbols/list_support.h"
 
 namespace {
 
 constexpr char kUnwritten = '#';
 
-class TextExportsTest : public rfsym::testing::EngineTest {
+class TextExportsTest : public rfsym::testing::InterfaceTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
+    InterfaceTest::SetUp();
     ASSERT_EQ(newSymbols(&set_), RFSYM_OK);
   }
 
   // Appends a symbol to the current set's list without evaluating it: the
   // dependency list reads names and texts only.
-  static void link(const char* name, const char* expression) {
-    rfsym::testing::appendRaw(rfsym::engine(), name, expression);
+  void link(const char* name, const char* expression) {
+    rfsym::testing::appendRaw(engineUnderTest(), name, expression);
   }
 
   // A buffer of size bytes, each one kUnwritten.
-  static std::vector<char> buffer(std::size_t size) {
+  std::vector<char> buffer(std::size_t size) {
     return std::vector<char>(size, kUnwritten);
   }
 
   int set_ = -1;
 };
 
-TEST_F(TextExportsTest, EvaluateRefusesBadSetBeforeBlankText) {
+TEST_P(TextExportsTest, EvaluateRefusesBadSetBeforeBlankText) {
   double result = 42;
   EXPECT_EQ(evaluateExpression(set_ + 1, "1", "a", 1, &result), RFSYM_BAD_SET);
   EXPECT_EQ(evaluateExpression(-2, "   ", "a", 1, &result), RFSYM_BAD_SET);
@@ -44,7 +45,7 @@ TEST_F(TextExportsTest, EvaluateRefusesBadSetBeforeBlankText) {
   EXPECT_EQ(lastError(), 0);
 }
 
-TEST_F(TextExportsTest, EvaluateRefusesBlankText) {
+TEST_P(TextExportsTest, EvaluateRefusesBlankText) {
   const char* blanks[] = {nullptr, "", " \t\r\n", "\x01\x20"};
   for (const char* text : blanks) {
     SCOPED_TRACE(text ? text : "null");
@@ -56,7 +57,7 @@ TEST_F(TextExportsTest, EvaluateRefusesBlankText) {
   }
 }
 
-TEST_F(TextExportsTest, EvaluateNeedsSomewhereToWrite) {
+TEST_P(TextExportsTest, EvaluateNeedsSomewhereToWrite) {
   const char* names[] = {"a"};
   double values[] = {1};
   double result = 42;
@@ -68,7 +69,7 @@ TEST_F(TextExportsTest, EvaluateNeedsSomewhereToWrite) {
   EXPECT_EQ(result, 42);
 }
 
-TEST_F(TextExportsTest, TypeExpression) {
+TEST_P(TextExportsTest, TypeExpression) {
   int type = -1;
   EXPECT_EQ(typeExpression(set_ + 1, "a", &type), RFSYM_BAD_SET);
   EXPECT_EQ(type, -1);
@@ -85,20 +86,20 @@ TEST_F(TextExportsTest, TypeExpression) {
 }
 
 // The named set becomes and stays current.
-TEST_F(TextExportsTest, NamedSetStaysCurrent) {
+TEST_P(TextExportsTest, NamedSetStaysCurrent) {
   int other = -1;
   ASSERT_EQ(newSymbols(&other), RFSYM_OK);
   int type = 0;
   EXPECT_EQ(typeExpression(set_, "1", &type), RFSYM_OK);
-  EXPECT_EQ(rfsym::engine().sets.current, set_);
+  EXPECT_EQ(engineUnderTest().sets.current, set_);
   EXPECT_EQ(inExpression(other, "a", "a"), RFSYM_OK);
-  EXPECT_EQ(rfsym::engine().sets.current, other);
+  EXPECT_EQ(engineUnderTest().sets.current, other);
   char out[8];
   EXPECT_EQ(reduceExpression(set_, "a", out, sizeof out), RFSYM_OK);  // no selection
-  EXPECT_EQ(rfsym::engine().sets.current, other);
+  EXPECT_EQ(engineUnderTest().sets.current, other);
 }
 
-TEST_F(TextExportsTest, InExpression) {
+TEST_P(TextExportsTest, InExpression) {
   EXPECT_EQ(inExpression(set_, "a", "2*a"), RFSYM_OK);
   EXPECT_EQ(inExpression(set_, "a", "a=2"), RFSYM_NO);
   EXPECT_EQ(inExpression(set_, "a", "b+1;a"), RFSYM_NO);
@@ -117,7 +118,7 @@ struct ReplaceCase {
 
 // The result may hold at most size - 2 characters; on success the buffer is
 // zero to its last byte.
-TEST_F(TextExportsTest, ReplaceExpressionBufferRule) {
+TEST_P(TextExportsTest, ReplaceExpressionBufferRule) {
   const ReplaceCase cases[] = {
       {"a+1", 5, RFSYM_OK, "b+1"},        // 3 characters, size - 2
       {"a+1", 4, RFSYM_NO_SYMBOL, nullptr},  // 3 characters, size - 1
@@ -141,7 +142,7 @@ TEST_F(TextExportsTest, ReplaceExpressionBufferRule) {
   }
 }
 
-TEST_F(TextExportsTest, ReplaceExpressionArguments) {
+TEST_P(TextExportsTest, ReplaceExpressionArguments) {
   auto out = buffer(16);
   EXPECT_EQ(replaceExpression(set_, "a", "a", "a", out.data(), 16), RFSYM_NO);
   EXPECT_EQ(replaceExpression(set_, nullptr, "b", "a", out.data(), 16), RFSYM_NO);
@@ -182,7 +183,7 @@ struct DependencyCase {
 
 // Up to length characters and zeros to position length - 1; a zero at
 // position length when the list reaches it; a cut list counts negative.
-TEST_F(DependencyTest, BufferRule) {
+TEST_P(DependencyTest, BufferRule) {
   const DependencyCase cases[] = {
       {"p", 3, 2, "q,s\0", 4},     // exact fit
       {"p", 2, -2, "q,\0", 3},     // one more character than fits
@@ -210,7 +211,7 @@ TEST_F(DependencyTest, BufferRule) {
 }
 
 // A negative length writes nothing and counts as length 0.
-TEST_F(DependencyTest, NegativeLength) {
+TEST_P(DependencyTest, NegativeLength) {
   auto out = buffer(4);
   int count = 99;
   EXPECT_EQ(getSymbolDependency(set_, "p", out.data(), -1, &count), RFSYM_OK);
@@ -220,7 +221,7 @@ TEST_F(DependencyTest, NegativeLength) {
   EXPECT_EQ(std::string(out.begin(), out.end()), std::string(4, kUnwritten));
 }
 
-TEST_F(DependencyTest, Arguments) {
+TEST_P(DependencyTest, Arguments) {
   auto out = buffer(8);
   int count = 99;
   EXPECT_EQ(getSymbolDependency(set_ + 1, "p", out.data(), 7, &count), RFSYM_BAD_SET);
@@ -241,7 +242,7 @@ struct ReduceCase {
 };
 
 // The record is cut to size - 1 characters and zeroed to its last byte.
-TEST_F(TextExportsTest, ReduceExpressionBufferRule) {
+TEST_P(TextExportsTest, ReduceExpressionBufferRule) {
   const ReduceCase cases[] = {
       {"2*a", 9, "|*a|2| 2\0", 9},
       {"2*a", 12, "|*a|2| 2\0\0\0\0", 12},
@@ -260,7 +261,7 @@ TEST_F(TextExportsTest, ReduceExpressionBufferRule) {
   }
 }
 
-TEST_F(TextExportsTest, ReduceExpressionArguments) {
+TEST_P(TextExportsTest, ReduceExpressionArguments) {
   auto out = buffer(16);
   EXPECT_EQ(reduceExpression(999, "x", out.data(), 16), RFSYM_OK);  // the index is not used
   EXPECT_STREQ(out.data(), "||x| 1");
@@ -272,5 +273,8 @@ TEST_F(TextExportsTest, ReduceExpressionArguments) {
   EXPECT_EQ(reduceExpression(set_, nullptr, nullptr, 0), RFSYM_OK) << "size 0 looks at nothing";
   EXPECT_EQ(out[0], '#') << "a size of 0 or less writes nothing";
 }
+
+RFSYM_BOTH_INTERFACES(TextExportsTest);
+RFSYM_BOTH_INTERFACES(DependencyTest);
 
 }  // namespace

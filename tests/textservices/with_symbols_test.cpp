@@ -4,17 +4,18 @@
 #include <cmath>
 #include <string>
 
-#include "interface/engine.h"
+#include "engine/engine.h"
 #include "rfsym.h"
 #include "support/engine_fixture.h"
+#include "support/interfaces.h"
 
 namespace {
 
 // a = 100, ab = 10, aa = 5, then q = a*2, r = q+1 and s = SIN(a)+r.
-class WithSymbolsTest : public rfsym::testing::EngineTest {
+class WithSymbolsTest : public rfsym::testing::InterfaceTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
+    InterfaceTest::SetUp();
     ASSERT_EQ(newSymbols(&set_), RFSYM_OK);
     const char* definitions[][2] = {{"a", "100"},   {"ab", "10"}, {"aa", "5"},
                                     {"q", "a*2"},   {"r", "q+1"}, {"s", "SIN(a)+r ; a"}};
@@ -32,7 +33,7 @@ struct BoundCase {
 
 // A parameter hides the symbol of its name; longer names and the text
 // inside a wrapper still reach the symbols.
-TEST_F(WithSymbolsTest, ParametersHideSymbols) {
+TEST_P(WithSymbolsTest, ParametersHideSymbols) {
   const BoundCase cases[] = {
       {"a+1", 1, 2},
       {"a*ab+SIN(a)", 2, 20 + std::sin(2.0)},
@@ -53,7 +54,7 @@ TEST_F(WithSymbolsTest, ParametersHideSymbols) {
 }
 
 // Only the direct users after the named symbol are listed.
-TEST_F(WithSymbolsTest, DependantsOfDefinedSymbols) {
+TEST_P(WithSymbolsTest, DependantsOfDefinedSymbols) {
   char buffer[32];
   int count = 0;
   ASSERT_EQ(getSymbolDependency(set_, "a", buffer, 31, &count), RFSYM_OK);
@@ -68,7 +69,7 @@ TEST_F(WithSymbolsTest, DependantsOfDefinedSymbols) {
 }
 
 // A value written back through setSymbolValue reads as its 15-digit text.
-TEST_F(WithSymbolsTest, StoredValuesUseTheSameNumberText) {
+TEST_P(WithSymbolsTest, StoredValuesUseTheSameNumberText) {
   ASSERT_EQ(setSymbolValue(set_, "ab", 1.0 / 3.0), RFSYM_OK);
   char text[64];
   ASSERT_EQ(getSymbolExpression(set_, "ab", text, sizeof text), RFSYM_OK);
@@ -80,11 +81,11 @@ TEST_F(WithSymbolsTest, StoredValuesUseTheSameNumberText) {
 
 // A value without a number text is refused: the symbol keeps its value and
 // the last error says why.
-TEST_F(WithSymbolsTest, NonFiniteValuesAreNotStored) {
+TEST_P(WithSymbolsTest, NonFiniteValuesAreNotStored) {
   const double values[] = {INFINITY, -INFINITY, NAN};
   for (double v : values) {
     SCOPED_TRACE(v);
-    rfsym::engine().error.set(0);
+    engineUnderTest().error.set(0);
     EXPECT_EQ(setSymbolValue(set_, "ab", v), RFSYM_OK);  // outcome in the last error
     EXPECT_EQ(lastError(), RFSYM_ERR_DIVISION_BY_ZERO);
     double value = 0;
@@ -92,5 +93,7 @@ TEST_F(WithSymbolsTest, NonFiniteValuesAreNotStored) {
     EXPECT_EQ(value, 10);
   }
 }
+
+RFSYM_BOTH_INTERFACES(WithSymbolsTest);
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-namespace rfsym::interface {
+namespace rfsym::engine {
 
 enum Code : int {
   kOk = 0,
@@ -48,4 +48,4 @@ const char* messageTemplate(int code);
 // format.  outSize must be at least 1.
 void composeMessage(int code, const char* name, char* out, std::size_t outSize);
 
-}  // namespace rfsym::interface
+}  // namespace rfsym::engine

@@ -1,8 +1,8 @@
-#include "interface/set_table.h"
+#include "engine/set_table.h"
 
 #include <utility>
 
-namespace rfsym::interface {
+namespace rfsym::engine {
 
 bool selectSet(Engine& e, int set) {
   SetTable& t = e.sets;
@@ -11,7 +11,7 @@ bool selectSet(Engine& e, int set) {
   // What was added while no set was current belongs to no set: release it.
   // It is made before the selection changes: running out of memory leaves
   // the selection as it was.
-  if (t.current < 0) t.scratch = std::make_unique<TSymbols>();
+  if (t.current < 0) t.scratch = std::make_unique<SetRecord>();
   t.current = set;
   t.working = t.slots[set].get();
   return true;
@@ -27,10 +27,10 @@ void occupySlot(Engine& e, int slot, std::string fileName) {
   SetTable& t = e.sets;
   // Everything that can run out of memory comes before the first change: a
   // failure takes no slot.
-  auto record = std::make_unique<TSymbols>();
+  auto record = std::make_unique<SetRecord>();
   record->fileName = std::move(fileName);
-  std::unique_ptr<TSymbols> scratch;
-  if (t.current < 0) scratch = std::make_unique<TSymbols>();
+  std::unique_ptr<SetRecord> scratch;
+  if (t.current < 0) scratch = std::make_unique<SetRecord>();
   t.slots[slot] = std::move(record);
   if (scratch) t.scratch = std::move(scratch);
   t.current = slot;
@@ -47,9 +47,9 @@ void releaseCurrentSlot(Engine& e) {
   } else {
     // What was added while no set was current is dropped; the new record
     // comes first, so the working state never names one that is gone.
-    t.scratch = std::make_unique<TSymbols>();
+    t.scratch = std::make_unique<SetRecord>();
   }
   t.working = t.scratch.get();
 }
 
-}  // namespace rfsym::interface
+}  // namespace rfsym::engine

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "interface/limits.h"
+#include "engine/limits.h"
 
-namespace rfsym::interface {
+namespace rfsym::engine {
 
 struct ErrorState {
   int last = 0;
@@ -23,4 +23,4 @@ struct ErrorState {
   }
 };
 
-}  // namespace rfsym::interface
+}  // namespace rfsym::engine

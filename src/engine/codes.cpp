@@ -1,10 +1,10 @@
-#include "interface/codes.h"
+#include "engine/codes.h"
 
 #include <cstring>
 
-#include "interface/limits.h"
+#include "engine/limits.h"
 
-namespace rfsym::interface {
+namespace rfsym::engine {
 
 namespace {
 
@@ -60,4 +60,4 @@ void composeMessage(int code, const char* name, char* out, std::size_t outSize) 
   out[copy] = '\0';
 }
 
-}  // namespace rfsym::interface
+}  // namespace rfsym::engine

@@ -1,9 +1,9 @@
 // The set registry: selection of the current set and free slots.
 #pragma once
 
-#include "interface/engine.h"
+#include "engine/engine.h"
 
-namespace rfsym::interface {
+namespace rfsym::engine {
 
 // Makes set current.  True when set is the current index (also -1 while no
 // set is current) or names an occupied slot.
@@ -18,4 +18,4 @@ void occupySlot(Engine& e, int slot, std::string fileName);
 // Empties the slot of the current set; no set is current afterwards.
 void releaseCurrentSlot(Engine& e);
 
-}  // namespace rfsym::interface
+}  // namespace rfsym::engine

@@ -1,0 +1,68 @@
+// The engine object: every piece of state of one engine.  Subsystems work on
+// the engine they are handed; the exports are thin functions over one.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "expression/machine.h"
+#include "frequency/freq_cache.h"
+#include "rfsym.h"
+#include "engine/errors.h"
+#include "engine/limits.h"
+#include "symbols/symbol_list.h"
+
+namespace rfsym {
+
+namespace engine {
+
+// One open set: its file name and the anchors of its list and its cache.
+struct SetRecord {
+  std::string fileName;
+  symbols::SymbolList list;
+  frequency::FreqCache cache;
+};
+
+// The 256 slots.  The working state is the current record's list and cache;
+// while no set is current it is a scratch record that belongs to no set.
+struct SetTable {
+  std::array<std::unique_ptr<SetRecord>, kMaxSets> slots;
+  int current = -1;
+  std::unique_ptr<SetRecord> scratch = std::make_unique<SetRecord>();
+  SetRecord* working = scratch.get();
+};
+
+}  // namespace engine
+
+struct Engine {
+  engine::ErrorState error;
+  engine::SetTable sets;
+  int units[kUnitCount] = {-1, -1, -1, -1, -1};
+  const symbols::Recalculation* recalculation = nullptr;  // the running one, if any
+  std::uint64_t passCount = 0;  // numbers the recalculations: stamps never repeat
+  frequency::Callbacks callbacks;
+  expression::Machine machine;
+
+  symbols::SymbolList& list() { return sets.working->list; }
+  frequency::FreqCache& cache() { return sets.working->cache; }
+  const std::string& fileName() const { return sets.working->fileName; }
+};
+
+// A C handle is the engine object itself, opaque to the host.  A null
+// handle gives a null engine.
+inline Engine* fromHandle(rfsym_engine* handle) { return reinterpret_cast<Engine*>(handle); }
+inline rfsym_engine* toHandle(Engine& e) { return reinterpret_cast<rfsym_engine*>(&e); }
+
+// The process's default engine, which the 54 plain exports use.  Only the
+// interface layer and test programs reach it.
+Engine& defaultEngine();
+
+}  // namespace rfsym
+
+namespace rfsym {
+// Puts the engine back into its state at load time, releasing every set.
+// For test programs; the library never calls it.
+void resetEngine();
+}  // namespace rfsym
