@@ -7,6 +7,7 @@ A Set is a mapping from symbol names to values in list order.
 """
 from __future__ import annotations
 
+import math
 import os
 import threading
 from typing import Iterator, NamedTuple
@@ -205,10 +206,20 @@ class Set:
         return value
 
     def __setitem__(self, name: str, value: float) -> None:
-        if name in self:
-            self._run(lambda n: n.set_value(self._index, name, float(value)), symbol=name)
-        else:
+        """Gives ``name`` a value.  The engine's setSymbolValue drops a
+        symbol's comment with its expression; a commented symbol keeps its
+        comment here (the same definition text, the comment after it)."""
+        value = float(value)
+        if name not in self:
             self.define(name, _number_text(value))
+            return
+        comment = self.comment(name)
+        if comment and math.isfinite(value):
+            self._run(lambda n: n.set_expression(self._index, name,
+                                                 f"{_number_text(value)} ;{comment}"),
+                      symbol=name)
+        else:
+            self._run(lambda n: n.set_value(self._index, name, value), symbol=name)
 
     def __delitem__(self, name: str) -> None:
         self._run(lambda n: n.delete(self._index, name), symbol=name)

@@ -114,8 +114,8 @@ def sweep(model: Model, freqs, symbols=None, *, threads: int = 1, unit=None) -> 
     with model.written() as path:
         known = model_names(path, model.frequency)
         names = known if symbols is None else check_names(symbols, known)
-        values, failed, warned = run_sweep(path, model, f, names, threads)
-    _report(failed, len(f), "points")
+        values, failed, warned, code = run_sweep(path, model, f, names, threads)
+    _report(failed, len(f), "points", warned, code)
     return SweepResult(values, names, f, failed, warned)
 
 
@@ -152,7 +152,12 @@ def monte_carlo(model: Model, n: int, vary, outputs, *, seed=None,
     return MonteCarloResult(outputs, values, inputs, failed, seed)
 
 
-def _report(failed: int, total: int, what: str) -> None:
+def _report(failed: int, total: int, what: str, warned: int = 0, code: int = 0) -> None:
+    """One Python warning for the failures of a run, one for its warnings."""
     if failed:
         warnings.warn(_errors.RfsymWarning(
             0, f"{failed} of {total} {what} failed to recalculate (NaN)"), stacklevel=4)
+    if warned:
+        warnings.warn(_errors.RfsymWarning(
+            code, f"{warned} of {total} {what} left a warning (a function or frequency table "
+                  "counted as 0)"), stacklevel=4)

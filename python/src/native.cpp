@@ -288,7 +288,9 @@ void runSplit(const std::string& path, double frequency, int expected, std::size
 using Array = py::array_t<double, py::array::c_style | py::array::forcecast>;
 
 // sweep: the outputs recalculated at each frequency.  A point whose
-// recalculation fails gives NaN in every output and counts as a failure.
+// recalculation fails gives NaN in every output and counts as a failure; one
+// that leaves a warning counts as warned.  Answers (values, failures,
+// warned, a warning code).
 py::tuple sweep(const std::string& path, double frequency, int expected, Array freqs,
                 const std::vector<std::string>& outputs, int threads) {
   if (freqs.ndim() != 1) throw std::invalid_argument("the frequencies form a 1-D array");
@@ -299,6 +301,7 @@ py::tuple sweep(const std::string& path, double frequency, int expected, Array f
   double* out = values.mutable_data();
   std::vector<long> failures(static_cast<std::size_t>(std::max(1, threads)), 0);
   std::vector<long> warnings(failures.size(), 0);
+  std::vector<int> warning(failures.size(), 0);  // the last warning code of each part
   runSplit(path, frequency, expected, n, threads, [&](Worker& w, std::size_t me, std::size_t begin,
                                       std::size_t end) {
     auto pos = w.positions(outputs);
@@ -311,13 +314,17 @@ py::tuple sweep(const std::string& path, double frequency, int expected, Array f
         ++failures[me];
         continue;
       }
-      if (code != 0) ++warnings[me];
+      if (code != 0) ++warnings[me], warning[me] = code;
       w.read(pos, out + i * m);
     }
   });
   long failed = 0, warned = 0;
-  for (std::size_t k = 0; k < failures.size(); ++k) failed += failures[k], warned += warnings[k];
-  return py::make_tuple(values, failed, warned);
+  int code = 0;
+  for (std::size_t k = 0; k < failures.size(); ++k) {
+    failed += failures[k], warned += warnings[k];
+    if (warning[k] != 0) code = warning[k];
+  }
+  return py::make_tuple(values, failed, warned, code);
 }
 
 // One draw: the varied symbols take the drawn values in list order.  A
