@@ -85,7 +85,7 @@ class Engine:
         code, message = self._native.last_error()
         if _errors.is_failure(code):
             raise _errors.error_for(code, message, **where)
-        _errors.warn_for(code, message, stacklevel=4, **where)
+        _errors.warn_for(code, message, **where)
 
     def _scratch_set(self) -> "Set":
         if self._scratch is None:

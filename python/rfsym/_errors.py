@@ -6,7 +6,11 @@ it comes from.
 """
 from __future__ import annotations
 
+import os
+import sys
 import warnings
+
+_PACKAGE = os.path.dirname(os.path.abspath(__file__)) + os.sep
 
 # Codes that leave a value in place: a function that is not a built-in (20)
 # and a frequency table that failed (101 to 109).
@@ -82,7 +86,8 @@ class RfsymWarning(UserWarning):
         self.symbol = symbol
         self.text = text
         where = f" (in {text!r})" if text else ""
-        super().__init__(f"{message} [code {code}]{where}")
+        tag = f" [code {code}]" if code else ""
+        super().__init__(f"{message}{tag}{where}")
 
 
 # code -> family; codes not listed are plain Error.
@@ -115,7 +120,20 @@ def is_failure(code: int) -> bool:
     return code != 0 and code not in WARNING_CODES
 
 
-def warn_for(code: int, message: str, stacklevel: int = 3, **where) -> None:
+def user_level() -> int:
+    """The stacklevel of the first caller outside this package, so that a
+    warning points at the user's line."""
+    frame, level = sys._getframe(1), 1
+    while frame is not None and frame.f_code.co_filename.startswith(_PACKAGE):
+        frame, level = frame.f_back, level + 1
+    return level
+
+
+def warn(warning: RfsymWarning) -> None:
+    warnings.warn(warning, stacklevel=user_level())
+
+
+def warn_for(code: int, message: str, **where) -> None:
     """A Python warning for a warning code; nothing for any other code."""
     if code in WARNING_CODES:
-        warnings.warn(RfsymWarning(code, message, **where), stacklevel=stacklevel)
+        warn(RfsymWarning(code, message, **where))

@@ -6,7 +6,6 @@ the split changes nothing in the results.
 """
 from __future__ import annotations
 
-import warnings
 from typing import Mapping, Sequence
 
 import numpy as np
@@ -155,9 +154,9 @@ def monte_carlo(model: Model, n: int, vary, outputs, *, seed=None,
 def _report(failed: int, total: int, what: str, warned: int = 0, code: int = 0) -> None:
     """One Python warning for the failures of a run, one for its warnings."""
     if failed:
-        warnings.warn(_errors.RfsymWarning(
-            0, f"{failed} of {total} {what} failed to recalculate (NaN)"), stacklevel=4)
+        _errors.warn(_errors.RfsymWarning(
+            0, f"{failed} of {total} {what} failed to recalculate (NaN)"))
     if warned:
-        warnings.warn(_errors.RfsymWarning(
+        _errors.warn(_errors.RfsymWarning(
             code, f"{warned} of {total} {what} left a warning (a function or frequency table "
-                  "counted as 0)"), stacklevel=4)
+                  "counted as 0)"))
