@@ -67,7 +67,7 @@ def sweep(client, model, freqs, symbols=None, *, chunk: int = 10_000,
     model = as_model(model)
     f = _runs.frequencies(freqs, unit)
     names = _names(model, symbols)
-    shared = client.scatter(model, broadcast=True)
+    shared = client.scatter(model, broadcast=True, hash=False)
     futures = [client.submit(_sweep_task, shared, f[a:b], names, pure=False)
                for a, b in _chunks(len(f), chunk)]
     parts = client.gather(futures)
@@ -87,7 +87,7 @@ def monte_carlo(client, model, n: int, vary, outputs, seed=None, *,
     seed = _random.resolve_seed(seed)
     varied, dists = _runs.plan(vary)
     outputs = _names(model, outputs, varied)
-    shared = client.scatter(model, broadcast=True)
+    shared = client.scatter(model, broadcast=True, hash=False)
     futures = [client.submit(_monte_carlo_task, shared, seed, varied, dists, a, b, outputs,
                              pure=False) for a, b in _chunks(n, chunk)]
     parts = client.gather(futures)

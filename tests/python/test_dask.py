@@ -48,6 +48,14 @@ def test_monte_carlo_equals_the_local_run(client, patch, chunk):
     assert remote.failures == 0
 
 
+def test_runs_one_after_another_share_nothing(client, patch):
+    # The same model scattered again while the last run's copy is released.
+    first = [rfsym.dask.monte_carlo(client, patch, 50, VARY, ["L"], seed=4, chunk=10)
+             for _ in range(3)]
+    for r in first[1:]:
+        np.testing.assert_array_equal(r.values, first[0].values)
+
+
 def test_a_model_from_its_file_and_failures(client, patch_dir):
     model = rfsym.Model.from_file(patch_dir / "patch.sym", frequency=2.45)
     r = rfsym.dask.sweep(client, model, [1.0, 2.45], ["erf", "theta"], chunk=1)
