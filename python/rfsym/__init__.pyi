@@ -63,8 +63,9 @@ class Model:
     tables: dict[int, bytes]
     frequency: float
     count: int
+    names: tuple[str, ...] | None
     def __init__(self, text: str, tables: dict[int, bytes] = ..., frequency: float = ...,
-                 count: int = ...) -> None: ...
+                 count: int = ..., names: tuple[str, ...] | None = ...) -> None: ...
     @classmethod
     def from_set(cls, s: Set) -> Model: ...
     @classmethod

@@ -46,12 +46,14 @@ class Model:
 
     ``frequency`` is what FREQ() answered when the model was taken (it opens
     there); ``count`` the number of symbols it must define again (-1: not
-    known, for a model read from a file).
+    known, for a model read from a file); ``names`` the symbols' names in
+    list order where they are known (None: open the model to learn them).
     """
     text: str
     tables: dict[int, bytes] = field(default_factory=dict)
     frequency: float = 0.0
     count: int = -1
+    names: tuple[str, ...] | None = None
 
     @classmethod
     def from_set(cls, s) -> "Model":
@@ -61,10 +63,11 @@ class Model:
             rows = native.records(s._index)
             status, units = native.units(s._index)
             engine._check(status)
+        names = tuple(name for name, _, _ in rows if name)  # a cleared symbol is not saved
         lines = [">" + "".join(f"  {u}" for u in units)]
         lines += [f"{name}={stored}" for name, _, stored in rows if name]
-        return cls("\n".join(lines) + "\n", read_tables(s.path), s.frequency,
-                   sum(1 for name, _, _ in rows if name))
+        return cls("\n".join(lines) + "\n", read_tables(s.path), s.frequency, len(names),
+                   names)
 
     @classmethod
     def from_file(cls, path: str | os.PathLike, *, frequency: float = 0.0) -> "Model":

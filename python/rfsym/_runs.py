@@ -88,9 +88,11 @@ def frequencies(freqs, unit: float | None = None) -> np.ndarray:
     return np.ascontiguousarray(f)
 
 
-def model_names(path: str, frequency: float) -> list[str]:
+def model_names(path: str, model: Model) -> list[str]:
     """The symbols a written model defines, in list order."""
-    with Engine().open(path, frequency=frequency) as s:
+    if model.names is not None:
+        return list(model.names)
+    with Engine().open(path, frequency=model.frequency) as s:
         return [r.name for r in s.records() if r.name]
 
 
@@ -111,7 +113,7 @@ def run_sweep(path: str, model: Model, f: np.ndarray, names: list[str], threads:
 def sweep(model: Model, freqs, symbols=None, *, threads: int = 1, unit=None) -> SweepResult:
     f = frequencies(freqs, unit)
     with model.written() as path:
-        known = model_names(path, model.frequency)
+        known = model_names(path, model)
         names = known if symbols is None else check_names(symbols, known)
         values, failed, warned, code = run_sweep(path, model, f, names, threads)
     _report(failed, len(f), "points", warned, code)
@@ -142,7 +144,7 @@ def monte_carlo(model: Model, n: int, vary, outputs, *, seed=None,
     varied, dists = plan(vary)
     x = _random.draws(seed, dists, 0, n)
     with model.written() as path:
-        known = model_names(path, model.frequency)
+        known = model_names(path, model)
         check_names(varied, known)
         outputs = check_names(outputs, known)
         values, failed = run_monte_carlo(path, model, varied, x, outputs, threads)

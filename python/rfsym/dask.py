@@ -44,7 +44,7 @@ def _chunks(n: int, chunk: int):
 
 def _names(model: Model, wanted, outputs_of_vary=()):
     with model.written() as path:
-        known = _runs.model_names(path, model.frequency)
+        known = _runs.model_names(path, model)
     _runs.check_names(list(outputs_of_vary), known)
     return known if wanted is None else _runs.check_names(wanted, known)
 
