@@ -7,6 +7,8 @@
 
     PYTHONPATH=build/release/python python3 python/bench/bench.py build/release [N]
 
+(the sweeps are pinned to the core RFSYM_BENCH_CPU, 2 by default)
+
 Prints markdown tables for docs/performance.md.  Best of several runs each.
 """
 import os
@@ -35,16 +37,24 @@ def best(fn, repeats):
     return min(times)
 
 
-def sweep_overhead(build, s):
+def sweep_overhead(build, s, cpu):
+    """C++ and Python in alternation, both pinned to one core (the C++
+    program inherits the affinity), the best of every round."""
     ref = build / "python" / "rfsym_python_bench_sweep"
+    everywhere = os.sched_getaffinity(0)
+    os.sched_setaffinity(0, {cpu})
     print("| points | C++ (s) | Python `s.sweep` (s) | overhead |")
     print("|---:|---:|---:|---:|")
-    for points, repeats in ((1000, 50), (100_000, 7)):
-        cpp = float(subprocess.run([str(ref), str(MODEL), str(points), str(repeats)],
-                                   capture_output=True, text=True, check=True).stdout)
+    for points, repeats in ((1000, 50), (100_000, 5)):
         freqs = np.linspace(1.0, 6.0, points)
-        py = best(lambda: s.sweep(freqs), repeats)
+        cpp = py = float("inf")
+        for _ in range(4):
+            cpp = min(cpp, float(subprocess.run([str(ref), str(MODEL), str(points), str(repeats)],
+                                                capture_output=True, text=True,
+                                                check=True).stdout))
+            py = min(py, best(lambda: s.sweep(freqs), repeats))
         print(f"| {points:,} | {cpp:.4f} | {py:.4f} | {100 * (py / cpp - 1):+.1f} % |")
+    os.sched_setaffinity(0, everywhere)
 
 
 def monte_carlo(s, n, counts):
@@ -77,7 +87,7 @@ def main():
     n_max = int(sys.argv[2]) if len(sys.argv) > 2 else min(8, os.cpu_count() or 1)
     counts = [t for t in (1, 2, 4, 8, 16) if t <= n_max]
     with rfsym.open(MODEL, frequency=2.45) as s:
-        sweep_overhead(build, s)
+        sweep_overhead(build, s, int(os.environ.get("RFSYM_BENCH_CPU", "2")))
         print()
         base = monte_carlo(s, 1_000_000, counts)
         cluster(s, 1_000_000, n_max, base)
