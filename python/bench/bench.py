@@ -28,22 +28,22 @@ VARY = {"er": rfsym.normal(4.43, 0.05), "h": rfsym.uniform(1.55, 1.65)}
 OUTPUTS = ["L", "theta"]
 
 
-def best(fn, repeats):
+def best(fn, repeats, clock=time.perf_counter):
     times = []
     for _ in range(repeats):
-        t = time.perf_counter()
+        t = clock()
         fn()
-        times.append(time.perf_counter() - t)
+        times.append(clock() - t)
     return min(times)
 
 
 def sweep_overhead(build, s, cpu):
     """C++ and Python in alternation, both pinned to one core (the C++
-    program inherits the affinity), the best of every round."""
+    program inherits the affinity), CPU time, the best of every round."""
     ref = build / "python" / "rfsym_python_bench_sweep"
     everywhere = os.sched_getaffinity(0)
     os.sched_setaffinity(0, {cpu})
-    print("| points | C++ (s) | Python `s.sweep` (s) | overhead |")
+    print("| points | C++ (CPU s) | Python `s.sweep` (CPU s) | overhead |")
     print("|---:|---:|---:|---:|")
     for points, repeats in ((1000, 50), (100_000, 5)):
         freqs = np.linspace(1.0, 6.0, points)
@@ -52,7 +52,7 @@ def sweep_overhead(build, s, cpu):
             cpp = min(cpp, float(subprocess.run([str(ref), str(MODEL), str(points), str(repeats)],
                                                 capture_output=True, text=True,
                                                 check=True).stdout))
-            py = min(py, best(lambda: s.sweep(freqs), repeats))
+            py = min(py, best(lambda: s.sweep(freqs), repeats, time.process_time))
         print(f"| {points:,} | {cpp:.4f} | {py:.4f} | {100 * (py / cpp - 1):+.1f} % |")
     os.sched_setaffinity(0, everywhere)
 

@@ -1,11 +1,11 @@
 // The patch sweep as a C++ host writes it over the handle interface: the
 // reference the Python package's sweep is measured against.
 //   rfsym_python_bench_sweep MODEL POINTS REPEATS
-// Prints the best time per sweep in seconds.
+// Prints the best CPU time per sweep in seconds.
 #include <rfsym.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,8 +15,16 @@ namespace {
 
 double answer(void* user) { return *static_cast<double*>(user); }
 
+// CPU time of the process: on a shared machine, time spent waiting for a
+// core is not the sweep's.
+double cpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 double sweepOnce(const char* path, int points) {
-  auto start = std::chrono::steady_clock::now();
+  double start = cpuSeconds();
   rfsym_engine* e = rfsym_engine_new();
   double f = 2.45;
   rfsym_FreqFunction(e, &answer, &f);
@@ -35,9 +43,9 @@ double sweepOnce(const char* path, int points) {
     for (int j = 0; j < count; ++j) rfsym_getSymbolValueX(e, set, j, &row[j]);
   }
   rfsym_engine_free(e);
-  std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
+  double seconds = cpuSeconds() - start;
   if (out[out.size() - 1] == 0.0) std::fputs("unexpected zero\n", stderr);
-  return d.count();
+  return seconds;
 }
 
 }  // namespace

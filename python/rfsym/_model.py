@@ -6,10 +6,15 @@ host's and see the set as it is in memory, unsaved changes included.
 """
 from __future__ import annotations
 
+import atexit
+import collections
 import contextlib
+import hashlib
 import os
 import re
+import shutil
 import tempfile
+import threading
 from dataclasses import dataclass, field
 from typing import Iterator
 
@@ -87,8 +92,64 @@ class Model:
                 f.write(contents)
         return base + ".sym"
 
+    def digest(self) -> str:
+        h = hashlib.sha1(self.text.encode("utf-8", "surrogateescape"))
+        for number in sorted(self.tables):
+            h.update(b"\0%d\0" % number + hashlib.sha1(self.tables[number]).digest())
+        return h.hexdigest()
+
     @contextlib.contextmanager
     def written(self) -> Iterator[str]:
-        """The model in a private temporary directory, removed afterwards."""
-        with tempfile.TemporaryDirectory(prefix="rfsym-") as directory:
-            yield self.write(directory)
+        """The model as a file of a private directory, for the time of the
+        block (see _Written)."""
+        with _written.use(self) as path:
+            yield path
+
+
+class _Written:
+    """The models written out for the engines of this process: one private
+    directory, a file set per model named after its contents, so a model
+    swept again is not written again and a file never changes while an
+    engine reads it.  The oldest unused ones go beyond KEEP; the directory
+    goes at exit."""
+
+    KEEP = 32
+
+    def __init__(self):
+        self._lock = threading.Lock()
+        self._directory = None
+        self._files = collections.OrderedDict()  # digest -> number of users
+
+    def _root(self) -> str:
+        if self._directory is None:
+            self._directory = tempfile.mkdtemp(prefix="rfsym-")
+            atexit.register(shutil.rmtree, self._directory, True)
+        return self._directory
+
+    @contextlib.contextmanager
+    def use(self, model: "Model") -> Iterator[str]:
+        key = model.digest()
+        with self._lock:
+            root = self._root()
+            if key not in self._files:
+                model.write(root, key)
+                self._files[key] = 0
+            self._files[key] += 1
+            self._files.move_to_end(key)
+            self._forget(root)
+        try:
+            yield os.path.join(root, key + ".sym")
+        finally:
+            with self._lock:
+                self._files[key] -= 1
+
+    def _forget(self, root: str) -> None:
+        idle = [k for k, users in self._files.items() if users == 0]
+        for key in idle[:max(0, len(self._files) - self.KEEP)]:
+            del self._files[key]
+            for name in os.listdir(root):
+                if name.startswith(key + "."):
+                    os.unlink(os.path.join(root, name))
+
+
+_written = _Written()
