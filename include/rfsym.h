@@ -20,7 +20,13 @@
 ** - Every export that names a set takes the set index (0 to 255) first and
 **   makes that set current; the set stays current after the call.  An index
 **   outside 0..255 or naming a closed slot gives RFSYM_BAD_SET and changes
-**   nothing.
+**   nothing, with one exception: while no set is current (at load time and
+**   after closeSymbols) the index -1 names a working state that belongs to
+**   no set.  It starts empty, is emptied when a set is next named, and never
+**   has a file name: saveSymbols and saveAsSymbols write nothing there and
+**   answer 1 with last error 25 (saveAsSymbols keeps no name), reloadSymbols
+**   empties it, and FREQTAB reads table n from ".fr<n>" in the current
+**   directory.  While a set is current, -1 gives RFSYM_BAD_SET.
 ** - Text is zero-terminated 8-bit text, compared byte for byte: symbol names
 **   are case-sensitive, built-in names are not.
 ** - A buffer comes with its size in bytes and receives at most size-1
@@ -37,9 +43,15 @@
 **   forms, and the four insertSymbol... exports).  Read the last error after
 **   them.
 ** - A null pointer where the library must write, or a buffer size below 1,
-**   gives RFSYM_MISUSE and sets the last error to it too (getLastErrorMsg is
-**   the exception: it never fails).  A null text that the library only reads
-**   counts as empty text unless its export says otherwise.
+**   gives RFSYM_MISUSE and leaves the last error as it was, so the reason of
+**   an earlier failure can still be read (getLastErrorMsg is the exception:
+**   it never fails).  A null text that the library only reads counts as
+**   empty text unless its export says otherwise.
+** - When memory runs out, any export may answer RFSYM_FAILED with last error
+**   18 (13 when a definition cannot get the record of its symbol), also one
+**   whose status line below does not list 1; the sets and files are then as
+**   they were before the call.  The exports that always answer 0 may answer 0
+**   or 1 then, with the code in the last error either way.
 ** - Numbers are read and written without the C locale: a host that calls
 **   setlocale() still gets "." as the decimal point.
 ** - The library owns everything it allocates; the host frees nothing.
@@ -159,7 +171,8 @@ RFSYM_API int saveSymbols(int set);
 /* saveAsSymbols -- binds the set to fileName (null reads as empty) and saves
 ** it there as saveSymbols() does.  The set keeps the new name even when the
 ** save fails.  Frequency tables read from now on come from files beside the
-** new name; tables already cached stay.
+** new name; tables already cached stay.  The working state of no set (-1)
+** takes no name: nothing is written there.
 ** Status: 0; 1 with last error 25; 32. */
 RFSYM_API int saveAsSymbols(int set, const char* fileName);
 
@@ -432,7 +445,7 @@ RFSYM_API int evaluateExpressionMP(int set, const char* expression, int count,
 
 /* ---- Expression text --------------------------------------------------- */
 /* These exports look at the text only; they evaluate nothing and set no
-** last error (except 34 for misuse). */
+** last error, not even for misuse (status 34). */
 
 /* typeExpression -- classifies expression without evaluating it, after the
 ** built-in names have been cut out of it: 0 nothing or a number (possibly

@@ -1,5 +1,7 @@
 #include "engine/engine.h"
 
+#include <new>
+
 namespace rfsym {
 
 Engine& defaultEngine() {
@@ -7,6 +9,12 @@ Engine& defaultEngine() {
   return instance;
 }
 
-void resetEngine() { defaultEngine() = Engine(); }
+// The engine points into itself (the scratch record), so it is made afresh
+// in place rather than assigned.
+void resetEngine() {
+  Engine& e = defaultEngine();
+  e.~Engine();
+  new (&e) Engine();
+}
 
 }  // namespace rfsym

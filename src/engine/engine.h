@@ -26,12 +26,15 @@ struct SetRecord {
 };
 
 // The 256 slots.  The working state is the current record's list and cache;
-// while no set is current it is a scratch record that belongs to no set.
+// while no set is current it is a scratch record that belongs to no set and
+// never has a file name.  The scratch record is held in place, so that
+// making a table allocates nothing; it points into itself and so is neither
+// copied nor moved.
 struct SetTable {
   std::array<std::unique_ptr<SetRecord>, kMaxSets> slots;
   int current = -1;
-  std::unique_ptr<SetRecord> scratch = std::make_unique<SetRecord>();
-  SetRecord* working = scratch.get();
+  SetRecord scratch;
+  SetRecord* working = &scratch;
 };
 
 }  // namespace engine
@@ -56,7 +59,9 @@ inline Engine* fromHandle(rfsym_engine* handle) { return reinterpret_cast<Engine
 inline rfsym_engine* toHandle(Engine& e) { return reinterpret_cast<rfsym_engine*>(&e); }
 
 // The process's default engine, which the 54 plain exports use.  Only the
-// interface layer and test programs reach it.
+// interface layer and test programs reach it.  Making an engine allocates
+// nothing, so the first call into the library cannot fail before its
+// exception guard is in place.
 Engine& defaultEngine();
 
 }  // namespace rfsym

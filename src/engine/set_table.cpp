@@ -2,16 +2,25 @@
 
 #include <utility>
 
+#include "symbols/symbols.h"
+
 namespace rfsym::engine {
+
+namespace {
+
+// What was added while no set was current belongs to no set: it is released
+// when the working state moves on.  Releasing needs no memory.
+void dropScratch(Engine& e) {
+  if (e.sets.current < 0) symbols::clearSymbolList(e);  // the working state is the scratch
+}
+
+}  // namespace
 
 bool selectSet(Engine& e, int set) {
   SetTable& t = e.sets;
   if (set == t.current) return true;
   if (set < 0 || set >= kMaxSets || !t.slots[set]) return false;
-  // What was added while no set was current belongs to no set: release it.
-  // It is made before the selection changes: running out of memory leaves
-  // the selection as it was.
-  if (t.current < 0) t.scratch = std::make_unique<SetRecord>();
+  dropScratch(e);
   t.current = set;
   t.working = t.slots[set].get();
   return true;
@@ -29,27 +38,21 @@ void occupySlot(Engine& e, int slot, std::string fileName) {
   // failure takes no slot.
   auto record = std::make_unique<SetRecord>();
   record->fileName = std::move(fileName);
-  std::unique_ptr<SetRecord> scratch;
-  if (t.current < 0) scratch = std::make_unique<SetRecord>();
+  dropScratch(e);
   t.slots[slot] = std::move(record);
-  if (scratch) t.scratch = std::move(scratch);
   t.current = slot;
   t.working = t.slots[slot].get();
 }
 
 void releaseCurrentSlot(Engine& e) {
   SetTable& t = e.sets;
-  if (t.current >= 0) {
-    // While a set is current the scratch record is the empty one made when
-    // it was selected: closing needs no memory, so it cannot fail half-way.
-    t.slots[t.current].reset();
-    t.current = -1;
-  } else {
-    // What was added while no set was current is dropped; the new record
-    // comes first, so the working state never names one that is gone.
-    t.scratch = std::make_unique<SetRecord>();
-  }
-  t.working = t.scratch.get();
+  dropScratch(e);
+  // While a set is current the scratch record is empty (it was emptied when
+  // the set was selected): closing needs no memory, so it cannot fail
+  // half-way.
+  if (t.current >= 0) t.slots[t.current].reset();
+  t.current = -1;
+  t.working = &t.scratch;
 }
 
 }  // namespace rfsym::engine

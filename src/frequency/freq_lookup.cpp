@@ -71,8 +71,8 @@ double currentFrequency(Engine& e) {
 // the host is asked for the frequency: a failed lookup never calls it.
 int lookupFreqTable(Engine& e, double n, double c, double& value) {
   value = 0.0;
+  if (c <= -1.0) return kNegativeColumn;  // cuts to a negative number, an int or not
   std::optional<int> column = truncToInt(c);
-  if (column && *column < 0) return kNegativeColumn;
   int table = truncToInt(n).value_or(-1);  // -1 finds no record
   if (int code = readFreqFile(e, table)) return code;
   int code = kTableReady;

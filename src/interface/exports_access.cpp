@@ -57,7 +57,7 @@ void copyOut(const std::string& text, char* buffer, std::size_t size) {
 
 template <class Address>
 int readValue(rfsym_engine* h, int set, double* value, Address address) {
-  if (!value) return misuse(h);
+  if (!value) return misuse();
   return onSet(h, set, [&](Engine& e) {
     const Symbol* s = address(e);
     if (!s) return kNoSymbol;
@@ -70,7 +70,7 @@ int readValue(rfsym_engine* h, int set, double* value, Address address) {
 template <class Address>
 int readText(rfsym_engine* h, int set, std::string Symbol::*field, char* buffer, std::size_t size,
              Address address) {
-  if (!buffer || size == 0) return misuse(h);
+  if (!buffer || size == 0) return misuse();
   return onSet(h, set, [&](Engine& e) {
     const Symbol* s = address(e);
     if (!s) return kNoSymbol;
@@ -213,7 +213,7 @@ int rfsym_setSymbolExpressionX(rfsym_engine* h, int set, int position, const cha
 
 // The only getter that reports a missing name with 7 and sets the last error.
 int rfsym_getSymbolIndex(rfsym_engine* h, int set, const char* name, int* position) {
-  if (!position) return misuse(h);
+  if (!position) return misuse();
   return onSet(h, set, [&](Engine& e) {
     std::string_view n = textOf(name);
     const Symbol* s = symbols::findSymbol(e, n);
@@ -287,7 +287,7 @@ int rfsym_getCurrentSymbolName(rfsym_engine* h, int set, char* buffer, int size)
 }
 
 int rfsym_getCurrentSymbolIndex(rfsym_engine* h, int set, int* position) {
-  if (!position) return misuse(h);
+  if (!position) return misuse();
   return onSet(h, set, [position](Engine& e) {
     const Symbol* s = e.list().current;
     if (!s) return kNoSymbol;

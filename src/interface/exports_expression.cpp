@@ -16,7 +16,7 @@ int rfsym_calculateExpression(rfsym_engine* h, int set, const char* expression, 
       e.error.set(kBlank);
       return kBlank;
     }
-    if (!result) return misuse(h);
+    if (!result) return misuse();
     if (!selectSet(e, set)) return kBadSet;
     return rfsym::expression::calculateText(e, expression, result);
   });

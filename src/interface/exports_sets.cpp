@@ -35,9 +35,8 @@ void readWhole(Engine& e, const std::string& fileName) {
 // as it was, so that a host that saves it next does not lose its file.
 void reload(Engine& e) {
   SetTable& t = e.sets;
-  if (t.current < 0) {  // the working state of no set has no record to keep
-    std::string name = e.fileName();
-    symbols::readSymbolFile(e, name);
+  if (t.current < 0) {  // no record to keep, and no file name: it only empties
+    symbols::readSymbolFile(e, std::string());
     return;
   }
   auto fresh = std::make_unique<SetRecord>();
@@ -56,7 +55,7 @@ void reload(Engine& e) {
 
 // Takes the lowest free slot for a new set named fileName.
 int newSet(rfsym_engine* h, int* setIndex, const char* fileName, bool read) {
-  if (!setIndex) return misuse(h);
+  if (!setIndex) return misuse();
   return guarded(h, [&](Engine& e) -> int {
     int slot = freeSlot(e);
     if (slot < 0) return kFull;
@@ -107,16 +106,19 @@ int rfsym_reloadSymbols(rfsym_engine* h, int set) {
 
 int rfsym_clearSymbols(rfsym_engine* h, int set) {
   return onSet(h, set, [](Engine& e) {
-    symbols::clearSymbolList(e, true);
+    symbols::clearSymbolList(e);
     return kOk;
   });
 }
 
 int rfsym_saveSymbols(rfsym_engine* h, int set) { return onSet(h, set, save); }
 
+// The working state of no set is bound to no file, ever: a host holding a
+// stale index after closeSymbols would otherwise write an empty set over a
+// file of the user's and be told it worked.
 int rfsym_saveAsSymbols(rfsym_engine* h, int set, const char* fileName) {
   return onSet(h, set, [fileName](Engine& e) {
-    e.sets.working->fileName = fileName ? fileName : "";
+    if (e.sets.current >= 0) e.sets.working->fileName = fileName ? fileName : "";
     return save(e);
   });
 }
@@ -129,7 +131,7 @@ int rfsym_recalculateSymbols(rfsym_engine* h, int set) {
 }
 
 int rfsym_getSymbolsCount(rfsym_engine* h, int set, int* count) {
-  if (!count) return misuse(h);
+  if (!count) return misuse();
   return onSet(h, set, [count](Engine& e) {
     *count = symbols::symbolCount(e);
     return kOk;

@@ -38,7 +38,7 @@ extern "C" {
 // One parameter bound by name.
 int rfsym_evaluateExpression(rfsym_engine* h, int set, const char* expression, const char* name, double value,
                        double* result) {
-  if (!result) return misuse(h);
+  if (!result) return misuse();
   return evaluateBound(h, set, expression, result, [&](std::string_view given) {
     return text::substituteParameter(given, text::trimmed(textOf(name)),
                                      text::valueToText(value));
@@ -48,7 +48,7 @@ int rfsym_evaluateExpression(rfsym_engine* h, int set, const char* expression, c
 // count parameters bound in array order; the arrays are read only for count > 0.
 int rfsym_evaluateExpressionMP(rfsym_engine* h, int set, const char* expression, int count,
                          const char* const* names, const double* values, double* result) {
-  if (!result || (count > 0 && (!names || !values))) return misuse(h);
+  if (!result || (count > 0 && (!names || !values))) return misuse();
   return evaluateBound(h, set, expression, result, [&](std::string_view given) {
     return text::bindParameters(given, count, names, values);
   });
@@ -56,7 +56,7 @@ int rfsym_evaluateExpressionMP(rfsym_engine* h, int set, const char* expression,
 
 // The type of a text; the text itself is never evaluated.
 int rfsym_typeExpression(rfsym_engine* h, int set, const char* expression, int* type) {
-  if (!expression || !type) return misuse(h);
+  if (!expression || !type) return misuse();
   return onSet(h, set, [&](Engine&) {
     *type = text::expressionType(expression);
     return static_cast<int>(kOk);
@@ -73,7 +73,7 @@ int rfsym_inExpression(rfsym_engine* h, int set, const char* name, const char* e
 // The result needs two spare bytes; the buffer is written only on success.
 int rfsym_replaceExpression(rfsym_engine* h, int set, const char* oldName, const char* newName,
                       const char* expression, char* buffer, int size) {
-  if (!buffer) return misuse(h);
+  if (!buffer) return misuse();
   return onSet(h, set, [&](Engine&) {
     text::Replacement r =
         text::replaceName(textOf(expression), textOf(oldName), textOf(newName));
@@ -90,7 +90,7 @@ int rfsym_replaceExpression(rfsym_engine* h, int set, const char* oldName, const
 // reported by a negative count.  A negative length writes nothing and counts
 // as length 0.
 int rfsym_getSymbolDependency(rfsym_engine* h, int set, const char* name, char* buffer, int length, int* count) {
-  if (!count || (!buffer && length >= 0)) return misuse(h);
+  if (!count || (!buffer && length >= 0)) return misuse();
   return onSet(h, set, [&](Engine& e) {
     std::size_t room = static_cast<std::size_t>(std::max(length, 0));
     if (length >= 0) buffer[0] = '\0';
@@ -108,7 +108,7 @@ int rfsym_getSymbolDependency(rfsym_engine* h, int set, const char* name, char* 
 // or less writes nothing.
 int rfsym_reduceExpression(rfsym_engine* h, int, const char* expression, char* buffer, int size) {
   if (size <= 0) return kOk;
-  if (!expression || !buffer) return misuse(h);
+  if (!expression || !buffer) return misuse();
   return guarded(h, [&](Engine&) -> int {
     std::size_t room = static_cast<std::size_t>(size);
     std::string record = text::reduceRecord(expression);

@@ -11,7 +11,7 @@ using namespace rfsym::interface;
 extern "C" {
 
 int rfsym_getSymbolUnit(rfsym_engine* h, int set, int* units) {
-  if (!units) return misuse(h);
+  if (!units) return misuse();
   return onSet(h, set, [units](Engine& e) {
     std::copy(e.units, e.units + rfsym::kUnitCount, units);
     return kOk;
@@ -19,7 +19,7 @@ int rfsym_getSymbolUnit(rfsym_engine* h, int set, int* units) {
 }
 
 int rfsym_setSymbolUnit(rfsym_engine* h, int set, const int* units) {
-  if (!units) return misuse(h);
+  if (!units) return misuse();
   return onSet(h, set, [units](Engine& e) {
     std::copy(units, units + rfsym::kUnitCount, e.units);
     return kOk;

@@ -33,11 +33,9 @@ int guarded(rfsym_engine* handle, Body&& body) noexcept {
   return kFailed;
 }
 
-// A null pointer where the library must write: status 34, kept in the last
-// error too.
-inline int misuse(rfsym_engine* handle) {
-  if (Engine* e = fromHandle(handle)) e->error.set(kMisuse);
-  return kMisuse;
-}
+// A null pointer where the library must write, or a size below 1: status
+// 34.  The last error keeps what it held, so that a host that checks its
+// arguments badly does not lose the reason of the failure before.
+inline int misuse() { return kMisuse; }
 
 }  // namespace rfsym::interface

@@ -86,7 +86,7 @@ void syncDirectory(const std::string& dir) {
 
 // Fills the temporary file: the bytes, the old file's permission bits when
 // there is one, everything on disk before the rename.
-bool fillTemporary(int fd, const std::string& bytes, bool existed, mode_t mode) {
+bool fillTemporary(int fd, std::string_view bytes, bool existed, mode_t mode) {
   bool ok = writeAll(fd, bytes.data(), bytes.size());
   if (ok && existed) ok = ::fchmod(fd, mode) == 0;
   if (ok) ok = ::fsync(fd) == 0;
@@ -182,10 +182,13 @@ bool TextLineReader::next(std::string& line) {
 // ---- Saving -------------------------------------------------------------------
 
 bool writeTextFileAtomic(const std::string& path, std::string_view text) {
-  if (path.empty()) return false;
   std::string bytes;
   textModeEncode(text, bytes);
+  return writeFileAtomic(path, bytes);
+}
 
+bool writeFileAtomic(const std::string& path, std::string_view bytes) {
+  if (path.empty()) return false;
   const std::string target = saveTarget(path);
   struct stat old {};
   const bool existed = ::stat(target.c_str(), &old) == 0;

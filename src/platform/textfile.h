@@ -1,5 +1,5 @@
-// Text-mode files as the library's original hosts wrote them: a line feed
-// reaches the disk as CR LF; on reading every CR is dropped wherever it
+// Text-mode files, the form of symbol and frequency files on disk: a line
+// feed reaches the disk as CR LF; on reading every CR is dropped wherever it
 // stands and a byte 26 (Ctrl-Z) ends the file.
 #pragma once
 
@@ -54,5 +54,9 @@ class TextLineReader {
 // result is false.  A symbolic link is followed: its target is replaced and
 // the link stays.
 bool writeTextFileAtomic(const std::string& path, std::string_view text);
+
+// writeTextFileAtomic for bytes that reach the disk as they are, without the
+// text-mode conversion: the tool's edits keep a file's own line ends.
+bool writeFileAtomic(const std::string& path, std::string_view bytes);
 
 }  // namespace rfsym::platform

@@ -87,7 +87,7 @@ void writeHeader(const Engine& e, std::string& out) {
 }  // namespace
 
 void readSymbolFile(Engine& e, const std::string& fileName) {
-  clearSymbolList(e, true);
+  clearSymbolList(e);
   platform::TextLineReader reader(fileName);
   std::string line;
   while (reader.isOpen() && reader.next(line)) readLine(e, usable(line));

@@ -247,16 +247,9 @@ int removeCurrentSymbol(Engine& e) {
   return 1;
 }
 
-void clearSymbolList(Engine& e, bool release) {
-  SymbolList& l = e.list();
-  if (release) {
-    destroySymbols(l);
-    frequency::clearFreqTables(e);
-  } else {
-    // Detached only: whoever still holds the first symbol owns them.
-    forgetSymbols(l);
-    e.cache().head = e.cache().tail = nullptr;
-  }
+void clearSymbolList(Engine& e) {
+  destroySymbols(e.list());
+  frequency::clearFreqTables(e);
 }
 
 }  // namespace rfsym::symbols

@@ -43,9 +43,9 @@ Symbol* newSymbolRecord();
 void linkSymbol(Engine& e, Symbol* anchor, Symbol* s, bool after);
 Symbol* newEmptySymbol(Engine& e, int mode);
 int removeCurrentSymbol(Engine& e);
-// Empties the working list; with release the symbols and the cached
-// frequency tables are destroyed, without it they are only detached.
-void clearSymbolList(Engine& e, bool release);
+// Empties the working list: its symbols and its cached frequency tables are
+// destroyed together, so the cache's index never outlives its records.
+void clearSymbolList(Engine& e);
 // Changes the name of a symbol of the list, keeping the name index in step.
 void renameSymbol(Engine& e, Symbol* s, std::string_view name);
 

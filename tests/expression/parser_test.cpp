@@ -177,9 +177,11 @@ TEST_F(Parser, ASetThatCannotBeSelectedIsRefusedWithoutWriting) {
   EXPECT_EQ(value, 42.0);
 }
 
-TEST_F(Parser, ANullResultIsMisuse) {
+TEST_F(Parser, ANullResultIsMisuseAndKeepsTheLastError) {
+  double value = 0;
+  ASSERT_EQ(calculateExpression(set_, "1/0", &value), 1);
   EXPECT_EQ(calculateExpression(set_, "1+1", nullptr), 34);
-  EXPECT_EQ(lastError(), 34);
+  EXPECT_EQ(lastError(), 8) << "the reason of the failure before stays";
 }
 
 TEST_F(Parser, FailureStoresZeroAndSuccessKeepsAnOlderError) {

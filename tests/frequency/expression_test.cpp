@@ -32,6 +32,9 @@ const ExpressionCase kExpressions[] = {
     {3, "FREQ()", 3, 0},
     {3, "FREQTAB(4, 3)", 0, 109},
     {3, "FREQTAB(4, -1)", 0, 108},
+    {3, "FREQTAB(4, -3000000000)", 0, 108},  // beyond an int, still negative
+    {3, "FREQTAB(7, -10^400)", 0, 108},      // minus infinity; no file needed
+    {3, "FREQTAB(4, 3000000000)", 0, 109},
     {3, "FREQTAB(-1, 1)", 0, 102},
     {3, "FREQTAB(7, 1) + 1", 1, 101},
     {3, "FREQTAB(4, 3) + FREQTAB(4, 1)", 30, 109},  // a later success keeps the warning

@@ -45,8 +45,11 @@ const LookupCase kLookups[] = {
     {3, 4.9, 1.7, 30, 0},  {3, 4, 2.99, 300, 0},
     {3, 4, 3, 0, 109},     {3, 4, 1e6, 0, 109},  {3, 4, -1, 0, 108},   {3, 4, -7.5, 0, 108},
     {3, -1, 1, 0, 102},    {3, -3.5, 1, 0, 102},
-    {3, 4, kNaN, 0, 109},  {3, 4, kInf, 0, 109}, {3, 4, -kInf, 0, 109}, {3, 4, 1e10, 0, 109},
-    {3, 4, -3e9, 0, 109},  {3, 4, 2147483648.0, 0, 109},
+    {3, 4, kNaN, 0, 109},  {3, 4, kInf, 0, 109}, {3, 4, 1e10, 0, 109}, {3, 4, 2147483648.0, 0, 109},
+    // a negative column is 108 however large: only a positive one beyond an
+    // int goes on to the table
+    {3, 4, -kInf, 0, 108}, {3, 4, -3e9, 0, 108}, {3, 4, -1e300, 0, 108},
+    {3, 4, -2147483648.0, 0, 108}, {3, 4, -2147483649.0, 0, 108}, {3, 4, -0.999, 3, 0},
     {3, kNaN, 1, 0, 102},  {3, kInf, 1, 0, 102}, {3, -kInf, 1, 0, 102}, {3, 4294967300.0, 1, 0, 102},
     {3, kNaN, -1, 0, 108},  // the column is tested first
 };
@@ -104,6 +107,10 @@ struct OrderCase {
 const OrderCase kOrders[] = {
     {"found", 4, 1, 0, 1, true},
     {"negative column: file not read", 4, -1, 108, 0, false},
+    {"column beyond an int, negative: file not read", 4, -3e9, 108, 0, false},
+    {"column minus infinity: file not read", 4, -kInf, 108, 0, false},
+    {"negative column, missing file: not opened", 5, -3e9, 108, 0, false},
+    {"column beyond an int, positive: file read", 4, 3e9, 109, 0, true},
     {"missing column: file read", 4, 3, 109, 0, true},
     {"missing file", 5, 1, 101, 0, false},
     {"negative table", -1, 1, 102, 0, false},
@@ -205,9 +212,9 @@ TEST_F(FreqTest, FailingLookupsLeaveTheirMessages) {
   }
 }
 
-TEST_F(FreqTest, OneColumnTableAnswersColumnZeroOnly) {
+TEST_F(FreqTest, OneColumnTableAnswersColumnZeroOnlyUntilReloaded) {
   write("filter.fr0", "1\n2\n4\n");
-  openSet("filter.sym");
+  int set = openSet("filter.sym");
   FreqFunction(hostFrequency);
   host.frequency = 3;
   EXPECT_EQ(freqTab(0, 0), 0.0);
@@ -217,6 +224,16 @@ TEST_F(FreqTest, OneColumnTableAnswersColumnZeroOnly) {
   EXPECT_EQ(lastError(), 0);
   EXPECT_EQ(freqTab(0, 1), 0.0);
   EXPECT_EQ(lastError(), 109);
+  // Unlike a table that failed, it keeps its rows: a file put right is not
+  // read until the set is reloaded.
+  write("filter.fr0", "1 10\n2 20\n4 40\n");
+  e().error.set(0);
+  EXPECT_EQ(freqTab(0, 1), 0.0);
+  EXPECT_EQ(lastError(), 109);
+  ASSERT_EQ(reloadSymbols(set), 0);
+  e().error.set(0);
+  EXPECT_EQ(freqTab(0, 1), 30.0);
+  EXPECT_EQ(lastError(), 0);
 }
 
 // The interval found must be the one a scan from the first row finds, and

@@ -60,13 +60,16 @@ TEST_P(RegistryTest, ClosingLeavesNoCurrentSetAndMinusOneWorksOnScratch) {
   EXPECT_EQ(closeSymbols(set), RFSYM_BAD_SET);
 }
 
-TEST_P(RegistryTest, NullOutArgumentsAreMisuse) {
+TEST_P(RegistryTest, NullOutArgumentsAreMisuseAndKeepTheLastError) {
   EXPECT_EQ(newSymbols(nullptr), RFSYM_MISUSE);
   EXPECT_EQ(openSymbols("x.sym", nullptr), RFSYM_MISUSE);
+  EXPECT_EQ(lastError(), 0);
   int set = -1;
   ASSERT_EQ(newSymbols(&set), RFSYM_OK);
+  ASSERT_EQ(addSymbol(set, "a", "1/0"), RFSYM_FAILED);
   EXPECT_EQ(getSymbolsCount(set, nullptr), RFSYM_MISUSE);
-  EXPECT_EQ(lastError(), RFSYM_MISUSE);
+  EXPECT_EQ(newSymbols(nullptr), RFSYM_MISUSE);
+  EXPECT_EQ(lastError(), 8);
 }
 
 TEST_P(RegistryTest, LastErrorMessageSizeRules) {

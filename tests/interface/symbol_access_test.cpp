@@ -448,7 +448,7 @@ TEST_P(Access, AClearedSymbolKeepsValueAndPlaceAndReadsAsZero) {
 
 // ---- Misuse ------------------------------------------------------------------------------
 
-TEST_P(Access, NullOutPointersAndEmptyBuffersGive34) {
+TEST_P(Access, NullOutPointersAndEmptyBuffersGive34AndKeepTheLastError) {
   add({{"a", "1"}});
   ASSERT_EQ(firstCurrentSymbol(set), 0);
   char buffer[4];
@@ -480,9 +480,9 @@ TEST_P(Access, NullOutPointersAndEmptyBuffersGive34) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    engineUnderTest().error.set(0);
+    ASSERT_EQ(addSymbol(set, "z", "1/0"), 1);  // last error 8
     EXPECT_EQ(c.call(), 34);
-    EXPECT_EQ(lastError(), 34);
+    EXPECT_EQ(lastError(), 8) << "the failure before is still the one reported";
   }
 }
 

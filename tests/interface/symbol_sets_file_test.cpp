@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -247,6 +250,86 @@ TEST_P(SetFiles, ASaveCutShortReports25AndKeepsTheOldFile) {
   EXPECT_EQ(message(), "Symbol file can not be written");
   EXPECT_EQ(ScratchDir::read(path), before);
   EXPECT_EQ(dir.listing(), "crlf.sym\n");
+}
+
+// ---- The working state of no set -------------------------------------------------
+
+// The process's current directory for one test, put back when it ends.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::string& path) {
+    char buffer[4096];
+    if (::getcwd(buffer, sizeof buffer)) saved_ = buffer;
+    entered_ = !saved_.empty() && ::chdir(path.c_str()) == 0;
+  }
+  ~InDirectory() {
+    if (entered_ && ::chdir(saved_.c_str()) != 0) std::abort();  // the other tests need it back
+  }
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
+  bool ok() const { return entered_; }
+
+ private:
+  std::string saved_;
+  bool entered_ = false;
+};
+
+// While no set is current, -1 names the working state of no set, which never
+// has a file name: a host that kept -1 (or closed its set and carries on)
+// must not write over a file of the user's, nor be told that it saved.
+TEST_P(SetFiles, MinusOneWithNoCurrentSetSavesNothingAndKeepsNoName) {
+  std::string user = copyOf("crlf.sym");
+  const std::string before = ScratchDir::read(user);
+  std::string fresh = dir.file("fresh.sym");
+  int set = -1;
+  ASSERT_EQ(openSymbols(user.c_str(), &set), 0);
+  ASSERT_EQ(closeSymbols(set), 0);
+  ASSERT_EQ(addSymbol(-1, "a", "1"), 0);
+  struct Case {
+    const char* label;
+    std::function<int()> save;
+  };
+  const Case cases[] = {
+      {"save", [this] { return saveSymbols(-1); }},
+      {"save as the user's file", [&] { return saveAsSymbols(-1, user.c_str()); }},
+      {"save then", [this] { return saveSymbols(-1); }},
+      {"save as a new file", [&] { return saveAsSymbols(-1, fresh.c_str()); }},
+      {"save after that", [this] { return saveSymbols(-1); }},
+      {"save as null", [this] { return saveAsSymbols(-1, nullptr); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    lastMessage();  // each case starts from an empty last error
+    EXPECT_EQ(c.save(), 1);
+    int code = -1;
+    EXPECT_EQ(lastMessage(&code), "Symbol file can not be written");
+    EXPECT_EQ(code, 25);
+    EXPECT_EQ(ScratchDir::read(user), before);
+    EXPECT_EQ(dir.listing(), "crlf.sym\n");
+    EXPECT_EQ(count(-1), 1) << "the symbols stay where they were";
+  }
+  // Reloading behaves as for a set without a file name: it empties, and the
+  // user's file is not read in.
+  EXPECT_EQ(reloadSymbols(-1), 0);
+  EXPECT_EQ(count(-1), 0);
+  EXPECT_EQ(ScratchDir::read(user), before);
+}
+
+// A table of the working state of no set is named after the empty set file
+// name: ".fr<n>" in the current directory, also after a refused save as.
+TEST_P(SetFiles, MinusOneReadsItsTablesFromTheEmptySetName) {
+  ScratchDir::write(dir.file(".fr0"), "1 10\n2 20\n");
+  ScratchDir::write(dir.file("model.fr0"), "1 77\n2 88\n");
+  InDirectory here(dir.path());
+  ASSERT_TRUE(here.ok());
+  int set = -1;
+  ASSERT_EQ(newSymbols(&set), 0);
+  ASSERT_EQ(closeSymbols(set), 0);
+  EXPECT_EQ(saveAsSymbols(-1, "model.sym"), 1);
+  double v = 0;
+  ASSERT_EQ(calculateExpression(-1, "FREQTAB(0,1)", &v), 0);
+  EXPECT_EQ(v, 10.0);
+  EXPECT_FALSE(ScratchDir::exists(dir.file("model.sym")));
 }
 
 }  // namespace

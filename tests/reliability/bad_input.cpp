@@ -226,16 +226,19 @@ std::vector<MisuseCall> nullPointerCalls() {
   };
 }
 
-// A null pointer where the library must write gives 34, also in the last
-// error, and changes nothing.
+// A null pointer where the library must write gives 34 and changes nothing,
+// the last error included: the reason of the failure before stays readable.
 TEST_F(BadInputTest, NullOutPointersAreMisuse) {
   const std::string before = snapshot();
   for (const MisuseCall& row : nullPointerCalls()) {
     SCOPED_TRACE(row.name);
+    ASSERT_EQ(RFSYM_FAILED, addSymbol(set_, "z", "LOG(0)"));
     EXPECT_EQ(RFSYM_MISUSE, row.call(set_));
     LastError e = takeLastError();
-    EXPECT_EQ(RFSYM_MISUSE, e.code);
-    EXPECT_EQ("Invalid argument", e.message);
+    EXPECT_EQ(23, e.code);
+    EXPECT_EQ("Argument out of range", e.message);
+    EXPECT_EQ(RFSYM_MISUSE, row.call(set_));
+    EXPECT_EQ(0, takeLastError().code) << "an empty last error stays empty";
   }
   EXPECT_EQ(before, snapshot());
   int next = -1;
@@ -288,8 +291,10 @@ TEST_F(BadInputTest, SizesBelowOneWriteNothing) {
     SCOPED_TRACE(std::string(row.name) + " size " + std::to_string(row.size));
     char buffer[8];
     std::memset(buffer, '#', sizeof buffer);
+    ASSERT_EQ(RFSYM_FAILED, addSymbol(set_, "z", "1/0"));
     EXPECT_EQ(row.status, row.call(set_, buffer, row.size));
     EXPECT_EQ(std::string(8, '#'), std::string(buffer, 8));
+    EXPECT_EQ(8, takeLastError().code) << "a size below one leaves the last error alone";
   }
 }
 

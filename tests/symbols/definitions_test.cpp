@@ -282,7 +282,7 @@ TEST_F(Definitions, RemovalMakesTheSuccessorOrForTheLastThePredecessorCurrent) {
                         {"c", names({"a", "b"}), "b"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.removed);
-    symbols::clearSymbolList(e, true);
+    symbols::clearSymbolList(e);
     define({"a=1", "b=2", "c=3"});
     makeCurrent(c.removed);
     EXPECT_EQ(symbols::removeCurrentSymbol(e), 0);
@@ -311,7 +311,7 @@ TEST_F(Definitions, ASymbolThatOthersNeedIsPutBackWith16) {
                         {{"a=1", "m=3", "b=a*m"}, "m"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.removed);
-    symbols::clearSymbolList(e, true);
+    symbols::clearSymbolList(e);
     define(c.set);
     std::vector<std::string> order = namesOf(e);
     std::vector<double> values;
@@ -363,7 +363,7 @@ TEST_F(Definitions, BasicMeansNoEarlierNameOccursWholeAtItsFirstOccurrence) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expression);
-    symbols::clearSymbolList(e, true);
+    symbols::clearSymbolList(e);
     appendRaw(e, "o");
     appendRaw(e, "");  // unnamed symbols are passed over
     appendRaw(e, "p");
@@ -410,7 +410,7 @@ TEST_F(Definitions, BasicAgreesWithTheRuleOnRandomSets) {
     return t;
   };
   for (int round = 0; round < 300; ++round) {
-    symbols::clearSymbolList(e, true);
+    symbols::clearSymbolList(e);
     int count = 1 + static_cast<int>(rng() % 40);
     for (int i = 0; i < count; ++i) {
       std::string name = randomText(1 + rng() % 4, true);

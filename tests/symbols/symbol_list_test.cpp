@@ -39,7 +39,7 @@ class SymbolList : public EngineTest {
 TEST_F(SymbolList, LinkingIntoAnEmptyListMakesFirstLastAndCurrent) {
   for (int mode : {symbols::kBefore, symbols::kAfter, symbols::kAppend}) {
     SCOPED_TRACE(mode);
-    symbols::clearSymbolList(e, true);
+    symbols::clearSymbolList(e);
     Symbol* n = symbols::newEmptySymbol(e, mode);
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(e.list().first, n);
@@ -68,7 +68,7 @@ TEST_F(SymbolList, InsertModesPlaceTheNewSymbolAndMoveTheCurrentOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "mode " << c.mode << (c.currentIsQ ? " at q" : " none"));
-    symbols::clearSymbolList(e, true);
+    symbols::clearSymbolList(e);
     pqr();
     if (!c.currentIsQ) e.list().current = nullptr;
     Symbol* n = symbols::newEmptySymbol(e, c.mode);
@@ -192,11 +192,10 @@ TEST_F(SymbolList, IndexOfSymbolCountsStepsAndGivesTheCountForStrangers) {
   EXPECT_EQ(indexOfSymbol(e, &stranger), 3);
 }
 
-TEST_F(SymbolList, ClearingWithReleaseEmptiesListIndexesAndCache) {
+TEST_F(SymbolList, ClearingEmptiesListIndexesAndCache) {
   pqr();
-  auto* table = new frequency::FreqTable;
-  e.cache().head = e.cache().tail = table;
-  symbols::clearSymbolList(e, true);
+  e.cache().append(3);
+  symbols::clearSymbolList(e);
   EXPECT_EQ(e.list().first, nullptr);
   EXPECT_EQ(e.list().last, nullptr);
   EXPECT_EQ(e.list().current, nullptr);
@@ -204,6 +203,7 @@ TEST_F(SymbolList, ClearingWithReleaseEmptiesListIndexesAndCache) {
   EXPECT_EQ(findSymbol(e, "q"), nullptr);
   EXPECT_EQ(symbolAt(e, 0), nullptr);
   EXPECT_EQ(e.cache().head, nullptr);
+  EXPECT_EQ(e.cache().find(3), nullptr) << "the cache's index keeps no released record";
   appendRaw(e, "q");  // the emptied indexes take new symbols
   EXPECT_EQ(namesOf(e), names({"q"}));
 }

@@ -61,11 +61,13 @@ TEST_P(TextExportsTest, EvaluateNeedsSomewhereToWrite) {
   const char* names[] = {"a"};
   double values[] = {1};
   double result = 42;
+  ASSERT_EQ(calculateExpression(set_, "LOG(0)", &result), RFSYM_FAILED);
+  result = 42;
   EXPECT_EQ(evaluateExpression(set_, "a", "a", 1, nullptr), RFSYM_MISUSE);
   EXPECT_EQ(evaluateExpressionMP(set_, "a", 1, names, values, nullptr), RFSYM_MISUSE);
   EXPECT_EQ(evaluateExpressionMP(set_, "a", 1, nullptr, values, &result), RFSYM_MISUSE);
   EXPECT_EQ(evaluateExpressionMP(set_, "a", 1, names, nullptr, &result), RFSYM_MISUSE);
-  EXPECT_EQ(lastError(), RFSYM_MISUSE);
+  EXPECT_EQ(lastError(), 23) << "misuse leaves the last error alone";
   EXPECT_EQ(result, 42);
 }
 

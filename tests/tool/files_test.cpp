@@ -73,9 +73,18 @@ TEST(ToolShow, AnUnendedLastLineIsListedOrReportedNeverLost) {
   std::string file = dir.write("u.sym", std::string(kHeader) + "a=1\r\nlast=a+1");
   Output r = runTool({"show", file});
   ASSERT_EQ(r.exit, 0) << r.err;
-  bool listed = hasLine(r.out, {"1", "last", "2", "a+1"});
-  bool reported = hasLine(r.out, {"3", "last=a+1", "no line break"});
-  EXPECT_NE(listed, reported) << r.out;  // the library reads it, or the tool says it did not
+  EXPECT_TRUE(hasLine(r.out, {"u.sym: 2 symbols"})) << r.out;
+  EXPECT_TRUE(hasLine(r.out, {"1", "last", "2", "a+1"})) << r.out;  // the library reads it
+  EXPECT_FALSE(hasLine(r.out, {"did not become"})) << r.out;
+}
+
+TEST(ToolShow, AnUnendedLastLineThatDropsIsReportedWithTheLibrarysReason) {
+  TempDir dir;
+  std::string file = dir.write("v.sym", std::string(kHeader) + "a=1\r\nlast=zz");
+  Output r = runTool({"show", file});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_TRUE(hasLine(r.out, {"1 line of the file did not become a symbol"})) << r.out;
+  EXPECT_TRUE(hasLine(r.out, {"3", "last=zz", "Symbol 'zz' is not defined"})) << r.out;
 }
 
 TEST(ToolShow, ShowsValuesAtTheFrequencyAndSplitsComments) {
@@ -154,10 +163,10 @@ struct Edit {
 
 TEST(ToolEdit, ChangesTheFileOnlyWhenEveryChangeHolds) {
   const Edit edits[] = {
-      {{"set", "a=4"}, 0, ">  -1  -1  -1  -1  -1\r\na=4\r\nb=1/a\r\nc=b*4;quarter\r\n", "a = 4\n"},
+      {{"set", "a=4"}, 0, ">  -1  -1  -1  -1  -1\r\na=4\r\nb=1/a\r\nc=b*4 ;quarter\r\n", "a = 4\n"},
       {{"set", "d = c+a ;sum"}, 0,
-       ">  -1  -1  -1  -1  -1\r\na=2\r\nb=1/a\r\nc=b*4;quarter\r\nd=c+a;sum\r\n", "d = 4\n"},
-      {{"set", "a=1", "b=a*3"}, 0, ">  -1  -1  -1  -1  -1\r\na=1\r\nb=a*3\r\nc=b*4;quarter\r\n",
+       ">  -1  -1  -1  -1  -1\r\na=2\r\nb=1/a\r\nc=b*4 ;quarter\r\nd=c+a;sum\r\n", "d = 4\n"},
+      {{"set", "a=1", "b=a*3"}, 0, ">  -1  -1  -1  -1  -1\r\na=1\r\nb=a*3\r\nc=b*4 ;quarter\r\n",
        "a = 1\nb = 3\n"},
       {{"set", "a=0"}, 1, nullptr, "division by zero"},
       {{"set", "b=zz"}, 1, nullptr, "Symbol 'zz' is not defined"},
@@ -191,28 +200,24 @@ TEST(ToolEdit, ChangesTheFileOnlyWhenEveryChangeHolds) {
   }
 }
 
-TEST(ToolEdit, RefusesToSaveOverLinesTheLibraryDropped) {
+TEST(ToolEdit, KeepsTheLinesTheLibraryDroppedAndSaysWhy) {
   TempDir dir;
-  const std::string original = std::string(kHeader) + "a=1\r\nb=zz\r\n";
-  std::string file = dir.write("g.sym", original);
-  Output refused = runTool({"set", file, "a=2"});
-  EXPECT_EQ(refused.exit, 1);
-  EXPECT_TRUE(hasLine(refused.err, {"line 3 (b=zz)", "Symbol 'zz' is not defined", "--force"}))
-      << refused.err;
-  EXPECT_EQ(readFile(file), original);
-  Output forced = runTool({"set", file, "a=2", "--force"});
-  EXPECT_EQ(forced.exit, 0) << forced.err;
-  EXPECT_TRUE(hasLine(forced.err, {"warning", "line 3 (b=zz)", "the save drops it"}));
-  EXPECT_EQ(readFile(file), std::string(kHeader) + "a=2\r\n");
+  std::string file = dir.write("g.sym", std::string(kHeader) + "a=1\r\nb=zz\r\n");
+  Output r = runTool({"set", file, "a=2"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_TRUE(hasLine(r.err, {"warning", "line 3 (b=zz)", "Symbol 'zz' is not defined",
+                              "it stays in the file"}))
+      << r.err;
+  EXPECT_EQ(readFile(file), std::string(kHeader) + "a=2\r\nb=zz\r\n");
 }
 
-TEST(ToolEdit, WarnsThatCommentLinesAreNotKept) {
+TEST(ToolEdit, KeepsCommentLinesWithoutAWord) {
   TempDir dir;
   std::string file = dir.write("c.sym", std::string(kHeader) + "; made by hand\r\na=1\r\n");
   Output r = runTool({"set", file, "a=2"});
   EXPECT_EQ(r.exit, 0);
-  EXPECT_TRUE(hasLine(r.err, {"warning", "1 comment line is not kept"})) << r.err;
-  EXPECT_EQ(readFile(file), std::string(kHeader) + "a=2\r\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(readFile(file), std::string(kHeader) + "; made by hand\r\na=2\r\n");
 }
 
 TEST(ToolEdit, AMissingFileIsCreatedOnlyWhenAskedFor) {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "commands.h"
+#include "edit.h"
 #include "plot.h"
 #include "symfile.h"
 #include "text.h"
@@ -115,7 +116,8 @@ TEST(ToolSymbolFile, SplitsTheFileAsTheReaderDoes) {
   const std::string longLine = "x=" + std::string(3000, '1');
   const Case cases[] = {
       {"a=1\r\nb=2\r\n", {{1, "a=1", LineKind::Definition}, {2, "b=2", LineKind::Definition}}},
-      {"a=1\nlast=2", {{1, "a=1", LineKind::Definition}, {2, "last=2", LineKind::Unended}}},
+      {"a=1\nlast=2", {{1, "a=1", LineKind::Definition}, {2, "last=2", LineKind::Definition}}},
+      {"a=1\n>  1 2", {{1, "a=1", LineKind::Definition}, {2, ">  1 2", LineKind::Header}}},
       {"a=1\n\x1a" "b=2\n", {{1, "a=1", LineKind::Definition}}},  // Ctrl-Z ends the file
       {"a\r=\r1\n", {{1, "a=1", LineKind::Definition}}},           // every CR is dropped
       {">  1 2\n;note\n\n  \t\n",
@@ -314,6 +316,38 @@ TEST(ToolSweepFrequencies, SpaceEvenlyOrInRatioAndEndOnTheLastFrequency) {
   }
   std::vector<double> fine = sweepFrequencies(0.1, 0.3, 201, false);
   for (std::size_t i = 1; i < fine.size(); ++i) EXPECT_GT(fine[i], fine[i - 1]);
+}
+
+// Unchanged, the text gives back the file byte for byte, whatever stands in
+// it; a change touches only its own line.
+TEST(ToolSymbolText, GivesBackEveryByteAndChangesOnlyItsLine) {
+  const std::string files[] = {
+      "",
+      "a=1",
+      "a=1\r\n\r\n\n; note\r\nb = a ;x\n",
+      "a=1\n\r",
+      "a=1\n\r\r",
+      "a = 1\n>  1 2\nb=2\x1a\nc=3\n",
+      "a=1\r\r\nb=2\r",
+      "\x1a",
+      "\n\n\n",
+      "a=1\nb=zz\nx-y\n a = 2",
+  };
+  for (const std::string& bytes : files) {
+    SCOPED_TRACE(testing::occurrences(bytes, "\n"));
+    testing::TempDir dir;
+    std::string path = dir.write("t.sym", bytes);
+    SymbolSet set = SymbolSet::open(path);
+    SymbolText text(bytes, set);
+    EXPECT_EQ(text.bytes(), bytes);
+    if (!set.has("a")) continue;
+    Definition d = defineChecked(set, "a=7");
+    text.define(d);
+    std::string changed = text.bytes();
+    std::size_t at = changed.find("7");
+    ASSERT_NE(at, std::string::npos) << changed;
+    EXPECT_EQ(changed.erase(at, 1), bytes.substr(0, at) + bytes.substr(at + 1)) << changed;
+  }
 }
 
 }  // namespace

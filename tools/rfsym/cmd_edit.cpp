@@ -1,11 +1,13 @@
-// rfsym set and rfsym rm: change a symbol file in place through the library.
-// Every change must succeed before the file is saved; otherwise it stays as
-// it was.
-#include <sys/stat.h>
-
+// rfsym set and rm: change a symbol file in place.  Each change goes through
+// the library first, which refuses any that would break the set; then only
+// the lines of the changed symbols are rewritten, and the new text must read
+// back as the changed set.  The file stays locked from the read to the
+// write, and is left as it was when anything fails.
 #include <ostream>
 
 #include "commands.h"
+#include "edit.h"
+#include "files.h"
 #include "symfile.h"
 #include "text.h"
 
@@ -13,77 +15,82 @@ namespace rfsym::tool {
 
 namespace {
 
-bool exists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
+// The lines the library did not read stay in the file as they are; say
+// which, and why, as show does.
+void warnDroppedLines(const SymbolSet& set, const EditOptions& o, std::ostream& err,
+                      const std::vector<FileLine>& lines) {
+  for (const DroppedLine& d : explainDroppedLines(set, o.file, lines))
+    err << "rfsym: warning: '" << o.file << "': line " << d.line.number << " (" << d.line.text
+        << ") did not become a symbol: " << describe(d.reason) << "; it stays in the file\n";
 }
 
-// A save writes only what the library holds: the lines it dropped while
-// reading would be gone.  Refuse unless the user says so.
-void guardDroppedLines(const SymbolSet& set, const EditOptions& o, std::ostream& err,
-                       const std::vector<FileLine>& lines) {
-  std::vector<DroppedLine> dropped = explainDroppedLines(set, o.file, lines);
-  for (const DroppedLine& d : dropped) {
-    std::string what = "line " + std::to_string(d.line.number) + " (" + d.line.text +
-                       ") did not become a symbol: " + describe(d.reason);
-    if (!o.force)
-      throw ToolError("'" + o.file + "': " + what +
-                      "; saving would lose it (mend the line, or use --force)");
-    err << "rfsym: warning: '" << o.file << "': " << what << "; the save drops it\n";
+// One edit from the read to the write.
+class FileEdit {
+ public:
+  // The frequency is in force already: the set is read at it.
+  explicit FileEdit(const EditOptions& o)
+      : options_(o),
+        file_(o.file, o.create),
+        set_(SymbolSet::open(o.file)),
+        lines_(splitSymbolFile(file_.bytes())),
+        text_(file_.bytes(), set_) {}
+
+  const SymbolSet& set() const { return set_; }
+  SymbolText& text() { return text_; }
+  void warn(std::ostream& err) const { warnDroppedLines(set_, options_, err, lines_); }
+  // Writes the changed text, once it reads back as the changed set.
+  void save(std::ostream& err) {
+    std::string bytes = editedBytes(text_, scratch_);
+    requireReadsAs(bytes, set_, options_.file, scratch_, options_.force, err);
+    file_.replace(bytes);
   }
-  int comments = 0;
-  for (const FileLine& l : lines) comments += l.kind == LineKind::Comment ? 1 : 0;
-  if (comments > 0)
-    err << "rfsym: warning: '" << o.file << "': " << comments
-        << (comments == 1 ? " comment line is" : " comment lines are")
-        << " not kept by the save (a comment after \";\" on a definition line is)\n";
-}
 
-// Opens the file for editing, with the checks that keep it safe.
-SymbolSet openForEdit(const EditOptions& o, std::ostream& err) {
-  applyFrequency(o.frequency);
-  bool present = exists(o.file);
-  if (present || !o.create) requireReadableFile(o.file);
-  SymbolSet set = SymbolSet::open(o.file);
-  if (present) guardDroppedLines(set, o, err, readSymbolFileLines(o.file));
-  return set;
-}
-
-void saveOrFail(const SymbolSet& set, const std::string& file) {
-  Outcome s = set.save();
-  if (!s.ok) throw ToolError("cannot save '" + file + "': " + describe(s.problem));
-}
+ private:
+  const EditOptions& options_;
+  ScratchDir scratch_;  // made first: a signal while the lock is awaited removes it too
+  LockedFile file_;
+  SymbolSet set_;
+  std::vector<FileLine> lines_;
+  SymbolText text_;
+};
 
 }  // namespace
 
 int runSet(const EditOptions& options, std::ostream& out, std::ostream& err) {
-  SymbolSet set = openForEdit(options, err);
-  std::vector<std::string> done;
+  applyFrequency(options.frequency);
+  FileEdit edit(options);
+  edit.warn(err);
+  std::vector<Definition> done;
   for (const std::string& item : options.items) {
-    Outcome o = set.define(item);
-    if (!o.ok) throw ToolError("cannot set '" + item + "': " + describe(o.problem));
-    reportWarning(err, o.problem, item);
-    done.push_back(removeBlanks(item.substr(0, item.find('='))));
+    Definition d = defineChecked(edit.set(), item);
+    reportWarning(err, d.warning, item);
+    edit.text().define(d);
+    done.push_back(std::move(d));
   }
-  saveOrFail(set, options.file);
-  for (const std::string& name : done) {  // the values after the last change
-    int p = set.position(name);
-    if (p >= 0) out << name << " = " << formatNumber(set.value(p)) << '\n';
+  edit.save(err);
+  for (const Definition& d : done) {  // the values after the last change
+    int p = edit.set().position(d.name);
+    if (p >= 0) out << d.name << " = " << formatNumber(edit.set().value(p)) << '\n';
   }
   return kExitOk;
 }
 
 int runRemove(const EditOptions& options, std::ostream& out, std::ostream& err) {
-  SymbolSet set = openForEdit(options, err);
+  applyFrequency(options.frequency);
+  FileEdit edit(options);
+  edit.warn(err);
   for (const std::string& name : options.items) {
-    Outcome o = set.remove(name);
-    if (o.ok) continue;
-    std::string why = describe(o.problem);
-    std::vector<std::string> users = set.directDependants(name);
-    for (std::size_t i = 0; i < users.size(); ++i) why += (i == 0 ? "; used by " : ", ") + users[i];
-    throw ToolError("cannot remove '" + name + "': " + why);
+    Outcome o = edit.set().remove(name);
+    if (!o.ok) {
+      std::string why = describe(o.problem);
+      std::vector<std::string> users = edit.set().directDependants(name);
+      for (std::size_t i = 0; i < users.size(); ++i)
+        why += (i == 0 ? "; used by " : ", ") + users[i];
+      throw ToolError("cannot remove '" + name + "': " + why);
+    }
+    edit.text().remove(name);
   }
-  saveOrFail(set, options.file);
+  edit.save(err);
   for (const std::string& name : options.items) out << "removed " << name << '\n';
   return kExitOk;
 }

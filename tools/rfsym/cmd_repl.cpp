@@ -2,12 +2,15 @@
 #include <editline/readline.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <istream>
 #include <ostream>
 #include <sstream>
 
 #include "commands.h"
+#include "edit.h"
+#include "files.h"
 #include "symfile.h"
 #include "text.h"
 
@@ -29,9 +32,29 @@ constexpr const char* kHelp =
     "  quit             leave (asks again when there are unsaved changes)\n"
     "A symbol named like a command is evaluated in parentheses: (list).\n";
 
+// The set a session starts from: its file and the bytes it was read from.
+struct Source {
+  SymbolSet set;
+  std::string file;  // empty: a set without a file
+  std::string base;  // empty for a new file
+};
+
 // The session's state between lines.
 struct Session {
+  Session(Source source, std::ostream& o, std::ostream& e, bool i, std::optional<double> f)
+      : text(source.base, source.set),
+        set(std::move(source.set)),
+        file(std::move(source.file)),
+        base(std::move(source.base)),
+        out(o),
+        err(e),
+        interactive(i),
+        frequency(f) {}
+
+  SymbolText text;   // the file's text with the session's changes
   SymbolSet set;
+  std::string file;
+  std::string base;  // what the file held when last read or saved
   std::ostream& out;
   std::ostream& err;
   bool interactive;
@@ -58,11 +81,15 @@ std::vector<std::string> argumentsOf(const std::string& line) {
 }
 
 void define(Session& s, const std::string& line) {
-  Outcome o = s.set.define(line);
-  if (!o.ok) return fail(s, describe(o.problem));
-  warn(s, o.problem);
-  s.dirty = true;
-  s.out << removeBlanks(line.substr(0, line.find('='))) << " = " << formatNumber(o.value) << '\n';
+  try {
+    Definition d = defineChecked(s.set, line);
+    warn(s, d.warning);
+    s.text.define(d);
+    s.dirty = true;
+    s.out << d.name << " = " << formatNumber(d.value) << '\n';
+  } catch (const ToolError& e) {
+    fail(s, e.what());
+  }
 }
 
 void evaluate(Session& s, const std::string& line) {
@@ -86,6 +113,7 @@ void remove(Session& s, const std::string& line) {
   for (const std::string& n : names) {
     Outcome o = s.set.remove(n);
     if (!o.ok) return fail(s, "cannot delete '" + n + "': " + describe(o.problem));
+    s.text.remove(n);
     s.dirty = true;
     s.out << "deleted " << n << '\n';
   }
@@ -113,11 +141,36 @@ void frequency(Session& s, const std::string& line) {
   s.out << "FREQ = " << (s.frequency ? formatNumber(*s.frequency) : "0 (off)") << '\n';
 }
 
+// Writes the session's text to target under its lock.  The session's own
+// file must still be what the session read; another file is replaced, and
+// the set is bound to it from then on.
+void saveTo(Session& s, const std::string& target) {
+  ScratchDir scratch;
+  LockedFile file(target, true);
+  if (target == s.file && file.bytes() != s.base)
+    throw ToolError("'" + target + "' changed since it was read; quit and open it again");
+  std::string bytes = editedBytes(s.text, scratch);
+  requireReadsAs(bytes, s.set, target, scratch, false, s.err);
+  file.replace(bytes);
+  if (target != s.file) s.set = SymbolSet::open(target);
+  s.file = target;
+  s.base = bytes;
+  s.text = SymbolText(s.base, s.set);
+}
+
 void save(Session& s, const std::string& line) {
   std::vector<std::string> args = argumentsOf(line);
   if (args.size() > 1) return fail(s, "save takes at most one file name");
-  Outcome o = s.set.save(args.empty() ? std::string() : args[0]);
-  if (!o.ok) return fail(s, "not saved: " + describe(o.problem) + (args.empty() ? " (save FILE names one)" : ""));
+  std::string target = args.empty() ? s.file : args[0];
+  if (target.empty()) {  // the library says why a set without a file is not saved
+    Outcome o = s.set.save();
+    return fail(s, "not saved: " + describe(o.problem) + " (save FILE names one)");
+  }
+  try {
+    saveTo(s, target);
+  } catch (const ToolError& e) {
+    return fail(s, std::string("not saved: ") + e.what());
+  }
   s.dirty = false;
   s.out << "saved\n";
 }
@@ -175,18 +228,19 @@ bool nextLine(Session& s, std::istream& in, std::string& line) {
   return true;
 }
 
-SymbolSet openSession(const ReplOptions& o, std::ostream& out, std::ostream& err) {
-  if (o.file.empty()) return SymbolSet::scratch();
+Source openSource(const ReplOptions& o, std::ostream& out, std::ostream& err) {
+  if (o.file.empty()) return {SymbolSet::scratch(), {}, {}};
   struct stat st {};
-  if (::stat(o.file.c_str(), &st) != 0) {
+  if (::stat(o.file.c_str(), &st) != 0 && errno == ENOENT) {
     out << "new file " << o.file << '\n';  // written on the first save
-    return SymbolSet::open(o.file);
+    return {SymbolSet::open(o.file), o.file, {}};
   }
-  SymbolSet set = openExisting(o.file);
-  for (const DroppedLine& d : explainDroppedLines(set, o.file, readSymbolFileLines(o.file)))
+  LockedFile file(o.file, false);  // read while no edit writes it
+  SymbolSet set = SymbolSet::open(o.file);
+  for (const DroppedLine& d : explainDroppedLines(set, o.file, splitSymbolFile(file.bytes())))
     err << "warning: line " << d.line.number << " (" << d.line.text
-        << ") did not become a symbol: " << describe(d.reason) << "; a save drops it\n";
-  return set;
+        << ") did not become a symbol: " << describe(d.reason) << "; it stays in the file\n";
+  return {std::move(set), o.file, file.bytes()};
 }
 
 }  // namespace
@@ -194,7 +248,7 @@ SymbolSet openSession(const ReplOptions& o, std::ostream& out, std::ostream& err
 int runRepl(const ReplOptions& options, std::istream& in, std::ostream& out, std::ostream& err,
             bool interactive) {
   applyFrequency(options.frequency);
-  Session s{openSession(options, out, err), out, err, interactive, options.frequency};
+  Session s(openSource(options, out, err), out, err, interactive, options.frequency);
   if (interactive) out << "rfsym " << "repl: type help for the commands\n";
   std::string line;
   while (!s.done && nextLine(s, in, line)) {

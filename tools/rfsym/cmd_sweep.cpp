@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "commands.h"
+#include "files.h"
 #include "plot.h"
 #include "text.h"
 
@@ -46,6 +47,11 @@ void report(std::ostream& err, const std::vector<Sighting>& seen) {
     reportWarning(err, s.problem, where);
   }
 }
+
+// A table (for its column widths) and a chart keep every value of the
+// sweep; two million of them stay well inside memory, and are far more than
+// a chart can show.  CSV alone is written point by point and keeps none.
+constexpr unsigned long long kMaxKeptValues = 2000000;
 
 void validate(const SweepOptions& o) {
   if (o.points < 1) throw ToolError("--points must be 1 or more", kExitUsage);
@@ -95,16 +101,34 @@ void printTable(std::ostream& out, const SweepOptions& o, const std::vector<std:
   table.print(out);
 }
 
-void printCsv(std::ostream& out, const SweepOptions& o, const std::vector<std::string>& names,
-              const std::vector<Point>& points) {
+// Whether the sweep goes out point by point, keeping nothing.
+bool streams(const SweepOptions& o) { return o.csv && o.plot.empty(); }
+
+void requireRoom(const SweepOptions& o, std::size_t symbols) {
+  unsigned long long values = static_cast<unsigned long long>(o.points) * (symbols + 1);
+  if (streams(o) || values <= kMaxKeptValues) return;
+  throw ToolError("--points must be at most " + std::to_string(kMaxKeptValues / (symbols + 1)) +
+                      " for a table or a chart of " + std::to_string(symbols) +
+                      (symbols == 1 ? " symbol" : " symbols") + " (--csv without --plot has no limit)",
+                  kExitUsage);
+}
+
+void printCsvHeading(std::ostream& out, const SweepOptions& o, const std::vector<std::string>& names) {
   out << csvField(frequencyHeading(o));
   for (const std::string& n : names) out << ',' << csvField(n);
   out << '\n';
-  for (const Point& p : points) {
-    out << formatNumber(p.frequency, o.digits);
-    for (double v : p.values) out << ',' << (p.failed ? "" : formatNumber(v, o.digits));
-    out << '\n';
-  }
+}
+
+void printCsvRow(std::ostream& out, const SweepOptions& o, const Point& p) {
+  out << formatNumber(p.frequency, o.digits);
+  for (double v : p.values) out << ',' << (p.failed ? "" : formatNumber(v, o.digits));
+  out << '\n';
+}
+
+void printCsv(std::ostream& out, const SweepOptions& o, const std::vector<std::string>& names,
+              const std::vector<Point>& points) {
+  printCsvHeading(out, o, names);
+  for (const Point& p : points) printCsvRow(out, o, p);
 }
 
 Chart chartOf(const SweepOptions& o, const std::vector<std::string>& names,
@@ -125,34 +149,42 @@ Chart chartOf(const SweepOptions& o, const std::vector<std::string>& names,
 
 }  // namespace
 
+double sweepFrequency(double from, double to, int points, bool log, int i) {
+  if (points > 1 && i == points - 1) return to;  // the last point is the end, not its rounding
+  double t = points <= 1 ? 0.0 : static_cast<double>(i) / (points - 1);
+  return log ? from * std::pow(to / from, t) : from + (to - from) * t;
+}
+
 std::vector<double> sweepFrequencies(double from, double to, int points, bool log) {
   std::vector<double> f;
-  if (points < 1) return f;
-  f.reserve(static_cast<std::size_t>(points));
-  double ratio = log ? to / from : 0.0;
-  for (int i = 0; i < points; ++i) {
-    double t = points == 1 ? 0.0 : static_cast<double>(i) / (points - 1);
-    f.push_back(log ? from * std::pow(ratio, t) : from + (to - from) * t);
-  }
-  if (points > 1) f.back() = to;  // the last point is the end, not its rounding
+  for (int i = 0; i < points; ++i) f.push_back(sweepFrequency(from, to, points, log, i));
   return f;
 }
 
 int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err) {
   validate(options);
+  if (!options.plot.empty()) requireWritableTarget(options.plot);  // before the work, not after
   useFrequency(options.from);  // symbols that fail at the frequency of reading are dropped
   SymbolSet set = openExisting(options.file);
   std::vector<std::string> names = chosenNames(set, options);
+  requireRoom(options, names.size());
   std::vector<int> positions;
   for (const std::string& n : names) positions.push_back(set.position(n));
   std::vector<Sighting> seen;
   std::vector<Point> points;
-  for (double f : sweepFrequencies(options.from, options.to, options.points, options.log))
-    points.push_back(measure(set, positions, f, seen));
-  if (!options.plot.empty()) writeFileAtomically(options.plot, renderSvg(chartOf(options, names, points)));
-  if (options.csv)
+  if (streams(options)) printCsvHeading(out, options, names);
+  for (int i = 0; i < options.points; ++i) {
+    double f = sweepFrequency(options.from, options.to, options.points, options.log, i);
+    Point p = measure(set, positions, f, seen);
+    if (streams(options))
+      printCsvRow(out, options, p);
+    else
+      points.push_back(std::move(p));
+  }
+  if (!options.plot.empty()) saveFile(options.plot, renderSvg(chartOf(options, names, points)));
+  if (!streams(options) && options.csv)
     printCsv(out, options, names, points);
-  else
+  else if (!streams(options))
     printTable(out, options, names, points);
   report(err, seen);
   for (const Sighting& s : seen)

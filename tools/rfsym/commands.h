@@ -42,6 +42,8 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err);
 // The frequencies of a sweep: points of them from from to to, both included,
 // evenly spaced or (log) evenly spaced in ratio.
 std::vector<double> sweepFrequencies(double from, double to, int points, bool log);
+// The frequency of point i of such a sweep.
+double sweepFrequency(double from, double to, int points, bool log, int i);
 
 struct DepsOptions {
   std::string file;
@@ -54,7 +56,7 @@ struct EditOptions {
   std::string file;
   std::vector<std::string> items;  // NAME=EXPR for set, NAME for rm
   std::optional<double> frequency;
-  bool force = false;              // save even though lines would be lost
+  bool force = false;              // save even when the file would read as another set
   bool create = false;             // set: start a new file
 };
 int runSet(const EditOptions& options, std::ostream& out, std::ostream& err);
@@ -84,8 +86,6 @@ SymbolSet openExisting(const std::string& file);
 void reportWarning(std::ostream& err, const Problem& problem, const std::string& where = {});
 // The symbols that use name directly or through others, in list order.
 std::vector<std::string> allDependants(const SymbolSet& set, const std::string& name);
-// Writes contents to path through a temporary file renamed over it.
-void writeFileAtomically(const std::string& path, const std::string& contents);
 // The set as a table: position, name, value, expression, comment.
 void printSymbolTable(std::ostream& out, const SymbolSet& set);
 // The direct and the transitive dependants of name, one line each.

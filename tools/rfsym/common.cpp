@@ -1,11 +1,4 @@
 // What several subcommands share.
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <ostream>
 #include <unordered_set>
 
@@ -41,26 +34,6 @@ std::vector<std::string> allDependants(const SymbolSet& set, const std::string& 
   for (const Symbol& s : set.symbols())
     if (seen.count(s.name)) names.push_back(s.name);
   return names;
-}
-
-void writeFileAtomically(const std::string& path, const std::string& contents) {
-  std::string temporary = path + ".XXXXXX";  // beside the file, so that rename replaces it
-  int fd = ::mkstemp(temporary.data());
-  if (fd < 0) throw ToolError("cannot write '" + path + "': " + std::strerror(errno));
-  mode_t mask = ::umask(0);  // mkstemp makes the file private; give it the usual mode
-  ::umask(mask);
-  bool written = ::fchmod(fd, 0666 & ~mask) == 0;
-  for (std::size_t at = 0; written && at < contents.size();) {
-    ssize_t n = ::write(fd, contents.data() + at, contents.size() - at);
-    written = n > 0;
-    at += written ? static_cast<std::size_t>(n) : 0;
-  }
-  written = ::fsync(fd) == 0 && written;
-  written = ::close(fd) == 0 && written;
-  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    throw ToolError("cannot write '" + path + "'");
-  }
 }
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 #include <functional>
+#include <new>
 #include <iostream>
 
 #include "commands.h"
@@ -120,7 +121,7 @@ CLI::App* addEdit(CLI::App& app, EditOptions& e, const char* name, const char* a
   CLI::App* c = app.add_subcommand(name, about);
   c->add_option("FILE", e.file, "the symbol file, changed in place")->type_name("")->required();
   c->add_option(items, e.items, "what to change")->type_name("")->required();
-  c->add_flag("--force", e.force, "save even when lines the library did not read would be lost");
+  c->add_flag("--force", e.force, "save even when the changed file would read as a different set");
   return c;
 }
 
@@ -194,6 +195,9 @@ int main(int argc, char** argv) {
   } catch (const ToolError& e) {
     std::cerr << "rfsym: " << e.what() << '\n';
     return e.exitCode();
+  } catch (const std::bad_alloc&) {
+    std::cerr << "rfsym: out of memory\n";
+    return kExitFailed;
   } catch (const std::exception& e) {
     std::cerr << "rfsym: " << e.what() << '\n';
     return kExitFailed;

@@ -183,6 +183,13 @@ std::vector<double> SymbolSet::values() const {
   return all;
 }
 
+std::string SymbolSet::expression(const std::string& name) const {
+  char expression[kExpressionBuffer];
+  expect(getSymbolExpression(index_, name.c_str(), expression, kExpressionBuffer),
+         "reading a symbol expression");
+  return expression;
+}
+
 int SymbolSet::position(const std::string& name) const {
   if (isSymbol(index_, name.c_str()) != RFSYM_OK) return -1;
   int p = -1;
@@ -260,11 +267,16 @@ Outcome SymbolSet::define(std::string_view definition) const {
 
 Outcome SymbolSet::probe(std::string_view definition) const {
   std::string text(definition);
-  lastCurrentSymbol(index_);  // none in an empty set: the new one is then the only one
-  expect(newSymbolAfterCurrent(index_), "making room for a symbol");
+  // The stand-in is an unnamed symbol at the end, made once: a definition
+  // that fails leaves it as it was, and taking it away would recalculate
+  // the whole set every time.
+  char name[kNameBuffer] = "";
+  bool standIn = lastCurrentSymbol(index_) == RFSYM_OK &&
+                 getCurrentSymbolName(index_, name, kNameBuffer) == RFSYM_OK && name[0] == '\0';
+  if (!standIn) expect(newSymbolAfterCurrent(index_), "making room for a symbol");
   takeLastError();
   Outcome o = outcomeOf(setCurrentSymbol(index_, text.c_str()));
-  deleteCurrentSymbol(index_);  // the empty stand-in, or the symbol it became
+  if (o.ok) deleteCurrentSymbol(index_);  // the symbol it became
   takeLastError();
   return o;
 }

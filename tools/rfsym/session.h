@@ -93,6 +93,8 @@ class SymbolSet {
   // Every symbol, or every value, in list order.
   std::vector<Symbol> symbols() const;
   std::vector<double> values() const;
+  // The stored expression of the named symbol, a ";" comment included.
+  std::string expression(const std::string& name) const;
   // Position of the named symbol, -1 when there is none.
   int position(const std::string& name) const;
   bool has(const std::string& name) const { return position(name) >= 0; }
@@ -109,7 +111,9 @@ class SymbolSet {
   Outcome define(std::string_view definition) const;
   // Defines the text after the last symbol, as the file reader does with a
   // line, and takes the new symbol away again: the outcome says whether and
-  // why the library refuses the line.
+  // why the library refuses the line.  Leaves an unnamed symbol at the end,
+  // which the next probe uses again; when the set no longer recalculates,
+  // the symbol a successful probe made may stay as well.
   Outcome probe(std::string_view definition) const;
   // Deletes the named symbol; the library keeps it when others use it.
   Outcome remove(const std::string& name) const;

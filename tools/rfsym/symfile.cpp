@@ -10,6 +10,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "scratch.h"
 #include "text.h"
 
 namespace fs = std::filesystem;
@@ -29,25 +30,23 @@ bool isNameChar(char c) {
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // What the reader does with a line once its trailing blanks are gone.
-LineKind classify(const std::string& text, bool ended) {
+LineKind classify(const std::string& text) {
   std::string bare = removeBlanks(text);
   if (bare.empty()) return LineKind::Ignored;
   if (bare.front() == ';') return LineKind::Comment;  // the library drops it silently, by design
-  if (!ended) return LineKind::Unended;
   return text.front() == '>' ? LineKind::Header : LineKind::Definition;
 }
 
 // Appends one reader line.
-void emit(std::vector<FileLine>& lines, int number, std::string_view raw, bool ended) {
+void emit(std::vector<FileLine>& lines, int number, std::string_view raw, bool ended,
+          std::size_t offset, std::size_t length) {
   std::string text = trimRight(raw);
-  lines.push_back(FileLine{number, text, classify(text, ended)});
+  LineKind kind = classify(text);
+  lines.push_back(FileLine{number, std::move(text), kind, offset, length, ended});
 }
 
-// A line that may have become a symbol.  An unended last line counts too,
-// in case the library reads it after all.
-bool isCandidate(const FileLine& line) {
-  return line.kind == LineKind::Definition || line.kind == LineKind::Unended;
-}
+// A line that may have become a symbol.
+bool isCandidate(const FileLine& line) { return line.kind == LineKind::Definition; }
 
 // Whether line i of the file became symbol k, matched in file order.  A name
 // that comes again later must match the stored expression too, so that the
@@ -75,59 +74,180 @@ std::vector<bool> markKept(const SymbolSet& set, const std::vector<FileLine>& li
   return kept;
 }
 
-// A temporary directory, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "rfsym-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw ToolError("cannot create a temporary directory");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-// The scratch file's name and links to the set's frequency files beside it,
-// so that FREQTAB reads the same tables as for the real file.
-fs::path prepareScratch(const TempDir& dir, const std::string& setFile) {
-  fs::path original(setFile);
-  std::string stem = original.stem().string();
-  fs::path folder = original.has_parent_path() ? original.parent_path() : fs::path(".");
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    std::string file = entry.path().filename().string();
-    if (file.rfind(stem + ".fr", 0) != 0) continue;
-    std::error_code linkError;  // a table that cannot be linked only warns later
-    fs::create_symlink(fs::absolute(entry.path()), dir.path() / file, linkError);
-  }
-  return dir.path() / (stem + ".sym");
-}
-
-// Opens a scratch set from the given definition lines.
-SymbolSet openScratch(const fs::path& file, const std::string& lines) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << lines;
-  out.close();
-  if (!out) throw ToolError("cannot write the scratch file " + file.string());
-  return SymbolSet::open(file.string());
-}
-
 // The reason the library gives for line on top of the symbols of scratch.
 Problem reasonFor(const SymbolSet& scratch, const FileLine& line) {
   Outcome o = scratch.probe(line.text);
   if (!o.ok) return o.problem;
-  if (line.kind == LineKind::Unended)
-    return Problem{0, "the last line has no line break, so it is not read"};
   return Problem{0, "dropped while reading, although it defines on its own"};
 }
+
+// The dropped lines, explained in one pass.  A dropped line is defined
+// again on top of exactly the kept lines before it, and one scratch set of
+// all kept lines serves for that: a name the line takes from a later kept
+// line is undefined in the shorter set, and it is undefined in the whole
+// set too once it is renamed, for the probe, to a name of the same length
+// that no symbol has; the reason then names the original again.  Only a
+// later name inside a run that begins with a digit (which the library may
+// read as part of a number) sends a line to a scratch set of the kept
+// lines before it.
+class Explainer {
+ public:
+  Explainer(const std::string& path, const std::vector<FileLine>& lines,
+            const std::vector<bool>& kept)
+      : path_(path), lines_(lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (!kept[i]) continue;
+      position_.emplace(parseDefinition(lines[i].text).name, keptLines_.size());
+      keptLines_.push_back(i);
+    }
+  }
+
+  Problem explain(std::size_t line, std::size_t keptBefore) {
+    const FileLine& l = lines_[line];
+    std::size_t semicolon = l.text.find(';');
+    std::string bare = removeBlanks(std::string_view(l.text).substr(0, semicolon));
+    Later later = laterNames(bare, keptBefore);
+    if (later.spans.empty() && !later.unsure) return probe(all_, keptLines_.size(), l);
+    if (!later.unsure) {
+      Renamed r = rename(bare, later.spans);
+      if (r.complete) {
+        FileLine stand{l.number, r.text, l.kind};
+        if (semicolon != std::string::npos) stand.text += l.text.substr(semicolon);
+        Problem p = probe(all_, keptLines_.size(), stand);
+        for (const auto& [standIn, original] : r.originals)
+          replaceAll(p.message, "'" + standIn + "'", "'" + original + "'");
+        return p;
+      }
+    }
+    if (prefixCount_ != keptBefore) prefix_.reset();
+    prefixCount_ = keptBefore;
+    return probe(prefix_, keptBefore, l);
+  }
+
+ private:
+  struct Span {
+    std::size_t at;
+    std::size_t length;
+  };
+  struct Later {
+    std::vector<Span> spans;  // runs that name a kept symbol from keptBefore on
+    bool unsure = false;      // such a name inside a run that begins with a digit
+  };
+  struct Renamed {
+    std::string text;
+    std::vector<std::pair<std::string, std::string>> originals;  // stand-in, original
+    bool complete = true;
+  };
+
+  bool isLater(std::string_view name, std::size_t keptBefore) const {
+    auto it = position_.find(std::string(name));
+    return it != position_.end() && it->second >= keptBefore;
+  }
+
+  // The runs of name characters in bare (the line's name among them) that
+  // name a later kept symbol.
+  Later laterNames(const std::string& bare, std::size_t keptBefore) const {
+    Later later;
+    for (std::size_t i = 0; i < bare.size();) {
+      std::size_t end = i;
+      while (end < bare.size() && isNameChar(bare[end])) ++end;
+      if (end == i) {
+        ++i;
+        continue;
+      }
+      std::size_t from = i;
+      while (from < end && !isLetter(bare[from])) ++from;
+      std::string_view run(bare.data() + from, end - from);
+      if (from < end && isLater(run, keptBefore)) {
+        if (from == i)
+          later.spans.push_back({i, end - i});
+        else
+          later.unsure = true;
+      }
+      i = end;
+    }
+    return later;
+  }
+
+  // bare with each span renamed to a stand-in of the same length that is
+  // no symbol's name and no other run of the line.
+  Renamed rename(const std::string& bare, const std::vector<Span>& spans) const {
+    Renamed r;
+    r.text = bare;
+    std::unordered_map<std::string, std::string> chosen;
+    for (const Span& s : spans) {
+      std::string original = bare.substr(s.at, s.length);
+      auto it = chosen.find(original);
+      if (it == chosen.end()) {
+        std::string standIn = standInFor(original.size(), bare, chosen);
+        if (standIn.empty()) return Renamed{{}, {}, false};
+        it = chosen.emplace(original, standIn).first;
+        r.originals.emplace_back(standIn, original);
+      }
+      r.text.replace(s.at, s.length, it->second);
+    }
+    return r;
+  }
+
+  // Q, Q_, Q__1 and the like, of length characters: no built-in function
+  // begins with Q.  Empty when none is free, or the name is too long for a
+  // message to show it whole.
+  std::string standInFor(std::size_t length, const std::string& bare,
+                         const std::unordered_map<std::string, std::string>& chosen) const {
+    constexpr std::size_t kLongest = 64;
+    constexpr const char* kLetters = "QXZJKVWY";
+    if (length == 0 || length > kLongest) return {};
+    for (int n = 0; n < 100; ++n) {
+      std::string name(length, '_');
+      std::string digits = std::to_string(n);
+      if (length == 1 && n < 8)
+        name[0] = kLetters[n];
+      else if (length > digits.size())
+        name = "Q" + std::string(length - 1 - digits.size(), '_') + digits;
+      else
+        return {};
+      bool taken = position_.count(name) > 0 || bare.find(name) != std::string::npos;
+      for (const auto& c : chosen) taken = taken || c.second == name;
+      if (!taken) return name;
+    }
+    return {};
+  }
+
+  static void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+      text.replace(at, from.size(), to);
+  }
+
+  // The library's answer for line on a scratch set of the first count kept
+  // lines, opened when there is none.
+  Problem probe(std::optional<SymbolSet>& set, std::size_t count, const FileLine& line) {
+    if (!set) set.emplace(openScratch(count));
+    Problem p = reasonFor(*set, line);
+    if (p.code == 0) set.reset();  // the line became a symbol: no longer the same set
+    return p;
+  }
+
+  // A scratch set of the first count kept lines, beside the set's tables.
+  SymbolSet openScratch(std::size_t count) {
+    if (!dir_) {
+      dir_ = std::make_unique<ScratchDir>();
+      file_ = scratchFileFor(*dir_, path_);
+    }
+    std::string text;
+    for (std::size_t k = 0; k < count; ++k) text += lines_[keptLines_[k]].text + "\n";
+    return openScratchSet(file_, text);
+  }
+
+  const std::string& path_;
+  const std::vector<FileLine>& lines_;
+  std::vector<std::size_t> keptLines_;                     // file index of each kept line
+  std::unordered_map<std::string, std::size_t> position_;  // kept name -> its place
+  std::unique_ptr<ScratchDir> dir_;
+  fs::path file_;
+  std::optional<SymbolSet> all_;
+  std::optional<SymbolSet> prefix_;
+  std::size_t prefixCount_ = 0;
+};
 
 }  // namespace
 
@@ -135,17 +255,21 @@ std::vector<FileLine> splitSymbolFile(std::string_view contents) {
   std::vector<FileLine> lines;
   std::string raw;
   int number = 1;
-  for (char c : contents) {
+  std::size_t start = 0, at = 0;
+  for (; at < contents.size(); ++at) {
+    char c = contents[at];
     if (c == kEndOfFile) break;
     if (c == '\r') continue;  // text mode drops every carriage return
     if (c == '\n') {
-      emit(lines, number++, raw, true);
+      emit(lines, number++, raw, true, start, at - start);
       raw.clear();
+      start = at + 1;
     } else {
       raw.push_back(c);
     }
   }
-  if (!raw.empty()) emit(lines, number, raw, false);
+  // the reader reads an unended last line too
+  if (!raw.empty()) emit(lines, number, raw, false, start, at - start);
   return lines;
 }
 
@@ -171,6 +295,14 @@ ParsedDefinition parseDefinition(std::string_view line) {
   return d;
 }
 
+std::vector<std::string> symbolOfEachLine(const SymbolSet& set, const std::vector<FileLine>& lines) {
+  std::vector<bool> kept = markKept(set, lines);
+  std::vector<std::string> names(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (kept[i]) names[i] = parseDefinition(lines[i].text).name;
+  return names;
+}
+
 std::vector<FileLine> findDroppedLines(const SymbolSet& set, const std::vector<FileLine>& lines) {
   std::vector<bool> kept = markKept(set, lines);
   std::vector<FileLine> dropped;
@@ -183,29 +315,40 @@ std::vector<DroppedLine> explainDroppedLines(const SymbolSet& set, const std::st
                                              const std::vector<FileLine>& lines) {
   std::vector<bool> kept = markKept(set, lines);
   std::vector<DroppedLine> dropped;
-  std::unique_ptr<TempDir> dir;
-  fs::path scratchFile;
-  std::optional<SymbolSet> scratch;  // holds the kept lines so far; reopened when they grow
-  std::string prefix;
+  std::optional<Explainer> explainer;  // only when a line needs it
+  std::size_t keptBefore = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const FileLine& line = lines[i];
-    if (!isCandidate(line)) continue;
+    if (!isCandidate(lines[i])) continue;
     if (kept[i]) {
-      prefix += line.text + "\n";
-      scratch.reset();
-    } else {
-      if (!dir) {
-        dir = std::make_unique<TempDir>();
-        scratchFile = prepareScratch(*dir, path);
-      }
-      if (!scratch) scratch.emplace(openScratch(scratchFile, prefix));
-      int before = scratch->count();
-      dropped.push_back({line, reasonFor(*scratch, line)});
-      if (scratch->count() != before) scratch.reset();  // the stand-in stayed: start afresh
-
+      ++keptBefore;
+      continue;
     }
+    if (!explainer) explainer.emplace(path, lines, kept);
+    dropped.push_back({lines[i], explainer->explain(i, keptBefore)});
   }
   return dropped;
+}
+
+fs::path scratchFileFor(const ScratchDir& dir, const std::string& setFile) {
+  fs::path original(setFile);
+  std::string stem = original.stem().string();
+  fs::path folder = original.has_parent_path() ? original.parent_path() : fs::path(".");
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    std::string file = entry.path().filename().string();
+    if (file.rfind(stem + ".fr", 0) != 0) continue;
+    std::error_code linkError;  // a table that cannot be linked only warns later
+    fs::create_symlink(fs::absolute(entry.path()), dir.path() / file, linkError);
+  }
+  return dir.path() / (stem + ".sym");
+}
+
+SymbolSet openScratchSet(const fs::path& file, std::string_view text) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (!out) throw ToolError("cannot write the scratch file " + file.string());
+  return SymbolSet::open(file.string());
 }
 
 }  // namespace rfsym::tool

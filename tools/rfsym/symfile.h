@@ -2,10 +2,12 @@
 // tell which lines did not become symbols and why.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "scratch.h"
 #include "session.h"
 
 namespace rfsym::tool {
@@ -16,15 +18,18 @@ enum class LineKind {
   Definition,  // handed to the library as name=expression
   Comment,     // begins with ";": read past, and not kept by a save
   Ignored,     // empty
-  Unended,     // the last line, without a line break: the reader may leave it unread
 };
 
 // One line as the library's reader sees it: carriage returns dropped, the
-// trailing blanks removed, whatever its length.
+// trailing blanks removed, whatever its length.  A last line without a line
+// break is a line like any other.
 struct FileLine {
   int number = 0;  // 1-based line number in the file
   std::string text;
   LineKind kind = LineKind::Ignored;
+  std::size_t offset = 0;  // where the line's bytes start in the file
+  std::size_t length = 0;  // its bytes before the line feed, carriage returns included
+  bool ended = true;       // a line feed follows
 };
 
 // Splits the contents of a symbol file into the reader's lines.
@@ -47,8 +52,10 @@ struct DroppedLine {
   Problem reason;  // code 0 when the tool could not reproduce the failure
 };
 
-// The definition lines (and an unended last line) that have no symbol in
-// set, which was opened from these lines, in file order.
+// For each line, the name of the symbol of set it became, or empty.
+std::vector<std::string> symbolOfEachLine(const SymbolSet& set, const std::vector<FileLine>& lines);
+
+// The definition lines that have no symbol in set, which was opened from these lines, in file order.
 std::vector<FileLine> findDroppedLines(const SymbolSet& set, const std::vector<FileLine>& lines);
 
 // The dropped lines of set with their reasons.  Each is defined again in a
@@ -56,5 +63,11 @@ std::vector<FileLine> findDroppedLines(const SymbolSet& set, const std::vector<F
 // frequency files, so that the library answers as it did while reading.
 std::vector<DroppedLine> explainDroppedLines(const SymbolSet& set, const std::string& path,
                                              const std::vector<FileLine>& lines);
+
+// A file in dir with the stem of setFile, and links to setFile's frequency
+// tables beside it, so that a set read from it reads the same tables.
+std::filesystem::path scratchFileFor(const ScratchDir& dir, const std::string& setFile);
+// Writes text to file and opens a set from it.
+SymbolSet openScratchSet(const std::filesystem::path& file, std::string_view text);
 
 }  // namespace rfsym::tool

@@ -1,0 +1,405 @@
+// The tool and the user's files: an edit changes only the lines it is asked
+// to change, waits for another edit's lock and refuses a file changed since
+// it was read; output files go through the library's save and are refused
+// when they are no regular files or may not be written; a stopped tool
+// leaves no scratch directory.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <chrono>
+#include <thread>
+
+#include "support/scratch_dir.h"
+#include "tool_runner.h"
+
+namespace rfsym::tool::testing {
+namespace {
+
+using ::rfsym::testing::runUnprivileged;
+
+// A tool process left running: its standard input a pipe the test writes,
+// its output in files, its environment the test's with extra settings.
+class Running {
+ public:
+  Running(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    input_ = pipeEnds[1];
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], 0);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+    posix_spawn_file_actions_addopen(&actions, 1, io_.path("stdout").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, io_.path("stderr").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> all{RFSYM_TOOL};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> environment(env);
+    for (char** e = environ; *e; ++e) environment.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    int spawned = posix_spawn(&pid_, RFSYM_TOOL, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[0]);
+    if (spawned != 0) throw std::runtime_error("spawn failed");
+  }
+  ~Running() {
+    closeInput();
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+
+  void send(const std::string& text) {
+    if (::write(input_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+      throw std::runtime_error("write failed");
+  }
+  void closeInput() {
+    if (input_ >= 0) ::close(input_);
+    input_ = -1;
+  }
+  std::string out() const { return readFile(io_.path("stdout")); }
+  bool running() {
+    int status = 0;
+    if (pid_ <= 0 || ::waitpid(pid_, &status, WNOHANG) != pid_) return pid_ > 0;
+    finish(status);
+    return false;
+  }
+  void signal(int number) { ::kill(pid_, number); }
+  Output wait() {
+    closeInput();
+    int status = 0;
+    if (pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_) finish(status);
+    result_.out = readFile(io_.path("stdout"));
+    result_.err = readFile(io_.path("stderr"));
+    return result_;
+  }
+
+ private:
+  void finish(int status) {
+    result_.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    pid_ = -1;
+  }
+
+  TempDir io_;
+  pid_t pid_ = -1;
+  int input_ = -1;
+  Output result_;
+};
+
+// Waits, a few seconds at most, until ready() holds.
+template <class Ready>
+bool eventually(Ready ready) {
+  for (int i = 0; i < 1000; ++i) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// An exclusive flock held on a file for as long as the object lives.
+class HeldLock {
+ public:
+  explicit HeldLock(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0) throw std::runtime_error("cannot lock " + path);
+  }
+  ~HeldLock() { release(); }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  void release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+mode_t modeOf(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+}
+
+// ---- set, rm and save change only their lines -----------------------------------
+
+// A hand-written file: a comment line first, aligned columns, blank lines, a
+// header line, a comment on each line, LF line ends.
+constexpr const char* kHandFile =
+    "; the patch, by hand\n"
+    ">  -1  -1  -1  -1  -1\n"
+    "\n"
+    "f0   = 2.45     ; design frequency, GHz\n"
+    "h    = 1.6      ; substrate height, mm\n"
+    "  w  = f0*h\n"
+    "\n"
+    "; the end\n";
+
+TEST(ToolEditText, ChangesOnlyTheLinesOfTheChangedSymbols) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* after;
+  };
+  const Case cases[] = {
+      // The comment and the column it stood in stay.
+      {{"set", "f0=9.5"},
+       "; the patch, by hand\n>  -1  -1  -1  -1  -1\n\n"
+       "f0   = 9.5      ; design frequency, GHz\n"
+       "h    = 1.6      ; substrate height, mm\n  w  = f0*h\n\n; the end\n"},
+      // A new comment replaces the old one; blanks in the expression go.
+      {{"set", "h = 1.5 + 0.1 ;thicker"},
+       "; the patch, by hand\n>  -1  -1  -1  -1  -1\n\n"
+       "f0   = 2.45     ; design frequency, GHz\n"
+       "h    = 1.5+0.1  ;thicker\n  w  = f0*h\n\n; the end\n"},
+      // A new symbol is a new line at the end, with the file's line end.
+      {{"set", "w=f0*2", "d=w+h ;sum"},
+       "; the patch, by hand\n>  -1  -1  -1  -1  -1\n\n"
+       "f0   = 2.45     ; design frequency, GHz\n"
+       "h    = 1.6      ; substrate height, mm\n  w  = f0*2\n\n; the end\nd=w+h;sum\n"},
+      // A removed symbol takes its line and nothing else.
+      {{"rm", "w"},
+       "; the patch, by hand\n>  -1  -1  -1  -1  -1\n\n"
+       "f0   = 2.45     ; design frequency, GHz\n"
+       "h    = 1.6      ; substrate height, mm\n\n; the end\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    TempDir dir;
+    std::string file = dir.write("hand.sym", kHandFile);
+    std::vector<std::string> args{c.args[0], file};
+    args.insert(args.end(), c.args.begin() + 1, c.args.end());
+    Output r = runTool(args);
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(readFile(file), c.after);
+  }
+}
+
+TEST(ToolEditText, KeepsWhatTheReaderNeverReadsAndEndsAnUnendedLastLine) {
+  struct Case {
+    const char* before;
+    const char* set;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"a=1\r\nb=2", "c=3", "a=1\r\nb=2\r\nc=3\r\n"},  // the last line had no line break
+      {"a=1\nb=zz\n\x1a junk after the end", "c=3", "a=1\nb=zz\nc=3\n\x1a junk after the end"},
+      {"a=1\r\n\r\n", "a=2", "a=2\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    TempDir dir;
+    std::string file = dir.write("t.sym", c.before);
+    Output r = runTool({"set", file, c.set});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(readFile(file), c.after);
+  }
+}
+
+TEST(ToolEditText, RefusesWhatTheLibraryWouldCut) {
+  const std::string original = kHandFile;
+  const std::string refused[] = {
+      "x=" + std::string(1030, '1'),                       // a number of 1,030 digits
+      "h=1.6;" + std::string(1513, 'c'),                   // a long comment
+      "f0=" + std::string(1020, '2'),                      // the old comment makes it too long
+  };
+  for (const std::string& item : refused) {
+    SCOPED_TRACE(item.size());
+    TempDir dir;
+    std::string file = dir.write("hand.sym", original);
+    Output r = runTool({"set", file, item});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_TRUE(hasLine(r.err, {"cannot set", "the library would keep only"})) << r.err;
+    EXPECT_EQ(readFile(file), original);
+  }
+}
+
+TEST(ToolEditText, TheSessionSavesOnlyItsChanges) {
+  TempDir dir;
+  std::string file = dir.write("hand.sym", kHandFile);
+  Output r = runTool({"repl", file}, "h = 2\nd = h*2\ndel w\nd = h*3 ;triple\nsave\n");
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_TRUE(hasLine(r.out, {"saved"})) << r.out;
+  EXPECT_EQ(readFile(file),
+            "; the patch, by hand\n>  -1  -1  -1  -1  -1\n\n"
+            "f0   = 2.45     ; design frequency, GHz\n"
+            "h    = 2        ; substrate height, mm\n\n; the end\nd=h*3;triple\n");
+  // A redefinition that the library would cut is refused and leaves the symbol.
+  Output cut = runTool({"repl", file}, "h = " + std::string(1030, '1') + "\nh\nsave\n");
+  EXPECT_TRUE(hasLine(cut.err, {"error", "would keep only"})) << cut.err;
+  EXPECT_TRUE(hasLine(cut.out, {"2"})) << cut.out;
+}
+
+// ---- locks and files changed since they were read -------------------------------
+
+TEST(ToolEditLock, ConcurrentEditsAllLand) {
+  TempDir dir;
+  std::string file = dir.write("c.sym", "; shared\na=1\n");
+  constexpr int kEdits = 20;
+  std::vector<std::unique_ptr<Running>> edits;
+  for (int i = 0; i < kEdits; ++i)
+    edits.push_back(std::make_unique<Running>(
+        std::vector<std::string>{"set", file, "n" + std::to_string(i) + "=a+" + std::to_string(i)}));
+  for (auto& e : edits) {
+    Output r = e->wait();
+    EXPECT_EQ(r.exit, 0) << r.err;
+  }
+  std::string after = readFile(file);
+  EXPECT_EQ(after.rfind("; shared\na=1\n", 0), 0u) << after;
+  for (int i = 0; i < kEdits; ++i) {
+    std::string line = "n" + std::to_string(i) + "=a+" + std::to_string(i) + "\n";
+    EXPECT_EQ(occurrences(after, line), 1) << line;
+  }
+}
+
+TEST(ToolEditLock, WaitsForTheLockOfAnotherEdit) {
+  TempDir dir;
+  std::string file = dir.write("l.sym", "a=1\n");
+  HeldLock lock(file);
+  Running edit({"set", file, "a=2"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(edit.running());
+  EXPECT_EQ(readFile(file), "a=1\n");
+  lock.release();
+  Output r = edit.wait();
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(readFile(file), "a=2\n");
+}
+
+TEST(ToolEditLock, TheSessionRefusesToSaveOverAFileChangedSinceItWasRead) {
+  TempDir dir;
+  std::string file = dir.write("r.sym", "a=1\n");
+  Running session({"repl", file});
+  session.send("a = 5\n1+1\n");
+  ASSERT_TRUE(eventually([&] { return session.out().find("2\n") != std::string::npos; }));
+  std::string theirs = "a=1\nb=2 ;written meanwhile\n";
+  { std::ofstream(file, std::ios::binary | std::ios::trunc) << theirs; }
+  session.send("save\nquit\nquit\n");
+  Output r = session.wait();
+  EXPECT_TRUE(hasLine(r.err, {"error", "not saved", "changed since it was read"})) << r.err;
+  EXPECT_EQ(readFile(file), theirs);
+}
+
+// ---- output files -------------------------------------------------------------
+
+constexpr const char* kSweepFile = "a=FREQ()*2\n";
+
+Output plotTo(const std::string& symbols, const std::string& svg) {
+  return runTool({"sweep", symbols, "--from", "1", "--to", "2", "--points", "3", "--plot", svg});
+}
+
+TEST(ToolOutputFile, RefusesWhatIsNoRegularFile) {
+  TempDir dir;
+  std::string symbols = dir.write("s.sym", kSweepFile);
+  std::string fifo = dir.path("fifo.svg");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  std::vector<std::string> targets{fifo, dir.path("")};
+  if (::geteuid() == 0) {  // a device node of its own, a copy of /dev/null
+    std::string device = dir.path("null.svg");
+    ASSERT_EQ(::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    targets.push_back(device);
+  }
+  for (const std::string& target : targets) {
+    SCOPED_TRACE(target);
+    mode_t before = modeOf(target);
+    Output r = plotTo(symbols, target);
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_TRUE(hasLine(r.err, {"cannot write", "not a regular file"})) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(modeOf(target), before);
+  }
+}
+
+TEST(ToolOutputFile, FollowsALinkAndKeepsTheMode) {
+  TempDir dir;
+  std::string symbols = dir.write("s.sym", kSweepFile);
+  std::string real = dir.write("real.svg", "old");
+  ASSERT_EQ(::chmod(real.c_str(), 0600), 0);
+  std::string link = dir.path("link.svg");
+  ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+  Output r = plotTo(symbols, link);
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_TRUE(S_ISLNK(modeOf(link)));
+  EXPECT_EQ(modeOf(real) & 07777, 0600u);
+  EXPECT_NE(readFile(real).find("<svg"), std::string::npos);
+}
+
+TEST(ToolOutputFile, RefusesAFileWithoutWritePermissionForRootToo) {
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path("").c_str(), 0777), 0);  // the unprivileged run may work here
+  std::string symbols = dir.write("s.sym", kSweepFile);
+  std::string svg = dir.write("locked.svg", "keep");
+  std::string set = dir.write("locked.sym", "a=1\n");
+  ASSERT_EQ(::chmod(svg.c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(set.c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(symbols.c_str(), 0644), 0);
+  auto refusedBoth = [&] {
+    Output plot = plotTo(symbols, svg);
+    Output edit = runTool({"set", set, "a=2"});
+    bool refused = plot.exit == 1 && plot.err.find("no write permission") != std::string::npos &&
+                   edit.exit == 1 && edit.err.find("no write permission") != std::string::npos;
+    return refused && readFile(svg) == "keep" && readFile(set) == "a=1\n" ? 0 : 1;
+  };
+  EXPECT_EQ(refusedBoth(), 0);                    // as whoever runs the tests
+  EXPECT_EQ(runUnprivileged(refusedBoth), 0);     // and as an ordinary user
+}
+
+// ---- scratch directories and huge sweeps -------------------------------------------
+
+TEST(ToolScratch, IsRemovedWhenTheToolIsStopped) {
+  for (int number : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(number);
+    TempDir dir;
+    std::string tmp = dir.path("tmp");
+    std::filesystem::create_directory(tmp);
+    std::string file = dir.write("s.sym", "a=1\n");
+    HeldLock lock(file);  // the edit has made its scratch directory and waits
+    Running edit({"set", file, "a=2"}, {"TMPDIR=" + tmp});
+    ASSERT_TRUE(eventually([&] { return !std::filesystem::is_empty(tmp); }));
+    edit.signal(number);
+    Output r = edit.wait();
+    EXPECT_EQ(r.exit, 128 + number);
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
+    EXPECT_EQ(readFile(file), "a=1\n");
+  }
+}
+
+TEST(ToolSweepSize, AHugeSweepIsAClearErrorNotAnAllocationFailure) {
+  TempDir dir;
+  std::string symbols = dir.write("s.sym", kSweepFile);
+  Output r = runTool({"sweep", symbols, "--from", "1", "--to", "2", "--points", "100000000"});
+  EXPECT_EQ(r.exit, 2);
+  EXPECT_TRUE(hasLine(r.err, {"--points must be at most"})) << r.err;
+  EXPECT_EQ(r.err.find("bad_alloc"), std::string::npos);
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(ToolSweepSize, CsvStreamsInLittleMemory) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+  TempDir dir;
+  std::string symbols = dir.write("s.sym", kSweepFile);
+  // 2.5 million points in 100 MB of address space: kept, they would not fit.
+  std::string command = "ulimit -v 100000; exec '" + std::string(RFSYM_TOOL) + "' sweep '" + symbols +
+                        "' --from 0 --to 1 --points 2500000 --csv";
+  Output r = runProgram("/bin/sh", {"-c", command});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(occurrences(r.out, "\n"), 2500001);
+  EXPECT_EQ(r.out.substr(r.out.size() - 4), "1,2\n");
+}
+
+}  // namespace
+}  // namespace rfsym::tool::testing

@@ -1,0 +1,55 @@
+// The files the tool writes: output files through the library's one save
+// routine, and symbol files edited under a lock, refused when they changed
+// since they were read.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+namespace rfsym::tool {
+
+// Replaces path by bytes through the library's atomic save, which keeps an
+// existing file's mode.  Refused (ToolError) when path is something other
+// than a regular file or a link to one (a device, a FIFO, a directory), or
+// a file that grants no write permission.
+void saveFile(const std::string& path, std::string_view bytes);
+// The checks of saveFile alone, for a command that finds out early.
+void requireWritableTarget(const std::string& path);
+
+// A symbol file held for a read-change-write: opened without blocking, a
+// regular file, locked (flock) until the object goes, and read whole.
+class LockedFile {
+ public:
+  // Opens and locks path and reads it.  With create, a missing file is
+  // made empty first, and removed again unless something is saved.
+  // Throws ToolError.
+  LockedFile(const std::string& path, bool create);
+  ~LockedFile();
+  LockedFile(const LockedFile&) = delete;
+  LockedFile& operator=(const LockedFile&) = delete;
+
+  const std::string& path() const { return path_; }
+  const std::string& bytes() const { return bytes_; }
+  // True when this object made the file.
+  bool created() const { return created_; }
+  // Replaces the file by bytes; refused, the file untouched, when it is no
+  // longer what was read (another program wrote it meanwhile).
+  void replace(std::string_view bytes);
+
+ private:
+  void openLocked(bool create);
+  void release();
+  bool stillTheOneRead() const;
+
+  std::string path_;
+  std::string bytes_;
+  int fd_ = -1;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+  bool created_ = false;
+  bool saved_ = false;
+};
+
+}  // namespace rfsym::tool
