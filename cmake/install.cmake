@@ -1,5 +1,5 @@
 # Installation and packaging: the library with its SONAME links, the public
-# header, the command-line tool, a relocatable CMake package (rfsym::rfsym)
+# headers (C, and the header-only C++ interface over it), the command-line tool, a relocatable CMake package (rfsym::rfsym)
 # and a pkg-config file, plus a Debian package through CPack.
 include(CMakePackageConfigHelpers)
 
@@ -11,7 +11,7 @@ set(RFSYM_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 install(TARGETS rfsym EXPORT rfsymTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
                 COMPONENT runtime NAMELINK_COMPONENT development)
-install(FILES ${PROJECT_SOURCE_DIR}/include/rfsym.h
+install(FILES ${PROJECT_SOURCE_DIR}/include/rfsym.h ${PROJECT_SOURCE_DIR}/include/rfsym.hpp
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 
 # The tool finds the library beside its own prefix wherever the tree is
@@ -71,7 +71,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md
 install(FILES ${PROJECT_SOURCE_DIR}/docs/embedding.md ${PROJECT_SOURCE_DIR}/docs/language.md
               ${PROJECT_SOURCE_DIR}/docs/codes.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT development)
-install(FILES ${PROJECT_SOURCE_DIR}/examples/host.c DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+install(FILES ${PROJECT_SOURCE_DIR}/examples/host.c ${PROJECT_SOURCE_DIR}/examples/host.cpp
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
         COMPONENT development)
 
 # ---- Debian package: `cpack -G DEB` in the build tree ----------------------

@@ -106,6 +106,44 @@ extern "C" {
 #define RFSYM_ERR_NAME              24  /* "Symbol name error" */
 #define RFSYM_ERR_NOT_WRITTEN       25  /* "Symbol file can not be written" */
 
+/* The other codes; their message is "Syntax error" unless given here
+** (docs/codes.md says when each one comes). */
+#define RFSYM_ERR_EMPTY_NAME              1  /* "=3" */
+#define RFSYM_ERR_NAME_NOT_LETTER         2  /* "1x=3" */
+#define RFSYM_ERR_EMPTY_EXPRESSION        3  /* "x=" */
+#define RFSYM_ERR_MISPLACED_OPERATOR      4  /* "2*-3", "2+" */
+#define RFSYM_ERR_MISPLACED_PAREN         5  /* "2(3)" */
+#define RFSYM_ERR_UNOPENED_PAREN          6  /* "1)" */
+#define RFSYM_ERR_UNDEFINED               7  /* "Symbol '%s' is not defined" */
+#define RFSYM_ERR_UNCLOSED_PAREN          9  /* "(1" */
+#define RFSYM_ERR_EMPTY_PARENS           10  /* "()" */
+#define RFSYM_ERR_EMPTY_DEFINITION       19  /* nothing but blanks */
+#define RFSYM_ERR_OPERAND_AFTER_OPERAND  22  /* "2x", "(1)2" */
+
+/* Frequency tables: 100 plus the result of reading or looking up a table,
+** warnings left by a FREQTAB() that counted as 0.  101 to 107 have messages
+** of their own, "Read frequency file - ...". */
+#define RFSYM_ERR_FREQ_BASE             100
+#define RFSYM_ERR_FREQ_NO_FILE          101  /* the table file cannot be opened */
+#define RFSYM_ERR_FREQ_NO_STRUCTURE     102  /* no such table (a negative table argument) */
+#define RFSYM_ERR_FREQ_CANNOT_COPY      103  /* kept for its message; never left */
+#define RFSYM_ERR_FREQ_BAD_FORMAT       104  /* rows of different lengths */
+#define RFSYM_ERR_FREQ_EMPTY_FILE       105  /* no row, or rows of one number */
+#define RFSYM_ERR_FREQ_NEGATIVE         106  /* a negative frequency */
+#define RFSYM_ERR_FREQ_NON_INCREASING   107  /* frequencies not increasing */
+#define RFSYM_ERR_FREQ_NEGATIVE_COLUMN  108  /* FREQTAB's column is negative */
+#define RFSYM_ERR_FREQ_NO_COLUMN        109  /* no column of that number */
+
+/*
+** Limits a host sizes its buffers and loops by.
+*/
+#define RFSYM_MAX_NAME_LENGTH        511  /* characters of a symbol name */
+#define RFSYM_MAX_EXPRESSION_LENGTH 1023  /* characters of a stored expression */
+#define RFSYM_WINDOW_LENGTH         4095  /* characters of an expression the parser reads */
+#define RFSYM_MAX_SETS               256  /* sets open at once in one engine */
+#define RFSYM_MESSAGE_LENGTH         255  /* characters of a message of getLastErrorMsg */
+#define RFSYM_UNIT_COUNT               5  /* unit codes of getSymbolUnit / setSymbolUnit */
+
 /* The host's frequency callback: returns the current frequency, in the unit
 ** the host's frequency files use (GHz where A_RECT and friends take it).  It
 ** is called afresh at every FREQ() and every successful FREQTAB(), on the

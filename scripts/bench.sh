@@ -6,6 +6,9 @@
 #   scripts/bench.sh [Google Benchmark flags]     measure (5 repetitions, medians)
 #   scripts/bench.sh instructions                 instructions per item, with callgrind
 #   scripts/bench.sh profile [FILTER] [FUNCTION]  the top of a callgrind profile
+#   scripts/bench.sh parallel [FLAGS]             the sweep split over 1, 2, 4, ...
+#                                                 threads, one engine each (and the
+#                                                 control loop), thread k on CPU k
 #
 # Instruction counts do not depend on what else the machine runs: they show
 # whether a cost stays flat where the clock is too noisy to tell.  profile
@@ -63,6 +66,16 @@ if [ "${1:-}" = instructions ]; then
   for n in 10 1000 100000; do
     measure "FREQTAB on $n rows, per lookup" "^FreqTab/$n\$" '*::freqTab(*' timedFreqTab 1
   done
+  exit 0
+fi
+
+if [ "${1:-}" = parallel ]; then
+  shift
+  cmake --build --preset release --target rfsym_parallel
+  parallel=build/release/bench/rfsym_parallel
+  { "$parallel" --pin --runs 5 --points 2000000 "$@"; echo
+    "$parallel" --pin --control --runs 5 --points 2000000 "$@"; } |
+    tee build/release/parallel-results.txt
   exit 0
 fi
 

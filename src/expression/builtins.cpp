@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/characters.h"
+#include "expression/builtin_names.h"
 #include "expression/evaluator.h"
 #include "frequency/frequency.h"
 #include "engine/codes.h"
@@ -30,17 +32,15 @@ struct Builtin {
   bool emptyCall;     // may be written with empty parentheses
 };
 
-constexpr std::size_t kLongestName = 8;  // every built-in name fits a key
+constexpr std::size_t kLongestName = 8;  // a key holds eight bytes
+static_assert(kLongestBuiltinName <= kLongestName, "every built-in name fits a key");
 
 // The name's bytes, letters a-z upper-cased, packed into one integer; 0 for
 // a name that no built-in can have.
 constexpr std::uint64_t nameKey(std::string_view name) {
   if (name.empty() || name.size() > kLongestName) return 0;
   std::uint64_t key = 0;
-  for (char c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    key = key << 8 | static_cast<unsigned char>(c);
-  }
+  for (char c : name) key = key << 8 | static_cast<unsigned char>(upperCase(c));
   return key;
 }
 
@@ -158,7 +158,14 @@ constexpr Builtin kTable[] = {
     {nameKey("C0"), [](Call&) { return rfdata::kC0; }, true},
 };
 constexpr std::size_t kCount = sizeof kTable / sizeof kTable[0];
-static_assert(kCount == 37, "the language has 37 built-ins");
+static_assert(kCount == kBuiltinNames.size(), "a row for every built-in name");
+static_assert(
+    [] {
+      for (std::size_t i = 0; i < kCount; ++i)
+        if (kTable[i].key != nameKey(kBuiltinNames[i])) return false;
+      return true;
+    }(),
+    "the table follows the list of built-in names row for row");
 
 // The names hash into 128 slots without collision: the multiplier is
 // searched at compile time, so a lookup is one multiplication and one

@@ -8,8 +8,6 @@ namespace rfsym::expression {
 
 namespace {
 
-inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 // The decimal exponent of the first significant digit of a number that
 // from_chars found out of range: positive for overflow, negative for
 // underflow.
@@ -24,14 +22,7 @@ long significantExponent(const char* p, const char* end) {
     if (afterPoint && !seenDigit) --position;
   }
   long exponent = 0;
-  if (p < end && (*p == 'e' || *p == 'E')) {
-    ++p;
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-    for (; p < end && isDigit(*p); ++p)
-      if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
-    if (negative) exponent = -exponent;
-  }
+  if (p < end && isExponentMark(*p)) readExponent(++p, end, exponent);
   return exponent + position;
 }
 

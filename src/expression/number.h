@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/characters.h"
+
 namespace rfsym::expression {
 
 // Converts the longest leading part of [first, last) that forms a decimal
@@ -17,11 +19,6 @@ const char* parseLeadingNumber(const char* first, const char* last, bool allowSi
                                double& value);
 
 namespace detail {
-
-inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// "e" or "E": the two differ only in the bit that sets a letter's case.
-inline bool isExponentMark(char c) { return (c | 0x20) == 'e'; }
 
 // The characters a number token goes on over, as a table: one lookup.
 inline constexpr std::array<bool, 256> kNumberCharacters = [] {
@@ -56,13 +53,9 @@ inline bool convertShort(const char*& p, const char* last, double& value) {
   if (digits == 0 || digits > 19) return false;
   if (q < last && isExponentMark(*q)) {
     const char* r = q + 1;
-    bool negative = r < last && *r == '-';
-    if (r < last && (*r == '+' || *r == '-')) ++r;
-    if (r < last && isDigit(*r)) {  // an exponent needs a digit, else the number ends at "e"
-      int exponent = 0;
-      for (; r < last && isDigit(*r); ++r)
-        if (exponent < 1000) exponent = exponent * 10 + (*r - '0');
-      scale += negative ? -exponent : exponent;
+    long exponent = 0;
+    if (readExponent(r, last, exponent)) {  // else the number ends at "e"
+      scale += static_cast<int>(exponent);
       q = r;
     }
   }

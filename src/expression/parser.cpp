@@ -166,7 +166,7 @@ int Parser::operand() {
   const char* first = text_.data() + pos_;
   double number = 0.0;
   const char* end = nullptr;
-  if ((isDecimalDigit(*first) || *first == '.') &&
+  if ((isDigit(*first) || *first == '.') &&
       readShortNumber(first, text_.data() + text_.size(), number, end))
     return numberOperand(number, static_cast<std::size_t>(end - text_.data()));
   Token token;
@@ -257,10 +257,7 @@ class Running {
 };
 
 // Bytes 0x21 to 0x7F are kept; every other byte is a blank.
-bool kept(char c) {
-  auto u = static_cast<unsigned char>(c);
-  return u > 0x20 && u < 0x80;
-}
+bool kept(char c) { return !isBlank(c); }
 
 bool plain(char c) { return hasRule(c, kPlain); }
 

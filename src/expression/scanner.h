@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/characters.h"
 #include "symbols/symbols.h"
 
 namespace rfsym::expression {
@@ -20,8 +21,6 @@ inline constexpr std::array<bool, 256> kDelimiters = [] {
 }();
 
 inline bool isDelimiter(char c) { return kDelimiters[static_cast<unsigned char>(c)]; }
-
-inline bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
 struct Token {
   std::string_view text;    // the token as it stands in the text
@@ -37,14 +36,14 @@ struct Token {
 // hashed as it is read, so that its lookup does not read it again.
 inline std::size_t scanToken(std::string_view s, std::size_t pos, Token& token) {
   std::size_t p = pos;
-  token.number = p < s.size() && (isDecimalDigit(s[p]) || s[p] == '.');
+  token.number = p < s.size() && (isDigit(s[p]) || s[p] == '.');
   token.leadingPoint = token.number && s[p] == '.';
   if (token.number) {
-    while (p < s.size() && (isDecimalDigit(s[p]) || s[p] == '.')) ++p;
-    if (p < s.size() && (s[p] == 'e' || s[p] == 'E')) {
+    while (p < s.size() && (isDigit(s[p]) || s[p] == '.')) ++p;
+    if (p < s.size() && isExponentMark(s[p])) {
       ++p;
       if (p < s.size() && (s[p] == '+' || s[p] == '-')) ++p;
-      while (p < s.size() && isDecimalDigit(s[p])) ++p;
+      while (p < s.size() && isDigit(s[p])) ++p;
     }
   } else {
     std::uint64_t hash = symbols::kNameHashSeed;

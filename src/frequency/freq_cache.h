@@ -77,40 +77,27 @@ class FreqCache {
   std::unordered_map<int, FreqTable*> byNumber_;
 };
 
-// The two host callbacks, each in the plain form or in the form with the
-// host's user data; registering one form removes the other.
-struct Callbacks {
-  double (*frequency)() = nullptr;
-  double (*frequencyWithUser)(void* user) = nullptr;
-  void* frequencyUser = nullptr;
-  void (*trace)() = nullptr;
-  void (*traceWithUser)(void* user) = nullptr;
-  void* traceUser = nullptr;
+// One host callback, in the plain form or in the form with the host's user
+// data; registering one form removes the other.
+template <class R>
+struct HostCallback {
+  R (*plain)() = nullptr;
+  R (*withUser)(void* user) = nullptr;
+  void* user = nullptr;
 
-  void setFrequency(double (*plain)()) {
-    frequency = plain;
-    frequencyWithUser = nullptr;
-    frequencyUser = nullptr;
-  }
-  void setFrequency(double (*withUser)(void*), void* user) {
-    frequency = nullptr;
-    frequencyWithUser = withUser;
-    frequencyUser = withUser ? user : nullptr;
-  }
-  void setTrace(void (*plain)()) {
-    trace = plain;
-    traceWithUser = nullptr;
-    traceUser = nullptr;
-  }
-  void setTrace(void (*withUser)(void*), void* user) {
-    trace = nullptr;
-    traceWithUser = withUser;
-    traceUser = withUser ? user : nullptr;
-  }
+  void set(R (*given)()) { *this = {given, nullptr, nullptr}; }
+  void set(R (*given)(void*), void* data) { *this = {nullptr, given, given ? data : nullptr}; }
+};
+
+// The two host callbacks.
+struct Callbacks {
+  HostCallback<double> frequency;
+  HostCallback<void> trace;  // kept, never called
+
   // The host's frequency, or 0 without a callback.
   double currentFrequency() const {
-    if (frequencyWithUser) return frequencyWithUser(frequencyUser);
-    return frequency ? frequency() : 0.0;
+    if (frequency.withUser) return frequency.withUser(frequency.user);
+    return frequency.plain ? frequency.plain() : 0.0;
   }
 };
 

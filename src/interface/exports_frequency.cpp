@@ -10,14 +10,14 @@ extern "C" {
 
 int rfsym_FreqFunction(rfsym_engine* h, rfsym_user_freq_callback callback, void* user) {
   return guarded(h, [&](Engine& e) {
-    e.callbacks.setFrequency(callback, user);
+    e.callbacks.frequency.set(callback, user);
     return kOk;
   });
 }
 
 int rfsym_TraceFunction(rfsym_engine* h, rfsym_user_trace_callback callback, void* user) {
   return guarded(h, [&](Engine& e) {
-    e.callbacks.setTrace(callback, user);
+    e.callbacks.trace.set(callback, user);
     return kOk;
   });
 }
@@ -25,14 +25,14 @@ int rfsym_TraceFunction(rfsym_engine* h, rfsym_user_trace_callback callback, voi
 // The plain forms keep the callback without user data, as it was given.
 void FreqFunction(rfsym_freq_callback callback) {
   guarded(defaultHandle(), [&](Engine& e) {
-    e.callbacks.setFrequency(callback);
+    e.callbacks.frequency.set(callback);
     return kOk;
   });
 }
 
 void TraceFunction(rfsym_trace_callback callback) {
   guarded(defaultHandle(), [&](Engine& e) {
-    e.callbacks.setTrace(callback);
+    e.callbacks.trace.set(callback);
     return kOk;
   });
 }

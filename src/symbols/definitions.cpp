@@ -9,7 +9,7 @@
 #include "engine/codes.h"
 #include "engine/engine.h"
 #include "engine/limits.h"
-#include "symbols/characters.h"
+#include "engine/characters.h"
 #include "symbols/list_internal.h"
 #include "symbols/symbols.h"
 

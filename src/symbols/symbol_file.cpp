@@ -7,7 +7,7 @@
 #include "engine/codes.h"
 #include "engine/engine.h"
 #include "platform/textfile.h"
-#include "symbols/characters.h"
+#include "engine/characters.h"
 #include "symbols/symbols.h"
 
 namespace rfsym::symbols {

@@ -1,4 +1,5 @@
 // The blank and trim rules that every text service applies first.
+#include "engine/characters.h"
 #include "textservices/textservices.h"
 
 namespace rfsym::textservices {
@@ -7,9 +8,6 @@ namespace {
 
 // Trimming removes the bytes 0x00 to 0x20 only; bytes from 0x80 up stay.
 bool isTrimmed(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-
-// A blank read as a signed byte is 32 or less, so 0x80 to 0xFF count too.
-bool isBlank(char c) { return static_cast<signed char>(c) <= 32; }
 
 }  // namespace
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/characters.h"
+#include "expression/builtin_names.h"
 #include "expression/scanner.h"
 #include "textservices/textservices.h"
 
@@ -14,17 +16,34 @@ namespace rfsym::textservices {
 
 namespace {
 
-// The built-in names in the order a pass tries them: the order of the
-// built-in table, except that a name holding a shorter built-in name comes
-// just before it (ACOS before COS, FREQTAB and FREQ before EQ, ...), so that
-// the longer name is always cut out whole.
-constexpr std::array<std::string_view, 37> kBuiltinNames = {
-    "ABS",  "SGN",   "PI",    "ACOS",   "COS",    "ASIN",   "SIN",  "ATAN2",
-    "ATAN", "TAN",   "MIN",   "MAX",    "IF",     "LT",     "LE",   "FREQTAB",
-    "FREQ", "EQ",    "GE",    "GT",     "AND",    "OR",     "NOT",  "SQRT",
-    "EXP",  "LOG10", "LOG",   "POW10",  "UP",     "DOWN",   "ROUND", "A_RECT",
-    "B_RECT", "R_CIRC", "EPS0", "MU0",  "C0"};
-constexpr std::size_t kLongestName = 7;  // FREQTAB
+// The built-in names in the order a pass tries them: the documented order,
+// except that a name holding a shorter built-in name comes just before it
+// (ACOS before COS, FREQTAB and FREQ before EQ, ...), so that the longer
+// name is always cut out whole.  Each name goes in before the first name
+// already placed that it holds.
+constexpr auto kCutOrder = [] {
+  using expression::kBuiltinNames;
+  std::array<std::string_view, kBuiltinNames.size()> order{};
+  std::size_t placed = 0;
+  for (std::string_view name : kBuiltinNames) {
+    std::size_t at = placed;
+    for (std::size_t i = 0; i < placed && at == placed; ++i)
+      if (name.find(order[i]) != std::string_view::npos) at = i;
+    for (std::size_t i = placed; i > at; --i) order[i] = order[i - 1];
+    order[at] = name;
+    ++placed;
+  }
+  return order;
+}();
+static_assert(
+    [] {
+      for (std::size_t i = 0; i < kCutOrder.size(); ++i)
+        for (std::size_t j = i + 1; j < kCutOrder.size(); ++j)
+          if (kCutOrder[j].find(kCutOrder[i]) != std::string_view::npos) return false;
+      return true;
+    }(),
+    "no name comes after a shorter name that it holds");
+constexpr std::size_t kLongestName = expression::kLongestBuiltinName;
 
 constexpr int kEnd = -1;  // no character: before the first or after the last
 
@@ -53,7 +72,7 @@ class Stripper {
   std::vector<int> next_, prev_;
   std::vector<bool> alive_;
   int first_;
-  std::array<MinHeap, kBuiltinNames.size()> starts_;
+  std::array<MinHeap, kCutOrder.size()> starts_;
 };
 
 // Every occurrence of every name in the original text, overlapping ones too.
@@ -65,10 +84,10 @@ Stripper::Stripper(std::string_view text)
     next_[i] = i + 1 < n ? i + 1 : kEnd;
     prev_[i] = i - 1;
   }
-  for (std::size_t k = 0; k < kBuiltinNames.size(); ++k) {
+  for (std::size_t k = 0; k < kCutOrder.size(); ++k) {
     std::vector<int> found;
-    for (auto at = text.find(kBuiltinNames[k]); at != std::string_view::npos;
-         at = text.find(kBuiltinNames[k], at + 1))
+    for (auto at = text.find(kCutOrder[k]); at != std::string_view::npos;
+         at = text.find(kCutOrder[k], at + 1))
       found.push_back(static_cast<int>(at));
     starts_[k] = MinHeap(std::greater<int>(), std::move(found));
   }
@@ -104,8 +123,8 @@ void Stripper::cut(int start, std::size_t length) {
 void Stripper::findAcross(int before) {
   int start = before;
   for (std::size_t back = 1; back < kLongestName && start != kEnd; ++back) {
-    for (std::size_t k = 0; k < kBuiltinNames.size(); ++k)
-      if (kBuiltinNames[k].size() > back && readsAt(start, kBuiltinNames[k]))
+    for (std::size_t k = 0; k < kCutOrder.size(); ++k)
+      if (kCutOrder[k].size() > back && readsAt(start, kCutOrder[k]))
         starts_[k].push(start);
     start = prev_[start];
   }
@@ -115,13 +134,13 @@ void Stripper::findAcross(int before) {
 // something was cut.
 bool Stripper::pass() {
   bool cutSome = false;
-  for (std::size_t k = 0; k < kBuiltinNames.size(); ++k) {
+  for (std::size_t k = 0; k < kCutOrder.size(); ++k) {
     MinHeap& heap = starts_[k];
-    while (!heap.empty() && !readsAt(heap.top(), kBuiltinNames[k])) heap.pop();
+    while (!heap.empty() && !readsAt(heap.top(), kCutOrder[k])) heap.pop();
     if (heap.empty()) continue;
     int start = heap.top();
     heap.pop();
-    cut(start, kBuiltinNames[k].size());
+    cut(start, kCutOrder[k].size());
     cutSome = true;
   }
   return cutSome;
@@ -134,13 +153,9 @@ std::string Stripper::rest() const {
   return out;
 }
 
-// Typing looks at A to Z only: the text is upper case by then.
-bool isLetter(char c) { return c >= 'A' && c <= 'Z'; }
-
 // ASCII upper case, whatever the C locale says.
-std::string upperCase(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+std::string upperCased(std::string text) {
+  for (char& c : text) c = upperCase(c);
   return text;
 }
 
@@ -155,7 +170,7 @@ std::string withoutBuiltinNames(std::string_view text) {
 
 // type -> 0 | 1 (a single token) | 2 | 3 (text after the first token).
 int expressionType(std::string_view expression) {
-  std::string left = withoutBuiltinNames(upperCase(unsignedCompact(expression)));
+  std::string left = withoutBuiltinNames(upperCased(unsignedCompact(expression)));
   if (left.empty()) return 0;
   expression::Token token;
   std::size_t end = expression::scanToken(left, 0, token);
@@ -163,7 +178,7 @@ int expressionType(std::string_view expression) {
   bool named = !token.text.empty() && isLetter(token.text[0]);
   if (rest.empty()) return named ? 1 : 0;
   if (named) return 3;
-  return std::any_of(rest.begin(), rest.end(), isLetter) ? 3 : 2;
+  return std::any_of(rest.begin(), rest.end(), [](char c) { return isLetter(c); }) ? 3 : 2;
 }
 
 }  // namespace rfsym::textservices

@@ -166,13 +166,13 @@ TEST_F(Table4Test, CallbacksOutliveTheSets) {
   ASSERT_EQ(newSymbols(&set), 0);
   host.frequency = 2.5;
   EXPECT_EQ(currentFrequency(e()), 2.5);
-  EXPECT_EQ(e().callbacks.trace, hostTrace);
+  EXPECT_EQ(e().callbacks.trace.plain, hostTrace);
   ASSERT_EQ(getSymbolsCount(set, &count), 0);
   openSet("filter.sym");
   EXPECT_EQ(freqTab(4, 1), 25.0);
   EXPECT_EQ(host.traces, 0);  // stored, never called
   TraceFunction(nullptr);
-  EXPECT_EQ(e().callbacks.trace, nullptr);
+  EXPECT_EQ(e().callbacks.trace.plain, nullptr);
 }
 
 // Each failing FREQTAB leaves 100 plus its code; getLastErrorMsg gives the

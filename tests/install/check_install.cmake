@@ -1,5 +1,5 @@
 # Installs the build tree into a scratch prefix and builds and runs
-# examples/host.c against it twice: through pkg-config, and, after the prefix
+# examples/host.c and examples/host.cpp against it twice each: through pkg-config, and, after the prefix
 # has been moved elsewhere (the CMake package and the tool must not depend
 # on where they were put), through find_package.  Neither build may see
 # another rfsym on the machine.
@@ -25,6 +25,7 @@ expect_file(${LIBDIR}/librfsym.so LINK)
 expect_file(${LIBDIR}/librfsym.so.${SOVERSION} LINK)
 expect_file(${LIBDIR}/librfsym.so.${VERSION})
 expect_file(${INCLUDEDIR}/rfsym.h)
+expect_file(${INCLUDEDIR}/rfsym.hpp)
 expect_file(${LIBDIR}/cmake/rfsym/rfsymConfig.cmake)
 expect_file(${LIBDIR}/cmake/rfsym/rfsymConfigVersion.cmake)
 expect_file(${LIBDIR}/cmake/rfsym/rfsymTargets.cmake)
@@ -83,6 +84,11 @@ run(_ ${C_COMPILER} -std=c99 -Wall -Wextra -Wpedantic -Werror ${HOST_FLAG_LIST}
     -o ${SCRATCH}/host-pc)
 expect_linked_here(${SCRATCH}/host-pc pkg-config)
 run_host(${SCRATCH}/host-pc pkg-config)
+run(_ ${CXX_COMPILER} -std=c++17 -Wall -Wextra -Wpedantic -Werror ${HOST_FLAG_LIST}
+    ${SOURCE_DIR}/examples/host.cpp ${_flags} -Wl,-rpath,${_libdir}
+    -o ${SCRATCH}/host-cpp-pc)
+expect_linked_here(${SCRATCH}/host-cpp-pc pkg-config-cpp)
+run_host(${SCRATCH}/host-cpp-pc pkg-config-cpp)
 
 # Everything but the .pc file is relative to where it lies.
 set(PREFIX ${SCRATCH}/moved)
@@ -99,9 +105,11 @@ endif()
 
 # find_package: the config file of this prefix, and only of this prefix.
 run(_ ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/host-cmake -B ${SCRATCH}/build-cmake
-    -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_PREFIX_PATH=${PREFIX}
+    -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+    -DCMAKE_PREFIX_PATH=${PREFIX}
     -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
-    "-DCMAKE_C_FLAGS=-Wall -Wextra -Wpedantic -Werror ${HOST_FLAGS}")
+    "-DCMAKE_C_FLAGS=-Wall -Wextra -Wpedantic -Werror ${HOST_FLAGS}"
+    "-DCMAKE_CXX_FLAGS=-Wall -Wextra -Wpedantic -Werror ${HOST_FLAGS}")
 file(STRINGS ${SCRATCH}/build-cmake/CMakeCache.txt _dir REGEX "^rfsym_DIR:")
 if(NOT _dir STREQUAL "rfsym_DIR:PATH=${PREFIX}/${LIBDIR}/cmake/rfsym")
   fail("find_package found ${_dir}")
@@ -109,6 +117,8 @@ endif()
 run(_ ${CMAKE_COMMAND} --build ${SCRATCH}/build-cmake)
 expect_linked_here(${SCRATCH}/build-cmake/host find_package)
 run_host(${SCRATCH}/build-cmake/host find_package)
+expect_linked_here(${SCRATCH}/build-cmake/host_cpp find_package-cpp)
+run_host(${SCRATCH}/build-cmake/host_cpp find_package-cpp)
 
 # An older minor of the same major is accepted, another major refused.
 file(WRITE ${SCRATCH}/major/CMakeLists.txt

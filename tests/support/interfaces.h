@@ -50,8 +50,8 @@ class InterfaceTest : public EngineTest, public ::testing::WithParamInterface<In
       const Engine& d = defaultEngine();
       EXPECT_EQ(d.error.last, 0) << "the default engine's last error changed";
       for (const auto& slot : d.sets.slots) EXPECT_EQ(slot, nullptr) << "a set opened in the default engine";
-      EXPECT_EQ(d.callbacks.frequency, nullptr);
-      EXPECT_EQ(d.callbacks.frequencyWithUser, nullptr);
+      EXPECT_EQ(d.callbacks.frequency.plain, nullptr);
+      EXPECT_EQ(d.callbacks.frequency.withUser, nullptr);
       rfsym_engine_free(handle_);
       handle_ = nullptr;
     }

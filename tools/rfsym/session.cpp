@@ -13,10 +13,10 @@ namespace rfsym::tool {
 
 namespace {
 
-// Room for any name (511 characters) and any stored expression (1023).
-constexpr int kNameBuffer = 512;
-constexpr unsigned kExpressionBuffer = 1024;
-constexpr int kMessageBuffer = 256;
+// Room for any name, any stored expression and any message.
+constexpr int kNameBuffer = RFSYM_MAX_NAME_LENGTH + 1;
+constexpr unsigned kExpressionBuffer = RFSYM_MAX_EXPRESSION_LENGTH + 1;
+constexpr int kMessageBuffer = RFSYM_MESSAGE_LENGTH + 1;
 
 // The callback can carry no context, so the frequency it reports lives here;
 // the tool is the only writer.

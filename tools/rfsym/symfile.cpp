@@ -10,6 +10,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "rfsym.h"
 #include "scratch.h"
 #include "text.h"
 
@@ -19,8 +20,8 @@ namespace rfsym::tool {
 
 namespace {
 
-constexpr std::size_t kMaxName = 511;
-constexpr std::size_t kMaxExpression = 1023;
+constexpr std::size_t kMaxName = RFSYM_MAX_NAME_LENGTH;
+constexpr std::size_t kMaxExpression = RFSYM_MAX_EXPRESSION_LENGTH;
 constexpr char kEndOfFile = 26;  // Ctrl-Z ends a text file
 
 bool isNameChar(char c) {

@@ -1,0 +1,500 @@
+/*
+** rfsym.hpp -- the C++ interface of the rfsym engine, header-only.
+**
+** It is written over the handle functions of rfsym.h (rfsym_engine_new and
+** the rfsym_ family), so no C++ type crosses the library boundary and any
+** C++17 compiler can use it with the same shared library.
+**
+**   rfsym::Engine engine;                     // an engine of its own
+**   rfsym::Set set(engine, "model.sym");      // opened; closed at scope end
+**   set.add("w", "lambda0/2");
+**   double w = set.value("w");                // throws rfsym::Error on failure
+**
+** Errors as the caller prefers, call by call: every operation has a
+** throwing form (name(...), which throws rfsym::Error with the status or
+** error code and its message) and a status form (tryName(..., out) noexcept,
+** which returns the status of the C function and leaves the reason in the
+** engine's last error, read by Engine::lastError()).  The throwing forms of
+** recalculate, setValue, setExpression and frequencyTable, whose outcome
+** the library reports in the last error alone, clear it first and read it
+** after the call.
+**
+** Thread rule, as for the C interface: an Engine and its Sets are used by one
+** thread at a time; different Engines may run on different threads at once.
+*/
+#ifndef RFSYM_HPP
+#define RFSYM_HPP
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "rfsym.h"
+
+namespace rfsym {
+
+/* A failed call: code is the status, or the last error's code where the
+** status only says "failed" (1) or the outcome is reported in the last
+** error alone; message is the library's message for it. */
+class Error : public std::runtime_error {
+ public:
+  Error(int code, const std::string& message)
+      : std::runtime_error(message), code_(code) {}
+  int code() const noexcept { return code_; }
+
+ private:
+  int code_;
+};
+
+/* The last error of an engine: its code (0: none) and message. */
+struct LastError {
+  int code = 0;
+  std::string message;
+};
+
+/* One bound parameter of Set::evaluate. */
+struct Parameter {
+  std::string name;
+  double value;
+};
+
+/* The standard waveguide chosen for a frequency, sides and radius in mm. */
+struct Waveguide {
+  double broad;   /* A_RECT: broad inner side of the rectangular guide */
+  double narrow;  /* B_RECT: narrow inner side */
+  double radius;  /* R_CIRC: inner radius of the circular guide */
+};
+
+namespace detail {
+
+/* The text of a status that is not a failure with a last error. */
+inline const char* statusText(int status) {
+  switch (status) {
+    case RFSYM_NOT_DEFINED: return "Symbol is not defined";
+    case RFSYM_NO_SYMBOL: return "No such symbol";
+    case RFSYM_NO: return "Negative answer";
+    case RFSYM_BAD_SET: return "Set is not open";
+    case RFSYM_FULL: return "All set slots are occupied";
+    case RFSYM_MISUSE: return "Invalid argument";
+    case RFSYM_BLANK: return "Expression is blank";
+    default: return "Syntax error";
+  }
+}
+
+/* Warnings leave their code in the last error after a success. */
+inline bool isWarning(int code) {
+  return code == 20 || (code >= 101 && code <= 109);
+}
+
+inline LastError lastError(rfsym_engine* handle) {
+  char buffer[256] = {};
+  LastError e;
+  e.code = rfsym_getLastErrorMsg(handle, buffer, static_cast<int>(sizeof buffer));
+  e.message = buffer;
+  return e;
+}
+
+inline void clearLastError(rfsym_engine* handle) noexcept {
+  char buffer[1];
+  rfsym_getLastErrorMsg(handle, buffer, 1);
+}
+
+inline void check(rfsym_engine* handle, int status) {
+  if (status == RFSYM_OK) return;
+  if (status == RFSYM_FAILED) {
+    LastError e = lastError(handle);
+    throw Error(e.code ? e.code : status, e.code ? e.message : statusText(status));
+  }
+  throw Error(status, statusText(status));
+}
+
+inline void checkOutcome(rfsym_engine* handle, int status) {
+  check(handle, status);
+  LastError e = lastError(handle);
+  if (e.code != 0 && !isWarning(e.code)) throw Error(e.code, e.message);
+}
+
+}  // namespace detail
+
+/* An engine of its own: sets, unit codes, last error and frequency callback
+** that no other engine sees.  Move-only; the destructor frees the engine
+** with every set still open in it (nothing is saved). */
+class Engine {
+ public:
+  Engine() : handle_(rfsym_engine_new()) {
+    if (!handle_) throw std::bad_alloc();
+  }
+  ~Engine() { rfsym_engine_free(handle_); }
+  Engine(Engine&& other) noexcept
+      : handle_(std::exchange(other.handle_, nullptr)), frequency_(std::move(other.frequency_)) {}
+  Engine& operator=(Engine&& other) noexcept {
+    if (this != &other) {
+      rfsym_engine_free(handle_);
+      handle_ = std::exchange(other.handle_, nullptr);
+      frequency_ = std::move(other.frequency_);
+    }
+    return *this;
+  }
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  /* The C handle, for the rfsym_ functions; null after a move. */
+  rfsym_engine* handle() const noexcept { return handle_; }
+
+  /* Reads and clears the last error. */
+  LastError lastError() { return detail::lastError(handle_); }
+  void clearLastError() noexcept { detail::clearLastError(handle_); }
+
+  /* The frequency that FREQ() and FREQTAB() use: any callable returning
+  ** the frequency (GHz for the waveguide built-ins); an empty one removes
+  ** it.  It runs inside an evaluation and must not call this engine. */
+  void onFrequency(std::function<double()> frequency) { check(tryOnFrequency(std::move(frequency))); }
+  int tryOnFrequency(std::function<double()> frequency) noexcept {
+    if (!frequency) {
+      frequency_.reset();
+      return rfsym_FreqFunction(handle_, nullptr, nullptr);
+    }
+    std::unique_ptr<std::function<double()>> held;
+    try {
+      held = std::make_unique<std::function<double()>>(std::move(frequency));
+    } catch (...) {
+      return RFSYM_FAILED;
+    }
+    int status = rfsym_FreqFunction(handle_, &Engine::callFrequency, held.get());
+    if (status == RFSYM_OK) frequency_ = std::move(held);
+    return status;
+  }
+
+  /* Throws Error for a failure status; 0 passes. */
+  void check(int status) { detail::check(handle_, status); }
+
+  /* For the calls that answer 0 and report their outcome in the last error
+  ** alone: a failure code there is thrown, a warning is left alone. */
+  void checkOutcome(int status) { detail::checkOutcome(handle_, status); }
+
+ private:
+  /* The callback's user data is the callable itself, which lives on the
+  ** heap so that moving the Engine does not move it. */
+  static double callFrequency(void* user) {
+    try {
+      return (*static_cast<std::function<double()>*>(user))();
+    } catch (...) {
+      return 0.0;  // no exception may cross the library
+    }
+  }
+
+  rfsym_engine* handle_;
+  std::unique_ptr<std::function<double()>> frequency_;
+};
+
+/* One open set of an engine: opened from a file or created empty, closed
+** by the destructor (nothing is saved).  Move-only.  It keeps the engine's
+** handle, so it goes on working when its Engine object is moved; the engine
+** itself must outlive it. */
+class Set {
+ public:
+  /* Opens fileName into a new set (a missing file gives an empty set bound
+  ** to that name). */
+  Set(Engine& engine, const std::string& fileName) : handle_(engine.handle()) {
+    detail::check(handle_, rfsym_openSymbols(handle_, fileName.c_str(), &index_));
+  }
+  /* Creates an empty set without a file name. */
+  explicit Set(Engine& engine) : handle_(engine.handle()) {
+    detail::check(handle_, rfsym_newSymbols(handle_, &index_));
+  }
+  /* No set: index -1, for the status forms to fill. */
+  Set() noexcept : handle_(nullptr) {}
+  ~Set() { close(); }
+  Set(Set&& other) noexcept
+      : handle_(other.handle_), index_(std::exchange(other.index_, -1)) {}
+  Set& operator=(Set&& other) noexcept {
+    if (this != &other) {
+      close();
+      handle_ = other.handle_;
+      index_ = std::exchange(other.index_, -1);
+    }
+    return *this;
+  }
+  Set(const Set&) = delete;
+  Set& operator=(const Set&) = delete;
+
+  /* The status forms of opening and creating: status 0 fills out. */
+  static int tryOpen(Engine& engine, const std::string& fileName, Set& out) noexcept {
+    int index = -1;
+    int status = rfsym_openSymbols(engine.handle(), fileName.c_str(), &index);
+    if (status == RFSYM_OK) out = Set(engine, index);
+    return status;
+  }
+  static int tryCreate(Engine& engine, Set& out) noexcept {
+    int index = -1;
+    int status = rfsym_newSymbols(engine.handle(), &index);
+    if (status == RFSYM_OK) out = Set(engine, index);
+    return status;
+  }
+
+  /* The set's index in its engine (-1 for a set moved from). */
+  int index() const noexcept { return index_; }
+  /* The handle of the set's engine, for the rfsym_ functions. */
+  rfsym_engine* handle() const noexcept { return handle_; }
+
+  // ---- The whole set -------------------------------------------------------
+
+  int trySize(int& count) noexcept { return rfsym_getSymbolsCount(h(), index_, &count); }
+  int size() { return got<int>([&](int& n) { return trySize(n); }); }
+  int tryRecalculate() noexcept { return rfsym_recalculateSymbols(h(), index_); }
+  void recalculate() {
+    detail::clearLastError(handle_);
+    detail::checkOutcome(handle_, tryRecalculate());
+  }
+  int trySave() noexcept { return rfsym_saveSymbols(h(), index_); }
+  void save() { detail::check(handle_, trySave()); }
+  int trySaveAs(const std::string& fileName) noexcept {
+    return rfsym_saveAsSymbols(h(), index_, fileName.c_str());
+  }
+  void saveAs(const std::string& fileName) { detail::check(handle_, trySaveAs(fileName)); }
+  int tryReload() noexcept { return rfsym_reloadSymbols(h(), index_); }
+  void reload() { detail::check(handle_, tryReload()); }
+  int tryClear() noexcept { return rfsym_clearSymbols(h(), index_); }
+  void clear() { detail::check(handle_, tryClear()); }
+
+  /* The five unit codes (the engine's; every set sees the same). */
+  int tryUnits(std::array<int, 5>& units) noexcept {
+    return rfsym_getSymbolUnit(h(), index_, units.data());
+  }
+  std::array<int, 5> units() {
+    return got<std::array<int, 5>>([&](std::array<int, 5>& u) { return tryUnits(u); });
+  }
+  int trySetUnits(const std::array<int, 5>& units) noexcept {
+    return rfsym_setSymbolUnit(h(), index_, units.data());
+  }
+  void setUnits(const std::array<int, 5>& units) { detail::check(handle_, trySetUnits(units)); }
+
+  // ---- Symbols by name and by position -------------------------------------
+
+  bool contains(const std::string& name) noexcept {
+    return rfsym_isSymbol(h(), index_, name.c_str()) == RFSYM_OK;
+  }
+  int tryValue(const std::string& name, double& value) noexcept {
+    return rfsym_getSymbolValue(h(), index_, name.c_str(), &value);
+  }
+  double value(const std::string& name) {
+    return got<double>([&](double& v) { return tryValue(name, v); });
+  }
+  int tryValue(int position, double& value) noexcept {
+    return rfsym_getSymbolValueX(h(), index_, position, &value);
+  }
+  double value(int position) {
+    return got<double>([&](double& v) { return tryValue(position, v); });
+  }
+  int tryExpression(const std::string& name, std::string& text) noexcept {
+    return readText(text, [&](char* b, int size) {
+      return rfsym_getSymbolExpression(h(), index_, name.c_str(), b, static_cast<unsigned>(size));
+    });
+  }
+  std::string expression(const std::string& name) {
+    return got<std::string>([&](std::string& t) { return tryExpression(name, t); });
+  }
+  int tryExpression(int position, std::string& text) noexcept {
+    return readText(text, [&](char* b, int size) {
+      return rfsym_getSymbolExpressionX(h(), index_, position, b, static_cast<unsigned>(size));
+    });
+  }
+  std::string expression(int position) {
+    return got<std::string>([&](std::string& t) { return tryExpression(position, t); });
+  }
+  int tryName(int position, std::string& name) noexcept {
+    return readText(name, [&](char* b, int size) {
+      return rfsym_getSymbolName(h(), index_, position, b, size);
+    });
+  }
+  std::string name(int position) {
+    return got<std::string>([&](std::string& t) { return tryName(position, t); });
+  }
+  int tryPosition(const std::string& name, int& position) noexcept {
+    return rfsym_getSymbolIndex(h(), index_, name.c_str(), &position);
+  }
+  int position(const std::string& name) {
+    return got<int>([&](int& i) { return tryPosition(name, i); });
+  }
+
+  /* Appends name=expression; a failure is thrown with its code (7, 13, ...). */
+  int tryAdd(const std::string& name, const std::string& expression) noexcept {
+    return rfsym_addSymbol(h(), index_, name.c_str(), expression.c_str());
+  }
+  void add(const std::string& name, const std::string& expression) {
+    detail::check(handle_, tryAdd(name, expression));
+  }
+  /* Redefinitions answer 0 and report in the last error: the throwing forms
+  ** read it and throw a failure (a warning passes). */
+  int trySetValue(const std::string& name, double value) noexcept {
+    return rfsym_setSymbolValue(h(), index_, name.c_str(), value);
+  }
+  void setValue(const std::string& name, double value) {
+    detail::clearLastError(handle_);
+    detail::checkOutcome(handle_, trySetValue(name, value));
+  }
+  int trySetExpression(const std::string& name, const std::string& expression) noexcept {
+    return rfsym_setSymbolExpression(h(), index_, name.c_str(), expression.c_str());
+  }
+  void setExpression(const std::string& name, const std::string& expression) {
+    detail::clearLastError(handle_);
+    detail::checkOutcome(handle_, trySetExpression(name, expression));
+  }
+  /* Deletes the named symbol unless another one needs it (code 16). */
+  int tryRemove(const std::string& name) noexcept {
+    int status = rfsym_findCurrentSymbol(h(), index_, name.c_str());
+    return status == RFSYM_OK ? rfsym_deleteCurrentSymbol(h(), index_) : status;
+  }
+  void remove(const std::string& name) { detail::check(handle_, tryRemove(name)); }
+
+  // ---- Evaluation ----------------------------------------------------------
+
+  int tryCalculate(const std::string& expression, double& result) noexcept {
+    return rfsym_calculateExpression(h(), index_, expression.c_str(), &result);
+  }
+  /* Evaluates against the set; a warning (20, 101..109) stays in the last
+  ** error, as with the C function. */
+  double calculate(const std::string& expression) {
+    return got<double>([&](double& r) { return tryCalculate(expression, r); });
+  }
+  /* Evaluates with parameters bound by name, in order. */
+  int tryEvaluate(const std::string& expression, const std::vector<Parameter>& parameters,
+                  double& result) noexcept {
+    try {
+      std::vector<const char*> names;
+      std::vector<double> values;
+      names.reserve(parameters.size());
+      values.reserve(parameters.size());
+      for (const Parameter& p : parameters) {
+        names.push_back(p.name.c_str());
+        values.push_back(p.value);
+      }
+      return rfsym_evaluateExpressionMP(h(), index_, expression.c_str(),
+                                        static_cast<int>(parameters.size()), names.data(),
+                                        values.data(), &result);
+    } catch (...) {
+      return RFSYM_FAILED;
+    }
+  }
+  double evaluate(const std::string& expression, const std::vector<Parameter>& parameters) {
+    return got<double>([&](double& r) { return tryEvaluate(expression, parameters, r); });
+  }
+  /* FREQTAB(table, column) at the engine's current frequency, from the
+  ** table file beside the set's file.  A table that cannot be read or
+  ** looked up is thrown with its code (101..109). */
+  double frequencyTable(int table, int column = 1) {
+    detail::clearLastError(handle_);
+    double r = evaluate("FREQTAB(t,c)", {{"t", static_cast<double>(table)},
+                                         {"c", static_cast<double>(column)}});
+    LastError e = detail::lastError(handle_);
+    if (e.code >= 101 && e.code <= 109) throw Error(e.code, e.message);
+    return r;
+  }
+  /* The standard waveguide for ghz. */
+  Waveguide waveguide(double ghz) {
+    return {evaluate("A_RECT(f)", {{"f", ghz}}), evaluate("B_RECT(f)", {{"f", ghz}}),
+            evaluate("R_CIRC(f)", {{"f", ghz}})};
+  }
+
+  // ---- Expression text -----------------------------------------------------
+
+  /* 0 a number, 1 a single name, 2 numbers and built-ins only, 3 other names. */
+  int tryType(const std::string& expression, int& type) noexcept {
+    return rfsym_typeExpression(h(), index_, expression.c_str(), &type);
+  }
+  int type(const std::string& expression) {
+    return got<int>([&](int& t) { return tryType(expression, t); });
+  }
+  /* Whether expression names name as a whole word. */
+  bool uses(const std::string& expression, const std::string& name) {
+    int status = rfsym_inExpression(h(), index_, name.c_str(), expression.c_str());
+    if (status == RFSYM_NO) return false;
+    detail::check(handle_, status);
+    return true;
+  }
+  /* expression with every whole-name oldName replaced by newName; the text
+  ** as it was when nothing is replaced. */
+  std::string replace(const std::string& expression, const std::string& oldName,
+                      const std::string& newName) {
+    std::vector<char> buffer(expression.size() * (newName.size() + 1) + 64);
+    int status = rfsym_replaceExpression(h(), index_, oldName.c_str(), newName.c_str(),
+                                         expression.c_str(), buffer.data(),
+                                         static_cast<int>(buffer.size()));
+    if (status == RFSYM_NO) return expression;
+    detail::check(handle_, status);
+    return buffer.data();
+  }
+  /* The symbols after name whose expressions name it, in list order. */
+  std::vector<std::string> dependants(const std::string& name) {
+    std::vector<char> buffer(256);
+    int count = 0;
+    for (;;) {
+      detail::check(handle_, rfsym_getSymbolDependency(h(), index_, name.c_str(), buffer.data(),
+                                               static_cast<int>(buffer.size() - 1), &count));
+      if (count >= 0) break;
+      buffer.resize(buffer.size() * 4);  // the list was cut: room for all of it
+    }
+    std::vector<std::string> out;
+    std::string list(buffer.data());
+    for (std::size_t start = 0; count > 0 && start <= list.size();) {
+      std::size_t comma = list.find(',', start);
+      if (comma == std::string::npos) comma = list.size();
+      out.push_back(list.substr(start, comma - start));
+      start = comma + 1;
+    }
+    return out;
+  }
+  /* The record "|rest|token| kind" of expression. */
+  std::string reduce(const std::string& expression) {
+    std::vector<char> buffer(expression.size() + 64);
+    detail::check(handle_, rfsym_reduceExpression(h(), index_, expression.c_str(), buffer.data(),
+                                          static_cast<int>(buffer.size())));
+    return buffer.data();
+  }
+
+ private:
+  Set(Engine& engine, int index) noexcept : handle_(engine.handle()), index_(index) {}
+
+  rfsym_engine* h() const noexcept { return handle_; }
+
+  void close() noexcept {
+    if (index_ >= 0) rfsym_closeSymbols(h(), index_);
+    index_ = -1;
+  }
+
+  // Names and expressions are at most 1023 characters.
+  template <class Read>
+  static int readText(std::string& out, Read read) noexcept {
+    char buffer[1024];
+    int status = read(buffer, static_cast<int>(sizeof buffer));
+    if (status != RFSYM_OK) return status;
+    try {
+      out = buffer;
+    } catch (...) {
+      return RFSYM_FAILED;
+    }
+    return status;
+  }
+
+  // The throwing form of a status form with one out argument.
+  template <class Out, class TryForm>
+  Out got(TryForm tryForm) {
+    Out out{};
+    detail::check(handle_, tryForm(out));
+    return out;
+  }
+
+  rfsym_engine* handle_;
+  int index_ = -1;
+};
+
+}  // namespace rfsym
+
+#endif /* RFSYM_HPP */

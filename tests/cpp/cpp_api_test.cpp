@@ -1,0 +1,221 @@
+// The C++ interface as a host uses it: engines and sets as owning objects,
+// both error forms, callables as the frequency callback.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "rfsym.hpp"
+#include "support/scratch_dir.h"
+
+namespace {
+
+using rfsym::testing::ScratchDir;
+
+static_assert(!std::is_copy_constructible_v<rfsym::Engine>);
+static_assert(!std::is_copy_assignable_v<rfsym::Engine>);
+static_assert(std::is_nothrow_move_constructible_v<rfsym::Engine>);
+static_assert(!std::is_copy_constructible_v<rfsym::Set>);
+static_assert(std::is_nothrow_move_constructible_v<rfsym::Set>);
+
+TEST(CppApi, SymbolsByNameAndPosition) {
+  rfsym::Engine engine;
+  rfsym::Set set(engine);
+  set.add("a", "2");
+  set.add("b", "a*3 ; six");
+  EXPECT_EQ(set.size(), 2);
+  EXPECT_EQ(set.value("b"), 6.0);
+  EXPECT_EQ(set.value(0), 2.0);
+  EXPECT_EQ(set.expression("b"), "a*3; six");
+  EXPECT_EQ(set.expression(1), "a*3; six");
+  EXPECT_EQ(set.name(1), "b");
+  EXPECT_EQ(set.position("b"), 1);
+  EXPECT_TRUE(set.contains("a"));
+  EXPECT_FALSE(set.contains("A"));
+  set.setValue("a", 4);
+  EXPECT_EQ(set.value("b"), 12.0);
+  set.setExpression("a", "5");
+  EXPECT_EQ(set.value("b"), 15.0);
+}
+
+TEST(CppApi, FailuresThrowWithCodeAndMessageOrReturnTheStatus) {
+  rfsym::Engine engine;
+  rfsym::Set set(engine);
+  set.add("a", "1");
+  try {
+    set.add("b", "nowhere+1");
+    FAIL() << "no exception";
+  } catch (const rfsym::Error& e) {
+    EXPECT_EQ(e.code(), 7);
+    EXPECT_STREQ(e.what(), "Symbol 'nowhere' is not defined");
+  }
+  EXPECT_THROW(set.value("missing"), rfsym::Error);
+  try {
+    set.setValue("a", std::numeric_limits<double>::infinity());
+    FAIL() << "an infinity was stored";
+  } catch (const rfsym::Error& e) {
+    EXPECT_EQ(e.code(), RFSYM_ERR_DIVISION_BY_ZERO);
+  }
+  EXPECT_EQ(set.value("a"), 1.0) << "the refused value left the old one";
+
+  // The status forms throw nothing and leave the reason in the last error.
+  double v = -1;
+  EXPECT_EQ(set.tryValue("missing", v), RFSYM_NO_SYMBOL);
+  EXPECT_EQ(v, -1);
+  EXPECT_EQ(set.tryAdd("a", "2"), RFSYM_FAILED);
+  rfsym::LastError last = engine.lastError();
+  EXPECT_EQ(last.code, RFSYM_ERR_REDEFINED);
+  EXPECT_EQ(last.message, "Symbol can not be defined again");
+  EXPECT_EQ(engine.lastError().code, 0) << "reading clears it";
+  EXPECT_EQ(set.tryCalculate("   ", v), RFSYM_BLANK);
+  EXPECT_THROW(set.calculate("1/0"), rfsym::Error);
+  EXPECT_THROW(set.remove("nothing"), rfsym::Error);
+  set.add("c", "a+1");
+  try {
+    set.remove("a");
+    FAIL() << "a symbol others use was deleted";
+  } catch (const rfsym::Error& e) {
+    EXPECT_EQ(e.code(), RFSYM_ERR_NOT_DELETED);
+  }
+  set.remove("c");
+  EXPECT_EQ(set.size(), 1);
+}
+
+TEST(CppApi, SetsCloseAtScopeEndAndMoveWithTheirSlot) {
+  rfsym::Engine engine;
+  int first = -1;
+  {
+    rfsym::Set a(engine);
+    first = a.index();
+    rfsym::Set b(std::move(a));
+    EXPECT_EQ(a.index(), -1);
+    EXPECT_EQ(b.index(), first);
+    b.add("x", "1");
+  }
+  rfsym::Set again(engine);
+  EXPECT_EQ(again.index(), first) << "the slot was freed";
+  EXPECT_EQ(again.size(), 0);
+
+  rfsym::Set filled;
+  EXPECT_EQ(rfsym::Set::tryCreate(engine, filled), RFSYM_OK);
+  EXPECT_NE(filled.index(), -1);
+  EXPECT_NE(filled.index(), again.index());
+}
+
+TEST(CppApi, FilesAreSavedAndReadBack) {
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string path = dir.file("model.sym");
+  rfsym::Engine engine;
+  {
+    rfsym::Set set(engine, path);
+    set.add("w", "3*2");
+    set.setUnits({1, 2, 3, 4, 5});
+    set.save();
+  }
+  rfsym::Set set(engine, path);
+  EXPECT_EQ(set.value("w"), 6.0);
+  EXPECT_EQ(set.units(), (std::array<int, 5>{1, 2, 3, 4, 5}));
+  rfsym::Set unnamed(engine);
+  EXPECT_THROW(unnamed.save(), rfsym::Error);
+  unnamed.add("q", "1");
+  unnamed.saveAs(dir.file("other.sym"));
+  EXPECT_NE(ScratchDir::read(dir.file("other.sym")).find("q=1"), std::string::npos);
+}
+
+TEST(CppApi, EvaluationWithParametersAndTextServices) {
+  rfsym::Engine engine;
+  rfsym::Set set(engine);
+  set.add("a", "10");
+  set.add("q", "a*2");
+  set.add("r", "q+a");
+  EXPECT_EQ(set.calculate("q+1"), 21.0);
+  EXPECT_EQ(set.evaluate("x*y+a", {{"x", 2}, {"y", 3}}), 16.0);
+  EXPECT_EQ(set.evaluate("a", {{"a", 1}}), 1.0) << "a parameter hides the symbol";
+  EXPECT_EQ(set.type("2*x"), 3);
+  EXPECT_EQ(set.type("SIN(1)"), 2);
+  EXPECT_TRUE(set.uses("q+a", "a"));
+  EXPECT_FALSE(set.uses("qa+1", "a"));
+  EXPECT_EQ(set.replace("a+ab*a", "a", "len"), "len+ab*len");
+  EXPECT_EQ(set.replace("b+1", "a", "len"), "b+1");
+  EXPECT_EQ(set.dependants("a"), (std::vector<std::string>{"q", "r"}));
+  EXPECT_EQ(set.dependants("r"), std::vector<std::string>{});
+  EXPECT_EQ(set.reduce("2*a"), "|*a|2| 2");
+}
+
+TEST(CppApi, DependantsLongerThanTheFirstBufferComeWhole) {
+  rfsym::Engine engine;
+  rfsym::Set set(engine);
+  set.add("base", "1");
+  std::vector<std::string> expected;
+  for (int i = 0; i < 100; ++i) {
+    std::string name = "dependant_number_" + std::to_string(i);
+    set.add(name, "base+1");
+    expected.push_back(name);
+  }
+  EXPECT_EQ(set.dependants("base"), expected);
+}
+
+TEST(CppApi, AnyCallableIsTheFrequencyOfItsOwnEngine) {
+  rfsym::Engine one, two;
+  double ghz = 10.0;
+  int calls = 0;
+  one.onFrequency([&] {
+    ++calls;
+    return ghz;
+  });
+  two.onFrequency([] { return 2.4; });
+  rfsym::Set a(one), b(two);
+  a.add("f", "FREQ()");
+  EXPECT_EQ(a.value("f"), 10.0);
+  EXPECT_EQ(b.calculate("FREQ()"), 2.4);
+  ghz = 20.0;
+  const int before = calls;
+  a.recalculate();
+  EXPECT_EQ(a.value("f"), 20.0);
+  EXPECT_EQ(calls, before + 1) << "one FREQ() in one recalculation";
+
+  // The callable and the open sets move with their engine.
+  {
+    rfsym::Engine moved(std::move(one));
+    EXPECT_EQ(one.handle(), nullptr);
+    ghz = 30.0;
+    a.recalculate();
+    EXPECT_EQ(a.value("f"), 30.0) << "a set goes on working after its engine moved";
+    rfsym::Set c(moved);
+    EXPECT_EQ(c.calculate("FREQ()"), 30.0);
+    moved.onFrequency(nullptr);
+    EXPECT_EQ(c.calculate("FREQ()"), 0.0);
+    a = rfsym::Set();  // closed before its engine goes
+    EXPECT_EQ(a.index(), -1);
+  }
+  EXPECT_EQ(b.calculate("FREQ()"), 2.4) << "the other engine is untouched";
+}
+
+TEST(CppApi, WaveguidesAndFrequencyTables) {
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  ScratchDir::write(dir.file("patch.fr0"), "1.0 4.5 0.01\n2.0 4.4 0.02\n");
+  rfsym::Engine engine;
+  double ghz = 1.5;
+  engine.onFrequency([&] { return ghz; });
+  rfsym::Set set(engine, dir.file("patch.sym"));
+  rfsym::Waveguide g = set.waveguide(10);
+  EXPECT_NEAR(g.broad, 22.86, 1e-9);
+  EXPECT_NEAR(g.narrow, 10.16, 1e-9);
+  EXPECT_NEAR(g.radius, 11.912, 1e-9);
+  EXPECT_NEAR(set.frequencyTable(0), 4.45, 1e-12);
+  EXPECT_NEAR(set.frequencyTable(0, 2), 0.015, 1e-12);
+  try {
+    set.frequencyTable(7);
+    FAIL() << "a missing table was not reported";
+  } catch (const rfsym::Error& e) {
+    EXPECT_EQ(e.code(), 101);
+  }
+}
+
+}  // namespace
