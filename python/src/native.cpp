@@ -1,15 +1,17 @@
 // rfsym._native: the engine handle for Python, and the sweep and Monte Carlo
 // loops that run without the interpreter lock.
 //
-// The Engine class is a thin layer over the rfsym_ handle functions: each
-// method returns the status (and what the call wrote) and leaves the Python
-// meaning of it to the package.  The loops open private engines of their own
-// from a model file, one per thread, so that threads share nothing.
+// The Engine class owns an rfsym::Engine and is a thin layer over the rfsym_
+// handle functions on it: each method returns the status (and what the call
+// wrote) and leaves the Python meaning of it to the package.  Python owns the
+// lifetime of its sets, so they are addressed by index.  The loops open
+// private engines of their own (rfsym::Engine and rfsym::Set) from a model
+// file, one per thread, so that threads share nothing.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include <rfsym.h>
+#include <rfsym.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -43,41 +45,33 @@ py::tuple withText(const std::pair<int, std::string>& r) {
   return py::make_tuple(r.first, text(r.second));
 }
 
-// The frequency that FREQ() answers lives beside the engine and is handed to
-// the callback as its user data.
-double answerFrequency(void* user) { return *static_cast<const double*>(user); }
-
 // Warnings leave a value in place; every other code means the step failed.
 bool isWarning(int code) { return code == 20 || (code >= 101 && code <= 109); }
 
-// One engine with its frequency.  Owns the handle; not copyable.
+// One engine with the frequency FREQ() answers.  Not copyable, not moved
+// (the callback holds this object's address).
 class Engine {
  public:
-  Engine() : handle_(rfsym_engine_new()) {
-    if (handle_ == nullptr) throw std::bad_alloc();
-    rfsym_FreqFunction(handle_, &answerFrequency, &frequency_);
-  }
-  ~Engine() { rfsym_engine_free(handle_); }
+  Engine() { engine_.onFrequency([this] { return frequency_; }); }
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  rfsym_engine* get() const { return handle_; }
+  rfsym_engine* get() const { return engine_.handle(); }
+  rfsym::Engine& engine() { return engine_; }
   double frequency() const { return frequency_; }
   void setFrequency(double f) { frequency_ = f; }
 
   // Reads and clears the last error: (code, message).
   py::tuple lastError() {
-    char buffer[kMessageSize] = {};
-    int code = rfsym_getLastErrorMsg(handle_, buffer, kMessageSize);
-    return py::make_tuple(code, text(buffer));
+    rfsym::LastError e = engine_.lastError();
+    return py::make_tuple(e.code, text(e.message));
   }
-  int clearError() {
-    char buffer[kMessageSize];
-    return rfsym_getLastErrorMsg(handle_, buffer, kMessageSize);
-  }
+  // Reads and clears the last error's code (no message on success: no
+  // allocation in the loops).
+  int clearError() { return engine_.lastError().code; }
 
  private:
-  rfsym_engine* handle_;
+  rfsym::Engine engine_;
   double frequency_ = 0.0;
 };
 
@@ -221,7 +215,7 @@ std::pair<int, std::string> reduce(Engine& e, const std::string& text) {
 // symbols a loop reads or writes.
 struct Worker {
   Engine engine;
-  int set = -1;
+  rfsym::Set set;
 
   // The model opens at the frequency where it was taken: a line that fails
   // at another frequency (LOG(FREQ()) at 0) would be dropped.  The count
@@ -229,8 +223,8 @@ struct Worker {
   Worker(const std::string& path, double frequency, int expected) {
     engine.setFrequency(frequency);
     int count = -1;
-    if (rfsym_openSymbols(engine.get(), path.c_str(), &set) != RFSYM_OK ||
-        rfsym_getSymbolsCount(engine.get(), set, &count) != RFSYM_OK)
+    if (rfsym::Set::tryOpen(engine.engine(), path, set) != RFSYM_OK ||
+        set.trySize(count) != RFSYM_OK)
       throw std::runtime_error("the model could not be opened: " + path);
     if (expected >= 0 && count != expected)
       throw std::runtime_error("the model did not open whole: " + std::to_string(count) +
@@ -241,15 +235,14 @@ struct Worker {
     std::vector<int> out;
     for (const auto& n : names) {
       int p = -1;
-      if (rfsym_getSymbolIndex(engine.get(), set, n.c_str(), &p) != RFSYM_OK)
+      if (set.tryPosition(n, p) != RFSYM_OK)
         throw std::invalid_argument("the model has no symbol '" + n + "'");
       out.push_back(p);
     }
     return out;
   }
   void read(const std::vector<int>& outputs, double* row) {
-    for (std::size_t j = 0; j < outputs.size(); ++j)
-      rfsym_getSymbolValueX(engine.get(), set, outputs[j], &row[j]);
+    for (std::size_t j = 0; j < outputs.size(); ++j) set.tryValue(outputs[j], row[j]);
   }
 };
 
@@ -307,7 +300,7 @@ py::tuple sweep(const std::string& path, double frequency, int expected, Array f
     auto pos = w.positions(outputs);
     for (std::size_t i = begin; i < end; ++i) {
       w.engine.setFrequency(f[i]);
-      rfsym_recalculateSymbols(w.engine.get(), w.set);
+      w.set.tryRecalculate();
       int code = w.engine.clearError();
       if (code != 0 && !isWarning(code)) {
         fillNaN(out + i * m, m);
@@ -333,6 +326,7 @@ py::tuple sweep(const std::string& path, double frequency, int expected, Array f
 // previous draw), so a refused draw is tried once more from the nominal
 // definitions before it counts as failed.
 struct Varied {
+  std::vector<std::string> name;
   std::vector<int> position;
   std::vector<std::string> nominal;
   std::vector<std::size_t> order;  // the columns by list position
@@ -340,7 +334,7 @@ struct Varied {
 
 bool applyDraw(Worker& w, const Varied& v, const double* x) {
   for (std::size_t j : v.order) {
-    rfsym_setSymbolValueX(w.engine.get(), w.set, v.position[j], x[j]);
+    w.set.trySetValue(v.name[j], x[j]);
     int code = w.engine.clearError();
     if (code != 0 && !isWarning(code)) return false;
   }
@@ -348,21 +342,23 @@ bool applyDraw(Worker& w, const Varied& v, const double* x) {
 }
 
 void restoreNominal(Worker& w, const Varied& v) {
-  for (std::size_t j = 0; j < v.position.size(); ++j)
-    rfsym_setSymbolExpressionX(w.engine.get(), w.set, v.position[j], v.nominal[j].c_str());
+  for (std::size_t j = 0; j < v.name.size(); ++j) w.set.trySetExpression(v.name[j], v.nominal[j]);
   w.engine.clearError();
 }
 
 Varied variedOf(Worker& w, const std::vector<std::string>& names) {
   Varied v;
+  v.name = names;
   v.position = w.positions(names);
   for (std::size_t j = 0; j < names.size(); ++j) v.order.push_back(j);
   std::sort(v.order.begin(), v.order.end(),
             [&](std::size_t a, std::size_t b) { return v.position[a] < v.position[b]; });
-  for (int p : v.position)
-    v.nominal.push_back(copyText([&](char* b, unsigned size) {
-                          return rfsym_getSymbolExpressionX(w.engine.get(), w.set, p, b, size);
-                        }).second);
+  for (int p : v.position) {
+    std::string text;
+    if (w.set.tryExpression(p, text) != RFSYM_OK)
+      throw std::runtime_error("the model's symbol cannot be read");
+    v.nominal.push_back(text);
+  }
   return v;
 }
 
