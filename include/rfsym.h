@@ -15,8 +15,13 @@
 **   An engine is used by one thread at a time: calls on one engine, the
 **   default engine included, must not overlap.  Different engines may run on
 **   different threads at once; they share no mutable state.  The frequency
-**   callback runs inside an evaluation, on the calling thread, and must not
-**   call back into the library.
+**   callback runs inside an evaluation, on the calling thread, and should
+**   not call back into the library; if it does, every export that would
+**   change or release a set of its engine (clearSymbols, closeSymbols,
+**   reloadSymbols, recalculateSymbols, saveAsSymbols, the set, insert,
+**   delete and navigation exports) answers RFSYM_FAILED with last error
+**   RFSYM_ERR_DURING_EVALUATION (27) and changes nothing.  Exports that
+**   read, evaluate or make a new set still work.
 ** - Every export that names a set takes the set index (0 to 255) first and
 **   makes that set current; the set stays current after the call.  An index
 **   outside 0..255 or naming a closed slot gives RFSYM_BAD_SET and changes
@@ -105,6 +110,8 @@ extern "C" {
 #define RFSYM_ERR_OUT_OF_RANGE      23  /* "Argument out of range" */
 #define RFSYM_ERR_NAME              24  /* "Symbol name error" */
 #define RFSYM_ERR_NOT_WRITTEN       25  /* "Symbol file can not be written" */
+#define RFSYM_ERR_NOT_READ          26  /* "Symbol file can not be read" */
+#define RFSYM_ERR_DURING_EVALUATION 27  /* "Not allowed during an evaluation" */
 
 /* The other codes; their message is "Syntax error" unless given here
 ** (docs/codes.md says when each one comes). */
@@ -164,11 +171,15 @@ typedef void (*rfsym_trace_callback)(void);
 ** does not define (a name that exists, a symbol used before it is defined,
 ** a syntax error) is dropped without notice, and so is every line that uses
 ** a dropped symbol; a line that divides by zero is kept with the value 0.
-** A last line without a line break is read too.  A missing or unreadable
-** file gives an empty set that is still bound to that name, so that a
-** later saveSymbols() creates it.  The first symbol becomes current.
-** Status: 0 with the index written to *setIndex; 33 when all 256 slots are
-** taken (*setIndex untouched); 34 for a null setIndex.
+** A last line without a line break is read too.  A missing file (or a
+** dangling symbolic link) gives an empty set that is still bound to that
+** name, so that a later saveSymbols() creates it.  Only regular files are
+** read, and opening never waits.  The first symbol becomes current.
+** Status: 0 with the index written to *setIndex; 1 with last error 26 when
+** the file exists but cannot be read whole (no read permission, no regular
+** file, a read error), taking no slot and leaving the unit codes as they
+** were; 33 when all 256 slots are taken (*setIndex untouched in both);
+** 34 for a null setIndex.
 ** Last error: 0 after a dropped line; a kept line may leave a warning. */
 RFSYM_API int openSymbols(const char* fileName, int* setIndex);
 
@@ -188,7 +199,9 @@ RFSYM_API int closeSymbols(int set);
 ** replacing all its symbols; its cached frequency tables are discarded and
 ** read again at their next use.  A set without a file name becomes empty.
 ** The file's header line changes the unit codes.
-** Status: 0, 32.  Last error as for openSymbols(). */
+** Status: 0; 1 with last error 26 when the file exists but cannot be read
+** whole, the set and the unit codes staying as they were; 1 with 27 inside
+** the frequency callback; 32.  Last error as for openSymbols(). */
 RFSYM_API int reloadSymbols(int set);
 
 /* clearSymbols -- removes every symbol and cached frequency table of the
@@ -200,10 +213,14 @@ RFSYM_API int clearSymbols(int set);
 ** unit codes, then one name=expression line per symbol in list order (an
 ** empty-named symbol is left out; values are not written), every line
 ** ending in CR LF.  The old file is replaced only once the new one is
-** completely on disk, so a failed save leaves it as it was.
+** completely on disk, so a failed or killed save leaves it as it was; the
+** new file keeps the old one's owner, group and permission bits, and is
+** readable by its owner only until then.  A symbolic link is followed, a
+** dangling one too.
 ** Status: 0; 1 with last error 25 when nothing could be written (no file
-** name, as for a set from newSymbols(), or the file cannot be created or
-** fully written); 32. */
+** name, as for a set from newSymbols(), a file without any write
+** permission bit -- for root too --, no regular file, or the file cannot
+** be created or fully written); 32. */
 RFSYM_API int saveSymbols(int set);
 
 /* saveAsSymbols -- binds the set to fileName (null reads as empty) and saves
@@ -534,7 +551,9 @@ RFSYM_API int reduceExpression(int set, const char* expression, char* buffer, in
 /* FreqFunction -- registers the frequency callback that FREQ() and FREQTAB()
 ** call, replacing any earlier one; null removes it, and FREQ() is then 0.
 ** Symbol values do not follow a new frequency by themselves: call
-** recalculateSymbols(). */
+** recalculateSymbols().  While the callback runs, exports that change or
+** release a set answer 1 with last error 27; the set of the evaluation is
+** current again when it returns. */
 RFSYM_API void FreqFunction(rfsym_freq_callback callback);
 
 /* TraceFunction -- stores the trace callback; the library never calls it. */

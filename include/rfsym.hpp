@@ -133,12 +133,15 @@ class Engine {
   }
   ~Engine() { rfsym_engine_free(handle_); }
   Engine(Engine&& other) noexcept
-      : handle_(std::exchange(other.handle_, nullptr)), frequency_(std::move(other.frequency_)) {}
+      : handle_(std::exchange(other.handle_, nullptr)),
+        frequency_(std::move(other.frequency_)),
+        retired_(std::move(other.retired_)) {}
   Engine& operator=(Engine&& other) noexcept {
     if (this != &other) {
       rfsym_engine_free(handle_);
       handle_ = std::exchange(other.handle_, nullptr);
       frequency_ = std::move(other.frequency_);
+      retired_ = std::move(other.retired_);
     }
     return *this;
   }
@@ -157,18 +160,17 @@ class Engine {
   ** it.  It runs inside an evaluation and must not call this engine. */
   void onFrequency(std::function<double()> frequency) { check(tryOnFrequency(std::move(frequency))); }
   int tryOnFrequency(std::function<double()> frequency) noexcept {
-    if (!frequency) {
-      frequency_.reset();
-      return rfsym_FreqFunction(handle_, nullptr, nullptr);
+    std::unique_ptr<Held> held;
+    if (frequency) {
+      try {
+        held.reset(new Held{std::move(frequency), 0, nullptr});
+      } catch (...) {
+        return RFSYM_FAILED;
+      }
     }
-    std::unique_ptr<std::function<double()>> held;
-    try {
-      held = std::make_unique<std::function<double()>>(std::move(frequency));
-    } catch (...) {
-      return RFSYM_FAILED;
-    }
-    int status = rfsym_FreqFunction(handle_, &Engine::callFrequency, held.get());
-    if (status == RFSYM_OK) frequency_ = std::move(held);
+    int status = held ? rfsym_FreqFunction(handle_, &Engine::callFrequency, held.get())
+                      : rfsym_FreqFunction(handle_, nullptr, nullptr);
+    if (status == RFSYM_OK) retire(std::exchange(frequency_, std::move(held)));
     return status;
   }
 
@@ -182,16 +184,43 @@ class Engine {
  private:
   /* The callback's user data is the callable itself, which lives on the
   ** heap so that moving the Engine does not move it. */
+  struct Held {
+    std::function<double()> call;
+    int running;                 // calls under way: a callable may replace itself
+    std::unique_ptr<Held> next;  // the chain of replaced callables still running
+  };
+
   static double callFrequency(void* user) {
+    Held& held = *static_cast<Held*>(user);
+    ++held.running;
+    double frequency = 0.0;  // no exception may cross the library
     try {
-      return (*static_cast<std::function<double()>*>(user))();
+      frequency = held.call();
     } catch (...) {
-      return 0.0;  // no exception may cross the library
+    }
+    --held.running;
+    return frequency;
+  }
+
+  /* A replaced callable goes at once unless it is running, as when it
+  ** replaced itself; then it waits for the next replacement or the end of
+  ** the engine. */
+  void retire(std::unique_ptr<Held> old) noexcept {
+    for (std::unique_ptr<Held>* link = &retired_; *link;) {
+      if ((*link)->running == 0)
+        *link = std::move((*link)->next);
+      else
+        link = &(*link)->next;
+    }
+    if (old && old->running > 0) {
+      old->next = std::move(retired_);
+      retired_ = std::move(old);
     }
   }
 
   rfsym_engine* handle_;
-  std::unique_ptr<std::function<double()>> frequency_;
+  std::unique_ptr<Held> frequency_;
+  std::unique_ptr<Held> retired_;
 };
 
 /* One open set of an engine: opened from a file or created empty, closed

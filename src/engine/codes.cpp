@@ -23,6 +23,8 @@ constexpr Message kMessages[] = {
     {23, "Argument out of range"},
     {24, "Symbol name error"},
     {25, "Symbol file can not be written"},
+    {26, "Symbol file can not be read"},
+    {27, "Not allowed during an evaluation"},
     {34, "Invalid argument"},
     {101, "Read frequency file - No File "},
     {102, "Read frequency file - No Structure"},

@@ -30,6 +30,8 @@ enum Code : int {
   kOutOfRange = 23,         // "Argument out of range"
   kNameError = 24,          // "Symbol name error"
   kNotWritten = 25,         // "Symbol file can not be written"
+  kNotRead = 26,            // "Symbol file can not be read"
+  kDuringEvaluation = 27,   // "Not allowed during an evaluation"
   kNoSymbol = 30,
   kNo = 31,
   kBadSet = 32,

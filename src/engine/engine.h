@@ -45,6 +45,7 @@ struct Engine {
   int units[kUnitCount] = {-1, -1, -1, -1, -1};
   const symbols::Recalculation* recalculation = nullptr;  // the running one, if any
   std::uint64_t passCount = 0;  // numbers the recalculations: stamps never repeat
+  bool inCallback = false;      // the host's frequency callback runs
   frequency::Callbacks callbacks;
   expression::Machine machine;
 

@@ -9,9 +9,10 @@ namespace rfsym::engine {
 namespace {
 
 // What was added while no set was current belongs to no set: it is released
-// when the working state moves on.  Releasing needs no memory.
+// when the working state moves on.  Releasing needs no memory.  A host
+// callback inside an evaluation of the scratch record must not release it.
 void dropScratch(Engine& e) {
-  if (e.sets.current < 0) symbols::clearSymbolList(e);  // the working state is the scratch
+  if (e.sets.current < 0 && !e.inCallback) symbols::clearSymbolList(e);  // the working state is the scratch
 }
 
 }  // namespace
@@ -24,6 +25,13 @@ bool selectSet(Engine& e, int set) {
   t.current = set;
   t.working = t.slots[set].get();
   return true;
+}
+
+Selection currentSelection(const Engine& e) { return {e.sets.current, e.sets.working}; }
+
+void restoreSelection(Engine& e, Selection s) {
+  e.sets.current = s.current;
+  e.sets.working = s.working;
 }
 
 int freeSlot(const Engine& e) {

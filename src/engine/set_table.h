@@ -9,6 +9,17 @@ namespace rfsym::engine {
 // set is current) or names an occupied slot.
 bool selectSet(Engine& e, int set);
 
+// The selection as it stands, and putting it back after a host callback,
+// which may have selected another set through an export that reads or made
+// a new one.  The record selected may be one that is not in its slot yet
+// (a reload); the callback cannot release it, so nothing can fail.
+struct Selection {
+  int current;
+  SetRecord* working;
+};
+Selection currentSelection(const Engine& e);
+void restoreSelection(Engine& e, Selection s);
+
 // The lowest free slot, or -1 when all are occupied.
 int freeSlot(const Engine& e);
 

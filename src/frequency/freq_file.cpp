@@ -24,6 +24,7 @@ struct RowReader {
 
   int token(const char* first, const char* last);
   int endRow();
+  int line(std::string_view text);
   int finish() const;
 };
 
@@ -53,6 +54,24 @@ int RowReader::endRow() {
   rowStart = t.values.size();
   ++t.rows;
   return kTableReady;
+}
+
+// One line: its tokens, then its end.  Tokens are taken straight from the
+// text, so a token of any length is read whole.
+int RowReader::line(std::string_view text) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    if (isSeparator(*p)) {
+      ++p;
+      continue;
+    }
+    const char* q = p;
+    while (q < end && !isSeparator(*q)) ++q;
+    if (int code = token(p, q)) return code;
+    p = q;
+  }
+  return endRow();
 }
 
 // The end of the text: a table needs a row with at least one value column.
@@ -96,42 +115,38 @@ std::string freqFileName(Engine& e, int n) {
 
 // ---- Reading ----------------------------------------------------------------
 
-// Tokens are taken straight from the text, so a token of any length is read
-// whole.  The first failure in reading order decides the code.
+// The first failure in reading order decides the code; the last row needs
+// no line end.
 int parseFreqTable(std::string_view text, FreqTable& t) {
   t.clearRows();
   RowReader r{t};
-  const char* p = text.data();
-  const char* end = p + text.size();
-  while (p < end) {
-    int code = kTableReady;
-    if (*p == '\n') {
-      code = r.endRow();
-      ++p;
-    } else if (isSeparator(*p)) {
-      ++p;
-    } else {
-      const char* q = p;
-      while (q < end && !isSeparator(*q)) ++q;
-      code = r.token(p, q);
-      p = q;
-    }
-    if (code != kTableReady) return dropRows(t, code);
+  for (;;) {
+    std::size_t lf = text.find('\n');
+    if (int code = r.line(text.substr(0, lf))) return dropRows(t, code);
+    if (lf == std::string_view::npos) break;
+    text.remove_prefix(lf + 1);
   }
-  if (int code = r.endRow()) return dropRows(t, code);  // the last row needs no line end
   return r.finish();
 }
 
 // A table in memory is never read again; an empty record is read at every
-// call, so a file put right takes effect at once.
+// call, so a file put right takes effect at once.  The file is read a line
+// at a time: a table costs its rows and its longest line.  A file that
+// cannot be opened or read to its end (no regular file, a read error) is
+// one that is not there.
 int readFreqFile(Engine& e, int n) {
   FreqTable* t = findFreqTable(e, n);
   if (!t) return kNoStructure;
   if (t->hasRows()) return kTableReady;
   t->clearRows();
-  std::string text;
-  if (!platform::readTextFile(freqFileName(e, n), text)) return kNoFile;
-  return parseFreqTable(text, *t);
+  platform::TextLineReader reader(freqFileName(e, n));
+  if (!reader.isOpen()) return kNoFile;
+  RowReader r{*t};
+  std::string line;
+  while (reader.next(line))
+    if (int code = r.line(line)) return dropRows(*t, code);
+  if (reader.failed()) return dropRows(*t, kNoFile);
+  return r.finish();
 }
 
 }  // namespace rfsym::frequency

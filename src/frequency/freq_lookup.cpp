@@ -5,6 +5,7 @@
 #include "frequency/frequency.h"
 #include "engine/codes.h"
 #include "engine/engine.h"
+#include "engine/set_table.h"
 
 namespace rfsym::frequency {
 
@@ -62,8 +63,37 @@ const FreqTable* tableWithColumn(Engine& e, int table, std::optional<int> c, int
 
 }  // namespace
 
+namespace {
+
+// While the host's callback runs inside an evaluation, the exports that
+// change or release a set are refused (code 27); one that reads another
+// set or makes a new one selects it, so the set of the evaluation is made
+// current again when the callback returns, however it returns.
+class CallbackScope {
+ public:
+  explicit CallbackScope(Engine& e)
+      : e_(e), selection_(engine::currentSelection(e)), outer_(e.inCallback) {
+    e_.inCallback = true;
+  }
+  ~CallbackScope() {
+    e_.inCallback = outer_;
+    engine::restoreSelection(e_, selection_);
+  }
+  CallbackScope(const CallbackScope&) = delete;
+  CallbackScope& operator=(const CallbackScope&) = delete;
+
+ private:
+  Engine& e_;
+  engine::Selection selection_;
+  bool outer_;
+};
+
+}  // namespace
+
 // The host callback is asked afresh at every use; its answer is not tested.
 double currentFrequency(Engine& e) {
+  if (!e.callbacks.frequency.plain && !e.callbacks.frequency.withUser) return 0.0;
+  CallbackScope scope(e);
   return e.callbacks.currentFrequency();
 }
 

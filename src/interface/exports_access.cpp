@@ -96,7 +96,7 @@ std::string definitionText(std::string_view name, std::string_view expression) {
 // redefinition gave, whose outcome stays in the last error.
 template <class Address, class Expression>
 int redefineAddressed(rfsym_engine* h, int set, Address address, Expression expressionText) {
-  return onSet(h, set, [&](Engine& e) {
+  return onSetChanging(h, set, [&](Engine& e) {
     Symbol* s = address(e);
     if (!s) return kNoSymbol;
     CurrentKeeper keep(e, s);
@@ -118,7 +118,7 @@ int setExpression(rfsym_engine* h, int set, Address address, const char* express
 // Moves the current symbol to the addressed one; 30 leaves it where it was.
 template <class Address>
 int moveCurrent(rfsym_engine* h, int set, Address address) {
-  return onSet(h, set, [&](Engine& e) {
+  return onSetChanging(h, set, [&](Engine& e) {
     Symbol* s = address(e);
     if (!s) return kNoSymbol;
     e.list().current = s;
@@ -133,7 +133,7 @@ int insertNamed(Engine& e, const char* name, const char* expression, int mode) {
 // Inserts next to the symbol at position (before or after the last one past
 // the end); the current symbol stays what it was.  0 whatever happened.
 int insertAt(rfsym_engine* h, int set, int position, const char* name, const char* expression, int mode) {
-  return onSet(h, set, [&](Engine& e) {
+  return onSetChanging(h, set, [&](Engine& e) {
     CurrentKeeper keep(e, symbols::symbolAt(e, position));
     insertNamed(e, name, expression, mode);
     return kOk;
@@ -142,21 +142,21 @@ int insertAt(rfsym_engine* h, int set, int position, const char* name, const cha
 
 // Inserts next to the current symbol; 0 whatever happened.
 int insertAtCurrent(rfsym_engine* h, int set, const char* name, const char* expression, int mode) {
-  return onSet(h, set, [&](Engine& e) {
+  return onSetChanging(h, set, [&](Engine& e) {
     insertNamed(e, name, expression, mode);
     return kOk;
   });
 }
 
 int newEmpty(rfsym_engine* h, int set, int mode) {
-  return onSet(h, set, [mode](Engine& e) {
+  return onSetChanging(h, set, [mode](Engine& e) {
     return symbols::newEmptySymbol(e, mode) ? kOk : kFailed;
   });
 }
 
 // First or last symbol becomes current; an empty list leaves none current.
 int moveToEnd(rfsym_engine* h, int set, Symbol* symbols::SymbolList::*end) {
-  return onSet(h, set, [end](Engine& e) {
+  return onSetChanging(h, set, [end](Engine& e) {
     symbols::SymbolList& l = e.list();
     l.current = l.*end;
     return l.current ? kOk : kNoSymbol;
@@ -165,7 +165,7 @@ int moveToEnd(rfsym_engine* h, int set, Symbol* symbols::SymbolList::*end) {
 
 // One step along prev or next from the current symbol.
 int step(rfsym_engine* h, int set, Symbol* Symbol::*link) {
-  return onSet(h, set, [link](Engine& e) {
+  return onSetChanging(h, set, [link](Engine& e) {
     symbols::SymbolList& l = e.list();
     if (!l.current || !(l.current->*link)) return kNoSymbol;
     l.current = l.current->*link;
@@ -265,14 +265,14 @@ int rfsym_prevCurrentSymbol(rfsym_engine* h, int set) { return step(h, set, &Sym
 int rfsym_nextCurrentSymbol(rfsym_engine* h, int set) { return step(h, set, &Symbol::next); }
 
 int rfsym_setCurrentSymbol(rfsym_engine* h, int set, const char* definition) {
-  return onSet(h, set, [definition](Engine& e) {
+  return onSetChanging(h, set, [definition](Engine& e) {
     return symbols::redefineCurrentSymbol(e, definition);
   });
 }
 
 // The symbol keeps its value and place; it recalculates as 0 and is not saved.
 int rfsym_clearCurrentSymbol(rfsym_engine* h, int set) {
-  return onSet(h, set, [](Engine& e) {
+  return onSetChanging(h, set, [](Engine& e) {
     Symbol* s = e.list().current;
     if (!s) return kOk;
     symbols::renameSymbol(e, s, {});
@@ -307,7 +307,7 @@ int rfsym_getCurrentSymbolExpression(rfsym_engine* h, int set, char* buffer, uns
 // ---- Creating, inserting and deleting -----------------------------------------
 
 int rfsym_addSymbol(rfsym_engine* h, int set, const char* name, const char* expression) {
-  return onSet(h, set, [&](Engine& e) { return insertNamed(e, name, expression, symbols::kAppend); });
+  return onSetChanging(h, set, [&](Engine& e) { return insertNamed(e, name, expression, symbols::kAppend); });
 }
 
 int rfsym_newSymbolBeforeCurrent(rfsym_engine* h, int set) { return newEmpty(h, set, symbols::kBefore); }
@@ -331,7 +331,7 @@ int rfsym_insertSymbolAfter(rfsym_engine* h, int set, int position, const char* 
 }
 
 int rfsym_deleteCurrentSymbol(rfsym_engine* h, int set) {
-  return onSet(h, set, [](Engine& e) { return symbols::removeCurrentSymbol(e); });
+  return onSetChanging(h, set, [](Engine& e) { return symbols::removeCurrentSymbol(e); });
 }
 
 }  // extern "C"

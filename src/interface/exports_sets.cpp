@@ -18,39 +18,52 @@ namespace symbols = rfsym::symbols;
 namespace {
 
 // Reads fileName into the working state.  A read that fails half-way (out
-// of memory) puts the unit codes of a header line it met back as they were.
-void readWhole(Engine& e, const std::string& fileName) {
+// of memory, a file that cannot be read) puts the unit codes of a header
+// line it met back as they were; false with code 26 for a file that exists
+// but cannot be read.
+bool readWhole(Engine& e, const std::string& fileName) {
   int units[rfsym::kUnitCount];
   std::copy(e.units, e.units + rfsym::kUnitCount, units);
+  bool read = false;
   try {
-    symbols::readSymbolFile(e, fileName);
+    read = symbols::readSymbolFile(e, fileName);
   } catch (...) {
     std::copy(units, units + rfsym::kUnitCount, e.units);
     throw;
   }
+  if (read) return true;
+  std::copy(units, units + rfsym::kUnitCount, e.units);
+  e.error.set(kNotRead);
+  return false;
 }
 
 // Reads the current set's file into a record of its own, which takes the
 // set's place only once the whole file is in: a failed reload leaves the set
 // as it was, so that a host that saves it next does not lose its file.
-void reload(Engine& e) {
+int reload(Engine& e) {
   SetTable& t = e.sets;
   if (t.current < 0) {  // no record to keep, and no file name: it only empties
     symbols::readSymbolFile(e, std::string());
-    return;
+    return kOk;
   }
   auto fresh = std::make_unique<SetRecord>();
   fresh->fileName = e.fileName();
   SetRecord* old = t.working;
   t.working = fresh.get();
+  bool read = false;
   try {
-    readWhole(e, fresh->fileName);
+    read = readWhole(e, fresh->fileName);
   } catch (...) {
     t.working = old;
     throw;
   }
+  if (!read) {
+    t.working = old;
+    return kFailed;
+  }
   t.slots[t.current] = std::move(fresh);  // the old symbols and tables go
   t.working = t.slots[t.current].get();
+  return kOk;
 }
 
 // Takes the lowest free slot for a new set named fileName.
@@ -61,11 +74,16 @@ int newSet(rfsym_engine* h, int* setIndex, const char* fileName, bool read) {
     if (slot < 0) return kFull;
     std::string name = fileName ? fileName : "";
     occupySlot(e, slot, name);
+    bool whole = true;
     try {
-      if (read) readWhole(e, name);
+      if (read) whole = readWhole(e, name);
     } catch (...) {  // a set the host never hears of must not hold a slot
       releaseCurrentSlot(e);
       throw;
+    }
+    if (!whole) {
+      releaseCurrentSlot(e);
+      return kFailed;
     }
     *setIndex = slot;
     return kOk;
@@ -91,21 +109,16 @@ int rfsym_openSymbols(rfsym_engine* h, const char* fileName, int* setIndex) {
 int rfsym_newSymbols(rfsym_engine* h, int* setIndex) { return newSet(h, setIndex, nullptr, false); }
 
 int rfsym_closeSymbols(rfsym_engine* h, int set) {
-  return onSet(h, set, [](Engine& e) {
+  return onSetChanging(h, set, [](Engine& e) {
     releaseCurrentSlot(e);
     return kOk;
   });
 }
 
-int rfsym_reloadSymbols(rfsym_engine* h, int set) {
-  return onSet(h, set, [](Engine& e) {
-    reload(e);
-    return kOk;
-  });
-}
+int rfsym_reloadSymbols(rfsym_engine* h, int set) { return onSetChanging(h, set, reload); }
 
 int rfsym_clearSymbols(rfsym_engine* h, int set) {
-  return onSet(h, set, [](Engine& e) {
+  return onSetChanging(h, set, [](Engine& e) {
     symbols::clearSymbolList(e);
     return kOk;
   });
@@ -117,14 +130,14 @@ int rfsym_saveSymbols(rfsym_engine* h, int set) { return onSet(h, set, save); }
 // stale index after closeSymbols would otherwise write an empty set over a
 // file of the user's and be told it worked.
 int rfsym_saveAsSymbols(rfsym_engine* h, int set, const char* fileName) {
-  return onSet(h, set, [fileName](Engine& e) {
+  return onSetChanging(h, set, [fileName](Engine& e) {
     if (e.sets.current >= 0) e.sets.working->fileName = fileName ? fileName : "";
     return save(e);
   });
 }
 
 int rfsym_recalculateSymbols(rfsym_engine* h, int set) {
-  return onSet(h, set, [](Engine& e) {
+  return onSetChanging(h, set, [](Engine& e) {
     symbols::recalculateAll(e);
     return kOk;
   });

@@ -29,7 +29,8 @@ static_assert(RFSYM_ERR_NO_MEMORY == kNoMemory && RFSYM_ERR_EMPTY_DEFINITION == 
 static_assert(RFSYM_ERR_UNKNOWN_FUNCTION == kUnknownFunction);
 static_assert(RFSYM_ERR_OPERAND_AFTER_OPERAND == kOperandAfterOperand);
 static_assert(RFSYM_ERR_OUT_OF_RANGE == kOutOfRange && RFSYM_ERR_NAME == kNameError);
-static_assert(RFSYM_ERR_NOT_WRITTEN == kNotWritten);
+static_assert(RFSYM_ERR_NOT_WRITTEN == kNotWritten && RFSYM_ERR_NOT_READ == kNotRead);
+static_assert(RFSYM_ERR_DURING_EVALUATION == kDuringEvaluation);
 
 static_assert(RFSYM_ERR_FREQ_BASE == kFreqBase);
 static_assert(RFSYM_ERR_FREQ_NO_FILE == kFreqBase + freq::kNoFile);

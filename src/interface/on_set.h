@@ -19,6 +19,26 @@ int onSet(rfsym_engine* handle, int set, Body&& body) {
   });
 }
 
+// The shape of every export that changes or releases a set: while the
+// host's frequency callback runs inside an evaluation, it answers 1 with
+// code 27 before anything is selected or changed, so the evaluation never
+// loses what it stands on.  Exports that read, evaluate (each evaluation
+// has storage of its own) or make a new set still work.
+inline bool refusedDuringEvaluation(Engine& e) {
+  if (!e.inCallback) return false;
+  e.error.set(kDuringEvaluation);
+  return true;
+}
+
+template <class Body>
+int onSetChanging(rfsym_engine* handle, int set, Body&& body) {
+  return guarded(handle, [&](Engine& e) -> int {
+    if (refusedDuringEvaluation(e)) return kFailed;
+    if (!selectSet(e, set)) return kBadSet;
+    return body(e);
+  });
+}
+
 // A null text given to an export reads as the empty text.
 inline std::string_view textOf(const char* text) {
   return text ? std::string_view(text) : std::string_view();

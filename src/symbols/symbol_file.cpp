@@ -6,6 +6,7 @@
 
 #include "engine/codes.h"
 #include "engine/engine.h"
+#include "engine/limits.h"
 #include "platform/textfile.h"
 #include "engine/characters.h"
 #include "symbols/symbols.h"
@@ -50,18 +51,66 @@ void readHeader(Engine& e, std::string_view line) {
   }
 }
 
-// A line as the definitions see it: up to its first zero byte (where a
-// C text ends), without its trailing blanks.
-std::string_view usable(const std::string& line) {
-  std::string_view v(line.data(), std::char_traits<char>::length(line.c_str()));
-  while (!v.empty() && isBlank(v.back())) v.remove_suffix(1);
-  return v;
-}
+// Keeps of a line only what reading it can use, so that a line of any
+// length costs no more than a definition keeps.  A zero byte ends the line
+// (where a C text ends).  A definition loses its blanks before the first
+// ";" anyway and keeps at most a name and the "=" before 1,023 characters of
+// expression; a header line needs its fields, and one blank between two.
+class KeptLine final : public platform::LineSink {
+ public:
+  void add(std::string_view piece) override {
+    for (char c : piece) {
+      if (ended_) return;
+      take(c);
+    }
+  }
+  // The line without its trailing bytes 0x00 to 0x20; a line cut short
+  // keeps them where what was cut off was not all blank.
+  std::string_view text() const {
+    std::string_view v(kept_);
+    if (!cut_)
+      while (!v.empty() && static_cast<unsigned char>(v.back()) <= 0x20) v.remove_suffix(1);
+    return v;
+  }
+  // The line's first byte is ">": a header line.
+  bool header() const { return header_; }
+  void clear() {
+    kept_.clear();
+    started_ = header_ = comment_ = ended_ = cut_ = false;
+  }
+
+ private:
+  static constexpr std::size_t kDefinitionKeep = kMaxNameLength + 1 + kMaxExpressionLength + 1;
+  static constexpr std::size_t kHeaderKeep = 4096;
+
+  void take(char c) {
+    if (c == '\0') {
+      ended_ = true;
+      return;
+    }
+    if (!started_) header_ = c == kHeaderMark;
+    started_ = true;
+    if (header_ ? isBlank(c) && !kept_.empty() && isBlank(kept_.back()) : !comment_ && isBlank(c))
+      return;  // a blank the reading would skip or remove anyway
+    comment_ = comment_ || c == ';';
+    if (kept_.size() < (header_ ? kHeaderKeep : kDefinitionKeep))
+      kept_.push_back(c);
+    else if (static_cast<unsigned char>(c) > 0x20)
+      cut_ = true;
+  }
+
+  std::string kept_;
+  bool started_ = false;  // the line's first byte was seen
+  bool header_ = false;   // it is ">"
+  bool comment_ = false;  // a ";" was kept
+  bool ended_ = false;    // a zero byte ended it
+  bool cut_ = false;      // a byte other than 0x00..0x20 was not kept
+};
 
 // A header line sets the unit codes; any other line is appended as a
 // definition, and one that does not define is dropped without a trace.
-void readLine(Engine& e, std::string_view line) {
-  if (!line.empty() && line[0] == kHeaderMark) {
+void readLine(Engine& e, std::string_view line, bool header) {
+  if (header) {
     readHeader(e, line);
     return;
   }
@@ -86,12 +135,16 @@ void writeHeader(const Engine& e, std::string& out) {
 
 }  // namespace
 
-void readSymbolFile(Engine& e, const std::string& fileName) {
+bool readSymbolFile(Engine& e, const std::string& fileName) {
   clearSymbolList(e);
   platform::TextLineReader reader(fileName);
-  std::string line;
-  while (reader.isOpen() && reader.next(line)) readLine(e, usable(line));
+  KeptLine line;
+  while (reader.isOpen() && reader.next(line)) {
+    readLine(e, line.text(), line.header());
+    line.clear();
+  }
   e.list().current = e.list().first;
+  return !reader.failed();
 }
 
 // Appends a stored expression as one line.  A comment may hold a line

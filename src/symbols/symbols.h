@@ -74,7 +74,9 @@ bool isBasic(Engine& e, const Symbol* s);
 
 // Replaces the current set's symbols by the definitions of the file; a
 // missing file leaves the set empty.  Header lines set the unit codes.
-void readSymbolFile(Engine& e, const std::string& fileName);
+// False when the file exists but could not be read whole (no permission,
+// no regular file, a read error): what was read is not the file.
+bool readSymbolFile(Engine& e, const std::string& fileName);
 // True when the whole file reached the disk; a failed save leaves the old
 // file as it was.
 bool writeSymbolFile(Engine& e, const std::string& fileName);

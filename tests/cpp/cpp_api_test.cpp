@@ -196,6 +196,28 @@ TEST(CppApi, AnyCallableIsTheFrequencyOfItsOwnEngine) {
   EXPECT_EQ(b.calculate("FREQ()"), 2.4) << "the other engine is untouched";
 }
 
+// A callable that replaces or removes itself goes on running to its end: its
+// captures are read after the replacement.
+TEST(CppApi, ACallableMayReplaceItselfWhileItRuns) {
+  rfsym::Engine engine;
+  rfsym::Set set(engine);
+  std::string tag(64, 'x');  // a capture on the heap, read after the swap
+  int replaced = 0;
+  engine.onFrequency([&engine, &replaced, tag] {
+    engine.onFrequency([] { return 5.0; });
+    ++replaced;
+    return static_cast<double>(tag.size());
+  });
+  EXPECT_EQ(set.calculate("FREQ()"), 64.0);
+  EXPECT_EQ(set.calculate("FREQ()"), 5.0) << "the replacement answers the next call";
+  engine.onFrequency([&engine, tag] {
+    engine.onFrequency(nullptr);
+    return static_cast<double>(tag.size() + 1);
+  });
+  EXPECT_EQ(set.calculate("FREQ()+FREQ()"), 65.0) << "the second FREQ() finds no callback";
+  EXPECT_EQ(replaced, 1);
+}
+
 TEST(CppApi, WaveguidesAndFrequencyTables) {
   ScratchDir dir;
   ASSERT_TRUE(dir.ok());

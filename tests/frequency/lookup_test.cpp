@@ -292,12 +292,16 @@ namespace rfsym::testing {
 namespace {
 
 // A host callback that, against the rules, changes the sets while FREQTAB
-// waits for the frequency: the lookup must not use a table it released.
+// waits for the frequency: a change or release is refused with 27 and
+// changes nothing, and a new set made current does not take the lookup to
+// its own (empty) cache.
 struct ReentryCase {
   const char* label;
   void (*reenter)();
   int lastError;
+  int answer;  // what the reentering call answered
 };
+int reentryAnswer = -1;
 
 int reentrySet = -1;
 void (*reentry)() = nullptr;
@@ -307,15 +311,15 @@ double reenteringFrequency() {
 }
 
 const ReentryCase kReentries[] = {
-    {"clearSymbols", [] { clearSymbols(reentrySet); }, 102},
-    {"reloadSymbols", [] { reloadSymbols(reentrySet); }, 102},
-    {"closeSymbols", [] { closeSymbols(reentrySet); }, 102},
+    {"clearSymbols", [] { reentryAnswer = clearSymbols(reentrySet); }, 27, 1},
+    {"reloadSymbols", [] { reentryAnswer = reloadSymbols(reentrySet); }, 27, 1},
+    {"closeSymbols", [] { reentryAnswer = closeSymbols(reentrySet); }, 27, 1},
     {"another set current",
      [] {
        int other = -1;
-       newSymbols(&other);
+       reentryAnswer = newSymbols(&other);
      },
-     102},
+     0, 0},
 };
 
 TEST_F(FreqTest, CallbackThatReleasesTheTableDoesNotBreakTheLookup) {
@@ -326,8 +330,12 @@ TEST_F(FreqTest, CallbackThatReleasesTheTableDoesNotBreakTheLookup) {
     reentrySet = openSet("filter.sym");
     reentry = c.reenter;
     FreqFunction(reenteringFrequency);
-    EXPECT_EQ(freqTab(4, 1), 0.0);
+    reentryAnswer = -1;
+    EXPECT_EQ(freqTab(4, 1), 30.0);  // the table, at the callback's 3.0
     EXPECT_EQ(lastError(), c.lastError);
+    EXPECT_EQ(reentryAnswer, c.answer);
+    FreqFunction(nullptr);
+    EXPECT_EQ(freqTab(4, 1), 10.0) << "the set and its table are still there";
   }
 }
 

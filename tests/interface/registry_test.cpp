@@ -126,6 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MessageCase{17, "Symbol 'abc' can not be renamed"}, MessageCase{18, "Syntax error"},
                       MessageCase{19, "Syntax error"}, MessageCase{23, "Argument out of range"},
                       MessageCase{24, "Symbol name error"}, MessageCase{25, "Symbol file can not be written"},
+                      MessageCase{26, "Symbol file can not be read"},
+                      MessageCase{27, "Not allowed during an evaluation"},
                       MessageCase{99, "Syntax error"}, MessageCase{101, "Read frequency file - No File "},
                       MessageCase{102, "Read frequency file - No Structure"},
                       MessageCase{103, "Read frequency file - Cannot copy file"},

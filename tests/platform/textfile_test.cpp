@@ -2,6 +2,8 @@
 // back, and saves that never cost the old file.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -276,3 +278,185 @@ TEST(AtomicSave, AnIncompleteWriteLeavesTheOldFileAsItWas) {
 }
 
 }  // namespace
+
+// ---- Saving: what a save keeps and what it exposes --------------------------
+
+namespace save {
+
+using rfsym::platform::detail::leftoverName;
+namespace detail = rfsym::platform::detail;
+
+constexpr uid_t kOtherUser = 4242;  // an owner that is neither root nor the unprivileged user
+constexpr gid_t kShared = 65534;    // the unprivileged user's group
+
+struct Owner {
+  uid_t uid;
+  gid_t gid;
+};
+
+Owner ownerOf(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return {st.st_uid, st.st_gid};
+}
+
+// Both ways a save makes its temporary file: unnamed, and named from the
+// start as where the system has no unnamed files.
+const bool kWays[] = {true, false};
+
+// A directory that an unprivileged user may enter, beside the scratch one.
+std::string openDirectory(const ScratchDir& dir, const char* name, mode_t mode, gid_t group) {
+  std::string sub = dir.file(name);
+  EXPECT_EQ(::mkdir(sub.c_str(), 0700), 0);
+  EXPECT_EQ(::chown(sub.c_str(), 0, group), 0);
+  EXPECT_EQ(::chmod(sub.c_str(), mode), 0);
+  EXPECT_EQ(::chmod(dir.path().c_str(), 0711), 0);
+  return sub;
+}
+
+TEST(SaveKeeps, OwnerAndGroupWhenRootSavesAUsersFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another owner needs root";
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  for (bool unnamed : kWays) {
+    SCOPED_TRACE(unnamed);
+    std::string path = dir.file("user.sym");
+    ScratchDir::write(path, "old\r\n");
+    ASSERT_EQ(::chown(path.c_str(), kOtherUser, kShared), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    ASSERT_TRUE(detail::writeFileAtomic(path, "new\r\n", unnamed));
+    EXPECT_EQ(ownerOf(path).uid, kOtherUser);
+    EXPECT_EQ(ownerOf(path).gid, kShared);
+    EXPECT_EQ(modeOf(path), 0640u);
+    EXPECT_EQ(ScratchDir::read(path), "new\r\n");
+    EXPECT_EQ(dir.listing(), "user.sym\n");
+  }
+}
+
+// Another user's group-writable file in a shared directory: the saver may
+// write it but not give a new file its owner, so it is rewritten in place.
+TEST(SaveKeeps, TheOwnerOfAnotherUsersFileInASharedDirectory) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root to set up";
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  for (bool unnamed : kWays) {
+    SCOPED_TRACE(unnamed);
+    std::string shared = openDirectory(dir, unnamed ? "shared1" : "shared2", 02775, kShared);
+    std::string path = shared + "/team.sym";
+    ScratchDir::write(path, "the old content, longer than the new\r\n");
+    ASSERT_EQ(::chown(path.c_str(), kOtherUser, kShared), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
+    int written = runUnprivileged(
+        [&] { return detail::writeFileAtomic(path, "new\r\n", unnamed) ? 1 : 0; });
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(ScratchDir::read(path), "new\r\n");
+    EXPECT_EQ(ownerOf(path).uid, kOtherUser);
+    EXPECT_EQ(ownerOf(path).gid, kShared);
+    EXPECT_EQ(modeOf(path), 0664u);
+    EXPECT_EQ(ScratchDir::listingOf(shared), "team.sym\n") << "the copy is removed";
+  }
+}
+
+// A save killed while another user saved the same shared file left a copy
+// that this user can neither open nor remove: it is in nobody's way.
+TEST(SaveLeaves, AnotherUsersLeftoverInASharedDirectoryAlone) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root to set up";
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  std::string shared = openDirectory(dir, "shared", 02775, kShared);
+  std::string path = shared + "/team.sym";
+  ScratchDir::write(path, "old\r\n");
+  ASSERT_EQ(::chown(path.c_str(), kOtherUser, kShared), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
+  const std::string others = shared + "/" + ".rfsym-save." + std::to_string(kOtherUser) +
+                             leftoverName(path).substr(leftoverName(path).rfind('.'));
+  ScratchDir::write(others, "half a save of another user");
+  ASSERT_EQ(::chown(others.c_str(), kOtherUser, kShared), 0);
+  ASSERT_EQ(::chmod(others.c_str(), 0600), 0);
+  for (bool unnamed : kWays) {
+    SCOPED_TRACE(unnamed);
+    int written = runUnprivileged(
+        [&] { return detail::writeFileAtomic(path, "new\r\n", unnamed) ? 1 : 0; });
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(ScratchDir::read(path), "new\r\n");
+    EXPECT_EQ(ScratchDir::read(others), "half a save of another user");
+  }
+}
+
+// No permission bit to write: refused for root as for anyone else, though
+// the directory would take a rename.
+TEST(SaveRefuses, AFileWithoutWriteBitsForRootToo) {
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  for (mode_t mode : {mode_t{0444}, mode_t{0400}, mode_t{0000}, mode_t{0555}}) {
+    SCOPED_TRACE(mode);
+    std::string path = dir.file("locked.sym");
+    ScratchDir::write(path, "old\r\n");
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    for (bool unnamed : kWays) EXPECT_FALSE(detail::writeFileAtomic(path, "new\r\n", unnamed));
+    EXPECT_EQ(ScratchDir::read(path), "old\r\n");
+    EXPECT_EQ(modeOf(path), mode);
+    EXPECT_EQ(dir.listing(), "locked.sym\n");
+    ::chmod(path.c_str(), 0600);
+  }
+}
+
+TEST(SaveFollows, ADanglingLinkAndCreatesItsTarget) {
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  ASSERT_EQ(::mkdir(dir.file("data").c_str(), 0755), 0);
+  for (bool unnamed : kWays) {
+    SCOPED_TRACE(unnamed);
+    std::string link = dir.file("link.sym");
+    // Two links, the second one relative to its own directory.
+    ASSERT_EQ(::symlink("data/hop.sym", link.c_str()), 0);
+    ASSERT_EQ(::symlink("model.sym", dir.file("data/hop.sym").c_str()), 0);
+    ASSERT_TRUE(detail::writeFileAtomic(link, "new\r\n", unnamed));
+    struct stat st {};
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ScratchDir::read(dir.file("data/model.sym")), "new\r\n");
+    EXPECT_EQ(ScratchDir::listingOf(dir.file("data")), "hop.sym\nmodel.sym\n");
+    ::unlink(link.c_str());
+    ::unlink(dir.file("data/hop.sym").c_str());
+    ::unlink(dir.file("data/model.sym").c_str());
+  }
+}
+
+TEST(SaveLeaves, NoCopyAndRemovesTheOneAKilledSaveLeft) {
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  std::string path = dir.file("model.sym");
+  ScratchDir::write(path, "old\r\n");
+  const std::string leftover = leftoverName(path);
+  EXPECT_EQ(leftover.rfind(dir.path() + "/.rfsym-save.", 0), 0u);
+  for (bool unnamed : kWays) {
+    SCOPED_TRACE(unnamed);
+    ScratchDir::write(leftover, "half a save");
+    ASSERT_TRUE(detail::writeFileAtomic(path, "new\r\n", unnamed));
+    EXPECT_EQ(dir.listing(), "model.sym\n");
+  }
+  // Every target has a name of its own, a long name included.
+  EXPECT_NE(leftoverName(dir.file("a.sym")), leftoverName(dir.file("b.sym")));
+  EXPECT_LT(leftoverName(dir.file(std::string(255, 'n'))).size(), dir.path().size() + 40);
+}
+
+// The temporary file of a save that runs is locked: another save neither
+// removes it nor writes through it, and fails instead.
+TEST(SaveLeaves, TheTemporaryFileOfARunningSaveAlone) {
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  std::string path = dir.file("model.sym");
+  ScratchDir::write(path, "old\r\n");
+  const std::string leftover = leftoverName(path);
+  ScratchDir::write(leftover, "being written");
+  int fd = ::open(leftover.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  EXPECT_FALSE(detail::writeFileAtomic(path, "new\r\n", false));
+  EXPECT_EQ(ScratchDir::read(leftover), "being written");
+  EXPECT_EQ(ScratchDir::read(path), "old\r\n");
+  ::close(fd);
+}
+
+}  // namespace save

@@ -14,6 +14,7 @@
 
 #include "reliability/host.h"
 #include "support/scratch_dir.h"
+#include "support/set_view.h"
 #include "support/alloc_hook.h"
 #include "support/engine_fixture.h"
 
@@ -168,15 +169,7 @@ class MemoryFailureBase : public EngineTest {
         s += "[closed]";
         continue;
       }
-      s += "[" + std::to_string(count) + ":";
-      for (int i = 0; i < count; ++i) {
-        char name[64], expression[64];
-        double v = 0;
-        getSymbolName(set, i, name, sizeof name);
-        getSymbolExpressionX(set, i, expression, sizeof expression);
-        getSymbolValueX(set, i, &v);
-        s += std::string(name) + "=" + expression + "(" + std::to_string(v) + ")";
-      }
+      s += "[" + std::to_string(count) + ":" + symbolsOf(set, count);
       int current = -1;
       if (getCurrentSymbolIndex(set, &current) == RFSYM_OK) s += "@" + std::to_string(current);
       s += "]";
