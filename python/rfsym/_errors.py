@@ -68,7 +68,8 @@ class DefinitionError(Error):
 
 
 class FileError(Error):
-    """A symbol file that cannot be written, or a frequency table that fails."""
+    """A symbol file that cannot be written (25) or read (26), or a frequency
+    table that fails."""
 
 
 class SetClosedError(Error):
@@ -96,7 +97,7 @@ _FAMILY = {
     **{c: ExpressionSyntaxError for c in (1, 2, 3, 4, 5, 6, 9, 10, 19, 22, 24, 99)},
     8: EvaluationError, 23: EvaluationError,
     13: DefinitionError, 15: DefinitionError, 16: DefinitionError, 17: DefinitionError,
-    25: FileError, **{c: FileError for c in range(101, 110)},
+    25: FileError, 26: FileError, **{c: FileError for c in range(101, 110)},
     32: SetClosedError,
 }
 

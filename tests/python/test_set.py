@@ -98,6 +98,15 @@ def test_save_reload_and_save_as(patch, patch_dir):
         assert again.to_dict().keys() == patch.to_dict().keys()
 
 
+def test_a_file_that_cannot_be_read(tmp_path):
+    engine = rfsym.Engine()
+    with pytest.raises(rfsym.FileError) as e:
+        engine.open(tmp_path)  # a directory
+    assert e.value.code == 26
+    with engine.open(tmp_path / "missing.sym") as s:  # missing: empty, bound to the name
+        assert len(s) == 0 and s.path == str(tmp_path / "missing.sym")
+
+
 def test_a_set_without_file_cannot_save(in_dir):
     with rfsym.new() as s:
         s.define("a", "1")
