@@ -648,6 +648,46 @@ RFSYM_API int rfsym_replaceExpression(rfsym_engine* engine, int set, const char*
 RFSYM_API int rfsym_getSymbolDependency(rfsym_engine* engine, int set, const char* name, char* buffer, int length, int* count);
 RFSYM_API int rfsym_reduceExpression(rfsym_engine* engine, int set, const char* expression, char* buffer, int size);
 
+/* ---- Diagnostics --------------------------------------------------------
+** What an engine's last failure or warning leaves beside the last error:
+** where it arose, why, which symbol and which table file.  They are written
+** when a failure or a warning arises and cleared when an evaluation, a
+** definition or a recalculation starts; reading the last error message
+** leaves them.  No plain twin: they are asked of an engine. */
+
+/* rfsym_errorPosition -- the place of the last failure or warning, as a
+** character offset (0 first) into the text it arose in, or -1 when it is not
+** known.  The text: the one the caller gave to rfsym_calculateExpression or
+** rfsym_setCurrentSymbol, blanks and comment counted; the expression text
+** given to rfsym_addSymbol, the insert exports and rfsym_setSymbolExpression;
+** for rfsym_evaluateExpression(MP) the caller's text unless a parameter was
+** bound into it (then -1).  A problem that arose while a recalculation
+** evaluated a stored symbol (rfsym_recalculateSymbols, code 15) is placed in
+** that symbol's stored expression, which rfsym_errorSymbol names.
+** Status: 0; 34 for a null engine or offset. */
+RFSYM_API int rfsym_errorPosition(rfsym_engine* engine, int* offset);
+
+/* rfsym_errorReason -- the short reason for code where its message says
+** little ("Syntax error"), e.g. "an operator stands where an operand is
+** expected"; for code 20 it names the engine's last unknown function
+** ("unknown function SQTR, taken as 0").  An empty text for a code whose
+** message is specific already.  The text is cut to size-1 characters and
+** the rest of the buffer zeroed.  Status: 0; 34 for a null engine or buffer
+** or a size below 1. */
+RFSYM_API int rfsym_errorReason(rfsym_engine* engine, int code, char* buffer, int size);
+
+/* rfsym_errorSymbol -- the symbol of the last failure or warning: the one
+** whose definition failed or warned, or the one a recalculation stopped at
+** or that raised its last warning.  Empty when none.  Buffer as for
+** rfsym_errorReason.  Status: 0; 34 for a null engine or buffer or a size
+** below 1. */
+RFSYM_API int rfsym_errorSymbol(rfsym_engine* engine, char* buffer, int size);
+
+/* rfsym_warningFile -- the table file the last failing FREQTAB tried (codes
+** 101 to 109), e.g. "filter.fr2"; empty when none.  Buffer and status as for
+** rfsym_errorSymbol. */
+RFSYM_API int rfsym_warningFile(rfsym_engine* engine, char* buffer, int size);
+
 #ifdef __cplusplus
 }
 #endif

@@ -8,13 +8,8 @@ namespace rfsym::engine {
 
 namespace {
 
-struct Message {
-  int code;
-  const char* text;
-};
-
 // Codes with a message of their own; every other code reads "Syntax error".
-constexpr Message kMessages[] = {
+constexpr CodeText kMessages[] = {
     {0, ""},
     {7, "Symbol '%s' is not defined"},
     {13, "Symbol can not be defined again"},
@@ -37,11 +32,7 @@ constexpr Message kMessages[] = {
 
 }  // namespace
 
-const char* messageTemplate(int code) {
-  for (const Message& m : kMessages)
-    if (m.code == code) return m.text;
-  return "Syntax error";
-}
+const char* messageTemplate(int code) { return textOf(kMessages, code, "Syntax error"); }
 
 void composeMessage(int code, const char* name, char* out, std::size_t outSize) {
   char composed[kMessageLength + 1];

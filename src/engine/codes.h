@@ -41,9 +41,28 @@ enum Code : int {
   kFreqBase = 100,          // 100 + a frequency-table result code: warnings 101..109
 };
 
+// One code and its text, a row of the message and reason tables.
+struct CodeText {
+  int code;
+  const char* text;
+};
+
+// The text of code in table, or otherwise when the table has no row for it.
+template <std::size_t N>
+const char* textOf(const CodeText (&table)[N], int code, const char* otherwise) {
+  for (const CodeText& row : table)
+    if (row.code == code) return row.text;
+  return otherwise;
+}
+
 // The message of code, with "%s" standing for the recorded name where the
 // code quotes one.  Never null.
 const char* messageTemplate(int code);
+
+// The short reason for code where its message says little ("Syntax
+// error"): one table for the library and its tool.  Empty where the message
+// is specific already.  Never null.
+const char* reasonText(int code);
 
 // Writes the message of code into out (at most outSize-1 characters and a
 // zero), with name copied in place of "%s".  The name is never used as a

@@ -8,6 +8,7 @@
 #include "expression/evaluator.h"
 #include "frequency/frequency.h"
 #include "engine/codes.h"
+#include "engine/diagnostics.h"
 #include "engine/engine.h"
 #include "rfdata/rfdata.h"
 
@@ -21,8 +22,14 @@ struct Call {
   double a;
   const double* ext;
   int n;
-  bool outOfRange = false;
+  // What went wrong, in one byte so that a call that went right costs one
+  // test: kOutOfRange fails the evaluation, kWarned (a FREQTAB lookup that
+  // failed) only makes the call 0.
+  std::uint8_t trouble = 0;
+  const char* name = nullptr;  // where the call stands in the text, for a failure
 };
+
+constexpr std::uint8_t kOutOfRangeCall = 1, kWarnedCall = 2;
 
 using Handler = double (*)(Call&);
 
@@ -51,7 +58,7 @@ double pair(const Call& c, bool (*test)(double, double)) {
 
 // ACOS, ASIN, LOG and LOG10 refuse arguments outside their domain.
 double refuse(Call& c) {
-  c.outOfRange = true;
+  c.trouble |= kOutOfRangeCall;
   return 0.0;
 }
 
@@ -114,7 +121,10 @@ double sign(Call& c) {
 
 // One argument reads column 1.
 double freqTable(Call& c) {
-  return frequency::evaluateFreqTab(c.e, c.a, c.n == 0 ? 1.0 : c.ext[0]);
+  bool warned = false;
+  double v = frequency::evaluateFreqTab(c.e, c.a, c.n == 0 ? 1.0 : c.ext[0], warned);
+  if (warned) c.trouble |= kWarnedCall;
+  return v;
 }
 
 // ORDER: the names in the order they are documented.
@@ -206,6 +216,15 @@ const Builtin* findBuiltin(std::string_view name) {
   return key != 0 && index != kEmpty && kTable[index].key == key ? &kTable[index] : nullptr;
 }
 
+// A call that went wrong is placed at its name; true when it fails the
+// evaluation.  Out of line: a call that went right never comes here.
+[[gnu::cold, gnu::noinline]] bool reportTrouble(const Call& call) {
+  bool failed = call.trouble & kOutOfRangeCall;
+  if (failed) call.e.error.set(engine::kOutOfRange);
+  engine::notePlace(call.e, call.name);
+  return failed;
+}
+
 }  // namespace
 
 int applyBuiltin(Engine& e, Machine& m, std::string_view name, double& value) {
@@ -213,14 +232,13 @@ int applyBuiltin(Engine& e, Machine& m, std::string_view name, double& value) {
   if (!b) {  // a warning: the evaluation goes on with 0 for the call
     value = 0.0;
     e.error.set(engine::kUnknownFunction);
+    e.error.diag.function.assign(name);
+    engine::notePlace(e, name.data());
     return 0;
   }
-  Call call{e, value, m.arguments, m.argumentCount};
+  Call call{e, value, m.arguments, m.argumentCount, 0, name.data()};
   double result = b->handler(call);
-  if (call.outOfRange) {
-    e.error.set(engine::kOutOfRange);
-    return 1;
-  }
+  if (call.trouble && reportTrouble(call)) return 1;
   value = result;
   return 0;
 }

@@ -62,15 +62,21 @@ int foldProduct(char mark, double left, double& right) {
 // One of the first two passes over [first, end): every node that carries the
 // pass's operator absorbs the node before it and takes that node's mark.
 // The level is compacted in place; end moves to its new end.
-template <int (*fold)(char, double, double&)>
+// A failure notes which of the level's operators of its kind (op) failed.
+template <int (*fold)(char, double, double&), char op>
 int foldPass(Engine& e, Node* first, Node*& end) {
   Node* kept = first;
+  int seen = 0;
   for (Node* read = first; read != end; ++read) {
     double value = read->value;
     char mark = read->mark;
+    seen += mark == op;
     int code = kept != first ? fold(mark, kept[-1].value, value) : kNotThisPass;
     if (code > 0) {
       e.error.set(code);
+      e.error.diag.clean = false;
+      e.error.diag.failedMark = op;
+      e.error.diag.failedCount = seen;
       return 1;
     }
     if (code == 0) {
@@ -190,7 +196,8 @@ bool singleTerm(Machine& m, std::size_t groupNode, double& result) {
 // line, so that the walk inlines where a level is folded.
 [[gnu::noinline]] int foldByPasses(Engine& e, Machine& m, Node* begin, Node* stop,
                                    double& value) {
-  if (foldPass<foldPower>(e, begin, stop) || foldPass<foldProduct>(e, begin, stop)) return 1;
+  if (foldPass<foldPower, '^'>(e, begin, stop) || foldPass<foldProduct, '/'>(e, begin, stop))
+    return 1;
   value = sumPass(m, begin, stop);
   return 0;
 }

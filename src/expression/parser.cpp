@@ -11,6 +11,7 @@
 #include "expression/number.h"
 #include "expression/scanner.h"
 #include "engine/codes.h"
+#include "engine/diagnostics.h"
 #include "engine/engine.h"
 #include "symbols/symbols.h"
 
@@ -63,10 +64,16 @@ class Parser {
 
  private:
   char at(std::size_t i) const { return i < text_.size() ? text_[i] : kEnd; }
-  int fail(int code) {
+  // Every refusal of the parser stands at the character being read.  Out
+  // of line, so that the paths of a text that reads well stay as they were.
+  int fail(int code, std::size_t ahead = 0) {
     e_.error.set(code);
+    notePlace(e_, text_.data() + pos_ + ahead);
     return 1;
   }
+  int placeFoldFailure(std::size_t from, std::size_t to);
+  int placeGroupFailure();
+  int placeLevelFailure();
   void openCall(std::size_t nameOffset, std::size_t nameLength);
   int resolveOperand(const Token& token, double& value);
   int infix(char c, ByteRule notAfter);
@@ -102,9 +109,8 @@ int Parser::resolveOperand(const Token& token, double& value) {
   }
   const symbols::Symbol* s = symbols::findSymbol(e_, e_.list(), e_.recalculation != nullptr, token.text, token.hash);
   if (!s) {
-    e_.error.set(kUndefined);
     e_.error.recordName(token.text);
-    return 1;
+    return fail(kUndefined);
   }
   value = s->value;
   return 0;
@@ -115,7 +121,7 @@ int Parser::resolveOperand(const Token& token, double& value) {
 // marks that refuse it.
 int Parser::infix(char c, ByteRule notAfter) {
   if (hasRule(prev_, notAfter) || hasRule(at(pos_ + 1), kBadAfterOperator))
-    return fail(kMisplacedOperator);
+    return fail(kMisplacedOperator, hasRule(prev_, notAfter) ? 0 : 1);  // it, or what follows
   prev_ = c;
   ++pos_;
   return 0;
@@ -123,7 +129,7 @@ int Parser::infix(char c, ByteRule notAfter) {
 
 // "," starts the next argument; a sign after it applies to a 0 placed first.
 int Parser::comma() {
-  if (hasRule(at(pos_ + 1), kBadAfterComma)) return fail(kMisplacedOperator);
+  if (hasRule(at(pos_ + 1), kBadAfterComma)) return fail(kMisplacedOperator, 1);
   prev_ = ',';
   ++pos_;
   char c = at(pos_);
@@ -154,9 +160,52 @@ int Parser::close() {
   } else if (expectsOperand(prev_)) {
     return fail(kMisplacedOperator);
   }
-  if (reduceGroup(e_, m_, text_)) return 1;
+  if (reduceGroup(e_, m_, text_)) return placeGroupFailure();
   ++pos_;
   return 0;
+}
+
+// The group closed at pos_ failed.
+int Parser::placeGroupFailure() {
+  if (e_.error.last == kUnopenedParen) {
+    notePlace(e_, text_.data() + pos_);
+    return 1;
+  }
+  std::size_t from = 0;
+  if (e_.error.diag.failedMark) {  // the group that failed is still open
+    const Level& level = m_.levels[m_.levelCount - 1];
+    from = level.nameOffset + level.nameLength + 1;
+  }
+  return placeFoldFailure(from, pos_);
+}
+
+// The outermost level failed at the end of the text.
+int Parser::placeLevelFailure() {
+  if (e_.error.last != kUnclosedParen) return placeFoldFailure(0, text_.size());
+  const Level& open = m_.levels[0];  // the outermost group left open
+  notePlace(e_, text_.data() + open.nameOffset + open.nameLength);
+  return 1;
+}
+
+// A failure found while the level [from, to) was folded stands at its
+// operator, which the fold counted among the level's operators of its kind.
+// A function's failure has placed itself.
+int Parser::placeFoldFailure(std::size_t from, std::size_t to) {
+  Diagnostics& d = e_.error.diag;
+  char mark = d.failedMark;
+  if (!mark) return 1;
+  d.failedMark = 0;
+  int depth = 0, seen = 0;
+  for (std::size_t i = from; i < to; ++i) {
+    char c = text_[i];
+    depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+    if (depth == 0 && c == mark && ++seen == d.failedCount) {
+      notePlace(e_, text_.data() + i);
+      return 1;
+    }
+  }
+  notePlace(e_, text_.data() + to);
+  return 1;
 }
 
 // A token: a call when "(" follows it (never a number), else an operand.
@@ -172,7 +221,7 @@ int Parser::operand() {
   Token token;
   std::size_t after = scanToken(text_, pos_, token);
   if (at(after) == '(') {
-    if (token.number || prev_ == '.') return fail(kMisplacedParen);
+    if (token.number || prev_ == '.') return fail(kMisplacedParen, after - pos_);  // at the "("
     openCall(pos_, after - pos_);
     prev_ = '(';
     pos_ = after + 1;
@@ -185,7 +234,7 @@ int Parser::operand() {
 
 // A number read in one go; as a token, never a call.
 int Parser::numberOperand(double number, std::size_t after) {
-  if (at(after) == '(') return fail(kMisplacedParen);
+  if (at(after) == '(') return fail(kMisplacedParen, after - pos_);
   return place(number, after);
 }
 
@@ -203,7 +252,7 @@ int Parser::place(double value, std::size_t after) {
 int Parser::finish(double* value) {
   if (expectsOperand(prev_)) return fail(kMisplacedOperator);
   double result = 0.0;
-  if (evaluateLevel(e_, m_, 0, &result)) return 1;
+  if (evaluateLevel(e_, m_, 0, &result)) return placeLevelFailure();
   *value = result;
   return 0;
 }
@@ -313,7 +362,9 @@ int evaluateStripped(Engine& e, const char* text, std::size_t n, double* value) 
   copy.assign(text, n);
   for (const char* p = text + n; *p && *p != ';' && copy.size() < kWindowLength; ++p)
     if (kept(*p)) copy.push_back(*p);
-  return evaluateWindow(e, copy, value);
+  int status = evaluateWindow(e, copy, value);
+  if (e.error.diag.where) mapPlace(e, copy.data(), copy.size(), text);
+  return status;
 }
 
 }  // namespace
@@ -331,11 +382,13 @@ bool isBlankText(const char* text) {
 // One pass finds the window: it ends at the zero byte, at the first ";" or
 // after 4095 kept bytes.  Text without blanks before that is read in place.
 int calculateText(Engine& e, const char* text, double* value) {
+  e.error.diag.clear();
   std::size_t n = plainRun(text);
   bool blank = n < kWindowLength && text[n] && text[n] != ';';
   double result = 0.0;
   int status = blank ? evaluateStripped(e, text, n, &result)
                      : evaluateWindow(e, std::string_view(text, n), &result);
+  if (e.error.diag.where) mapPlace(e, text, n, std::string_view(text, n));  // read in place
   *value = status == 0 ? result : 0.0;
   return status;
 }

@@ -117,11 +117,22 @@ int lookupFreqTable(Engine& e, double n, double c, double& value) {
 }
 
 // FREQTAB never fails its call: a failing lookup gives 0 and a warning.
-double evaluateFreqTab(Engine& e, double n, double c) {
-  if (std::optional<int> table = truncToInt(n)) addFreqTable(e, *table);
+double evaluateFreqTab(Engine& e, double n, double c, bool& warned) {
+  std::optional<int> table = truncToInt(n);
+  if (table) addFreqTable(e, *table);
   double v = 0.0;
-  if (int code = lookupFreqTable(e, n, c, v)) e.error.set(engine::kFreqBase + code);
+  int code = lookupFreqTable(e, n, c, v);
+  warned = code != 0;
+  if (!warned) return v;
+  e.error.set(engine::kFreqBase + code);
+  e.error.diag.clean = false;
+  e.error.diag.file = table && *table >= 0 ? freqFileName(e, *table) : std::string();
   return v;
+}
+
+double evaluateFreqTab(Engine& e, double n, double c) {
+  bool warned = false;
+  return evaluateFreqTab(e, n, c, warned);
 }
 
 }  // namespace rfsym::frequency

@@ -17,6 +17,9 @@ double currentFrequency(Engine& e);
 // one argument).  A failing lookup gives 0 and leaves 100 plus its code in
 // the last error; it never fails the call.  Only memory exhaustion while a
 // table is created or read escapes, as std::bad_alloc.
+// warned tells whether this lookup failed; the table file it tried is then
+// the engine's last warning file.
+double evaluateFreqTab(Engine& e, double n, double c, bool& warned);
 double evaluateFreqTab(Engine& e, double n, double c);
 
 // Releases every table of the current set's cache.

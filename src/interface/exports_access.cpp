@@ -92,6 +92,15 @@ std::string definitionText(std::string_view name, std::string_view expression) {
   return text;
 }
 
+// A place in the definition text made of name and expression becomes one in
+// the expression the caller gave; one in the name is no place in it.
+void placeInExpression(Engine& e, std::size_t nameLength) {
+  rfsym::engine::Diagnostics& d = e.error.diag;
+  if (d.offset < 0 || d.inStored) return;
+  auto skip = static_cast<int>(nameLength + 1);
+  d.offset = d.offset >= skip ? d.offset - skip : -1;
+}
+
 // Redefines the addressed symbol under its own name; 0 whatever the
 // redefinition gave, whose outcome stays in the last error.
 template <class Address, class Expression>
@@ -100,7 +109,9 @@ int redefineAddressed(rfsym_engine* h, int set, Address address, Expression expr
     Symbol* s = address(e);
     if (!s) return kNoSymbol;
     CurrentKeeper keep(e, s);
+    std::size_t nameLength = s->name.size();
     symbols::redefineCurrentSymbol(e, definitionText(s->name, expressionText()));
+    placeInExpression(e, nameLength);
     return kOk;
   });
 }
@@ -127,7 +138,10 @@ int moveCurrent(rfsym_engine* h, int set, Address address) {
 }
 
 int insertNamed(Engine& e, const char* name, const char* expression, int mode) {
-  return symbols::insertDefinition(e, definitionText(textOf(name), textOf(expression)), mode);
+  std::string_view n = textOf(name);
+  int status = symbols::insertDefinition(e, definitionText(n, textOf(expression)), mode);
+  placeInExpression(e, n.size());
+  return status;
 }
 
 // Inserts next to the symbol at position (before or after the last one past

@@ -27,7 +27,12 @@ int evaluateBound(rfsym_engine* h, int set, const char* expression, double* resu
       e.error.set(kBlank);
       return static_cast<int>(kBlank);
     }
-    return text::calculate(e, bind(std::string_view(expression)), result);
+    std::string_view given(expression);
+    std::string bound = bind(given);
+    int status = text::calculate(e, bound, result);
+    // A place in a text that binding changed is no place in the caller's.
+    if (e.error.diag.offset >= 0 && bound != given) e.error.diag.offset = -1;
+    return status;
   });
 }
 

@@ -7,6 +7,7 @@
 
 #include "expression/expression.h"
 #include "engine/codes.h"
+#include "engine/diagnostics.h"
 #include "engine/engine.h"
 #include "engine/limits.h"
 #include "engine/characters.h"
@@ -113,19 +114,46 @@ void store(Engine& e, Symbol* s, Parsed& d, double value) {
   s->value = value;
 }
 
+// Where a refused definition fails: the name's rules at the name, except a
+// name error at the character that breaks it and a missing expression at
+// the end.
+std::size_t refusalPlace(const Parsed& d, int code) {
+  if (code == codes::kNameError) return skipBlanks(d.text, d.nameLength);
+  if (code == codes::kEmptyExpression) return d.text.size();
+  return 0;
+}
+
+// The failure or warning of a definition belongs to the symbol it names,
+// and its place to the caller's text.
+int noteDefinition(Engine& e, const Parsed& d, std::string_view text, int status) {
+  engine::Diagnostics& diag = e.error.diag;
+  diag.clean = false;
+  diag.symbol.assign(d.name());
+  engine::mapPlace(e, d.text.data(), d.text.size(), text);
+  return status;
+}
+
+int refuse(Engine& e, const Parsed& d, std::string_view text, int code) {
+  fail(e, code);
+  engine::notePlace(e, d.text.data() + refusalPlace(d, code));
+  return noteDefinition(e, d, text, 1);
+}
+
 // defineSymbol, also handing back the symbol it stored.
 int define(Engine& e, std::string_view text, int mode, Origin origin, Symbol** made) {
+  e.error.diag.clear();
   Parsed d;
   removeBlanks(text, d.text);
   if (d.text.empty()) return fail(e, codes::kEmptyDefinition);
-  if (int code = splitDefinition(d)) return fail(e, code);
+  if (int code = splitDefinition(d)) return refuse(e, d, text, code);
   e.error.set(codes::kOk);
-  if (int code = checkDefinition(d)) return fail(e, code);
+  if (int code = checkDefinition(d)) return refuse(e, d, text, code);
   double value = 0.0;
-  if (!evaluate(e, d.expression(), origin, value)) return 1;
-  if (findSymbol(e, d.name())) return fail(e, codes::kRedefined);
+  if (!evaluate(e, d.expression(), origin, value)) return noteDefinition(e, d, text, 1);
+  if (findSymbol(e, d.name())) return refuse(e, d, text, codes::kRedefined);
   Symbol* s = receiver(e, mode, origin);
-  if (!s) return fail(e, codes::kRedefined);
+  if (!s) return refuse(e, d, text, codes::kRedefined);
+  if (e.error.last != codes::kOk) noteDefinition(e, d, text, 0);  // a warning
   store(e, s, d, value);
   if (made) *made = s;
   return 0;
@@ -182,6 +210,7 @@ int defineSymbol(Engine& e, const char* text, int mode) {
 }
 
 int recalculateAll(Engine& e) {
+  e.error.diag.clear();
   Recalculation run;
   PassScope scope(e, run);
   for (Symbol* s = e.list().first; s; s = s->next) {
@@ -198,7 +227,11 @@ int insertDefinition(Engine& e, std::string_view text, int mode) {
   Symbol* remembered = l.current;
   Symbol* s = nullptr;
   if (define(e, text, mode, Origin::kHost, &s)) return 1;
-  if (recalculateAll(e) == 0) return 0;
+  engine::Diagnostics defined = std::move(e.error.diag);  // a warning of the text itself
+  if (recalculateAll(e) == 0) {
+    e.error.diag = std::move(defined);
+    return 0;
+  }
   l.current = s;
   removeCurrentSymbol(e);  // keeps it when the set fails without it as well
   e.error.set(codes::kInsertUndone);
@@ -219,13 +252,20 @@ int redefineCurrentSymbol(Engine& e, std::string_view text) {
   int r = 0;
   try {
     r = define(e, text, kInPlace, Origin::kHost, nullptr);
-    if (r == 0 && recalculateAll(e) == 0) return 0;
+    engine::Diagnostics defined = std::move(e.error.diag);
+    if (r == 0 && recalculateAll(e) == 0) {
+      e.error.diag = std::move(defined);
+      return 0;
+    }
+    if (r != 0) e.error.diag = std::move(defined);
   } catch (...) {
     restoreText(e, s, old);
     throw;
   }
   restoreText(e, s, old);
+  engine::Diagnostics failed = std::move(e.error.diag);  // the old text's value is no news
   expression::computeExpression(e, s->expression, &s->value);
+  e.error.diag = std::move(failed);
   if (r == 0 && e.error.last == codes::kUndefined) e.error.set(codes::kNotRenamed);
   return 1;
 }

@@ -2,6 +2,8 @@
 // command line itself accepts and refuses.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "tool_runner.h"
 
 namespace rfsym::tool::testing {
@@ -16,6 +18,19 @@ struct Case {
   std::vector<std::string> outHas;
   std::vector<std::string> errHas;
 };
+
+// One "rfsym:" line, alone or followed by "  TEXT" and a line of blanks
+// ending in "^".
+bool isOneError(const std::string& err) {
+  std::vector<std::string> lines;
+  std::istringstream in(err);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  if (lines.size() == 1) return lines[0].rfind("rfsym: ", 0) == 0;
+  if (lines.size() != 3 || lines[0].rfind("rfsym: ", 0) != 0) return false;
+  const std::string& caret = lines[2];
+  return lines[1].rfind("  ", 0) == 0 && !caret.empty() && caret.back() == '^' &&
+         caret.find_first_not_of(" \t") == caret.size() - 1;
+}
 
 void check(const Case& c) {
   std::string line;
@@ -32,8 +47,9 @@ void check(const Case& c) {
   }
   for (const std::string& part : c.errHas) EXPECT_NE(r.err.find(part), std::string::npos) << part;
   if (c.exit != 0 && !c.errHas.empty()) {
-    // An error is one line, and nothing reaches stdout.
-    EXPECT_EQ(occurrences(r.err, "\n"), 1) << r.err;
+    // An error is one line, with the text and a caret under the failing
+    // place when the library knows it; nothing reaches stdout.
+    EXPECT_TRUE(isOneError(r.err)) << r.err;
     EXPECT_EQ(r.out, "");
   }
 }
@@ -45,7 +61,13 @@ TEST(ToolEval, PrintsTheValueOrTheReason) {
       {{"eval", "1/3"}, 0, "0.333333333333333\n", {}, {}},
       {{"eval", "2^0.5"}, 0, "1.4142135623731\n", {}, {}},
       {{"eval", "(0-1)*0"}, 0, "0\n", {}, {}},  // negative zero reads 0
-      {{"eval", "2*-3"}, 1, "", {}, {"status 1", "Syntax error", "code 4"}},
+      {{"eval", "2*-3"}, 1, "", {}, {"status 1", "Syntax error", "code 4", "\n  2*-3\n    ^\n"}},
+      {{"eval", "1 + SQTR(2)"}, 0, "1\n", {},
+       {"warning: Syntax error (code 20: unknown function SQTR, taken as 0)\n  1 + SQTR(2)\n      ^\n"}},
+      {{"eval", "--strict", "1 + SQTR(2)"}, 1, "", {}, {"error: '1 + SQTR(2)' (--strict)", "code 20"}},
+      {{"eval", "--strict", "1+2"}, 0, "3\n", {}, {}},
+      {{"eval", "x\xce\xb5 * 2"}, 1, "", {}, {"Symbol 'x' is not defined", "\n  x\xce\xb5 * 2\n  ^\n"}},
+      {{"eval", "4 / (2 - 2)"}, 1, "", {}, {"code 8: division by zero", "\n  4 / (2 - 2)\n    ^\n"}},
       {{"eval", "b+1"}, 1, "", {}, {"status 1", "Symbol 'b' is not defined"}},
       {{"eval", "LOG(0)"}, 1, "", {}, {"Argument out of range", "code 23"}},
       {{"eval", "(1+2"}, 1, "", {}, {"Syntax error", "code 9"}},

@@ -35,7 +35,7 @@ TEST(ToolShow, ListsTheSymbolsAndWhyEachDroppedLineDropped) {
   std::string file = dir.write("set.sym", kBrokenFile);
   dir.write("set.fr0", "0 4.5\n10 4.3\n");
   Output r = runTool({"show", file});
-  ASSERT_EQ(r.exit, 0) << r.err;
+  ASSERT_EQ(r.exit, 1) << r.err;  // it lists dropped lines
   EXPECT_TRUE(hasLine(r.out, {"set.sym: 4 symbols, unit codes 2 3 1 0 5"})) << r.out;
   const std::vector<std::string> kept[] = {
       {"0", "a", "2"}, {"1", "c", "3"}, {"2", "g", "LOG10(FREQTAB(0,1)-4)"}, {"3", "n", "1"}};
@@ -82,7 +82,7 @@ TEST(ToolShow, AnUnendedLastLineThatDropsIsReportedWithTheLibrarysReason) {
   TempDir dir;
   std::string file = dir.write("v.sym", std::string(kHeader) + "a=1\r\nlast=zz");
   Output r = runTool({"show", file});
-  ASSERT_EQ(r.exit, 0) << r.err;
+  ASSERT_EQ(r.exit, 1) << r.err;  // it lists a dropped line
   EXPECT_TRUE(hasLine(r.out, {"1 line of the file did not become a symbol"})) << r.out;
   EXPECT_TRUE(hasLine(r.out, {"3", "last=zz", "Symbol 'zz' is not defined"})) << r.out;
 }
@@ -368,6 +368,76 @@ TEST(ToolSweep, WritesAChartWithOnePathPerSymbol) {
   }
 }
 
+TEST(ToolSweep, WritesJsonAndRefusesAChartOfAnotherKind) {
+  TempDir dir;
+  std::string file = dir.write("s.sym", kSweepFile);
+  Output json = runTool({"sweep", file, "--from", "1", "--to", "2", "--points", "2", "--format", "json"});
+  EXPECT_EQ(json.exit, 0) << json.err;
+  EXPECT_EQ(json.out, "[\n  {\"FREQ\": 1, \"a\": 2, \"b\": 3},\n  {\"FREQ\": 2, \"a\": 4, \"b\": 5}\n]\n");
+  std::string failing = dir.write("l.sym", std::string(kHeader) + "r=LOG(FREQ()-2)\r\n");
+  Output gap = runTool({"sweep", failing, "--from", "3", "--to", "2", "--points", "2", "--format", "json"});
+  EXPECT_EQ(gap.out, "[\n  {\"FREQ\": 3, \"r\": 0},\n  {\"FREQ\": 2, \"r\": null}\n]\n");
+  for (const char* name : {"chart.pdf", "chart", "chart.svg.txt"}) {
+    SCOPED_TRACE(name);
+    Output r = runTool({"sweep", file, "--from", "1", "--to", "2", "--plot", dir.path(name)});
+    EXPECT_EQ(r.exit, 2);
+    EXPECT_NE(r.err.find("written as .svg or .png"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(fileExists(dir.path(name)));
+  }
+}
+
+TEST(ToolSweep, APngNameGetsARealPng) {
+  std::string patch = std::string(RFSYM_EXAMPLES) + "/patch/patch.sym";
+  TempDir dir;
+  std::string png = dir.path("patch.PNG");
+  Output r = runTool({"sweep", patch, "--from", "1", "--to", "6", "--points", "26", "--symbols",
+                      "erf,tand", "--unit", "GHz", "--plot", png});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  std::string bytes = readFile(png);
+  ASSERT_GT(bytes.size(), 1000u);
+  EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  // The IHDR chunk: width and height, big-endian, after the signature and its header.
+  auto word = [&](std::size_t at) {
+    return (static_cast<unsigned char>(bytes[at]) << 24) | (static_cast<unsigned char>(bytes[at + 1]) << 16) |
+           (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]);
+  };
+  EXPECT_EQ(bytes.substr(12, 4), "IHDR");
+  EXPECT_EQ(word(16), 960u);
+  EXPECT_GT(word(20), 540u);  // erf and tand differ far more than tenfold: two panels
+}
+
+TEST(ToolSweep, NamesTheSymbolOfAWarningAndStrictFailsOnIt) {
+  TempDir dir;
+  std::string file = dir.write("w.sym", std::string(kHeader) + "a=1\r\nw = a + FREQTAB(3, 1)\r\n");
+  std::vector<std::string> args{"sweep", file, "--from", "1", "--to", "2", "--points", "2", "--csv"};
+  Output r = runTool(args);
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_EQ(r.out, "FREQ,a,w\n1,1,1\n2,1,1\n");
+  EXPECT_TRUE(hasLine(r.err, {"rfsym: warning: at FREQ 1 and 1 more points, symbol 'w', line 3:",
+                              "(code 101: the table file cannot be opened, ", "w.fr3)"}))
+      << r.err;
+  EXPECT_NE(r.err.find("\n  w = a + FREQTAB(3, 1)\n          ^\n"), std::string::npos) << r.err;
+  args.push_back("--strict");
+  Output strict = runTool(args);
+  EXPECT_EQ(strict.exit, 1);
+  EXPECT_TRUE(hasLine(strict.err, {"rfsym: error: at FREQ 1", "symbol 'w', line 3"})) << strict.err;
+}
+
+TEST(ToolShow, NamesTheSymbolOfAWarningAndStrictFailsOnIt) {
+  TempDir dir;
+  std::string file = dir.write("f.sym", std::string(kHeader) + "x = 2\r\ny = x * SQTR(x)\r\n");
+  Output r = runTool({"show", file});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "rfsym: warning: symbol 'y', line 3: Syntax error (code 20: unknown function SQTR, "
+            "taken as 0)\n  y = x * SQTR(x)\n          ^\n");
+  Output strict = runTool({"show", "--strict", file});
+  EXPECT_EQ(strict.exit, 1);
+  EXPECT_TRUE(hasLine(strict.err, {"rfsym: error: symbol 'y', line 3"})) << strict.err;
+  EXPECT_TRUE(hasLine(strict.out, {"y", "0", "x*SQTR(x)"})) << strict.out;  // the listing stays
+}
+
 // ---- repl -----------------------------------------------------------------------
 
 TEST(ToolRepl, DefinesEvaluatesDeletesAndSaves) {
@@ -398,6 +468,20 @@ TEST(ToolRepl, DefinesEvaluatesDeletesAndSaves) {
   EXPECT_TRUE(hasLine(r.err, {"error", "cannot delete 'a'", "code 16"})) << r.err;
   EXPECT_TRUE(hasLine(r.err, {"error", "not saved", "code 25"})) << r.err;
   EXPECT_EQ(readFile(out), std::string(kHeader) + "a=2\r\nb=a*3;triple\r\n");
+}
+
+TEST(ToolRepl, ShowsWhereATypedLineFailed) {
+  Output r = runTool({"repl"}, "a = 2\nc = 1 + * 2\nb = a * SQTR(a)\na + zz\n");
+  EXPECT_EQ(r.out, "a = 2\nb = 0\n");
+  EXPECT_EQ(r.err,
+            "error: cannot set 'c = 1 + * 2': Syntax error (code 4: an operator stands where an "
+            "operand is expected)\n"
+            "  c = 1 + * 2\n          ^\n"
+            "warning: Syntax error (code 20: unknown function SQTR, taken as 0)\n"
+            "  b = a * SQTR(a)\n          ^\n"
+            "error: status 1: Symbol 'zz' is not defined (code 7)\n"
+            "  a + zz\n      ^\n"
+            "unsaved changes dropped\n");
 }
 
 TEST(ToolRepl, OpensAFileListsItAndReportsUnsavedChanges) {

@@ -1,5 +1,5 @@
 // Explaining the dropped lines of a file takes a bounded number of scratch
-// sets, not one per line: the library's openSymbols is counted here, where
+// sets, not one per line: the library's rfsym_openSymbols is counted here, where
 // this program's own definition stands in front of the shared library's.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -14,11 +14,12 @@ int g_opens = 0;
 
 }  // namespace
 
-extern "C" int openSymbols(const char* fileName, int* setIndex) {
-  using Open = int (*)(const char*, int*);
-  static Open real = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "openSymbols"));
+// The tool opens its sets on an engine of its own.
+extern "C" int rfsym_openSymbols(rfsym_engine* engine, const char* fileName, int* setIndex) {
+  using Open = int (*)(rfsym_engine*, const char*, int*);
+  static Open real = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "rfsym_openSymbols"));
   ++g_opens;
-  return real ? real(fileName, setIndex) : 1;
+  return real ? real(engine, fileName, setIndex) : 1;
 }
 
 namespace rfsym::tool {

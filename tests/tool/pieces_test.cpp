@@ -287,6 +287,37 @@ TEST(ToolPlot, PlacesPointsInsideThePlotArea) {
   EXPECT_DOUBLE_EQ(maxX, 760);  // and its right edge
 }
 
+TEST(ToolPlot, RangesApartMoreThanTenfoldGetPanelsOfTheirOwn) {
+  Chart c;
+  c.x = {1, 2, 3};
+  c.series = {{"big", {0, 0.5, 1}}, {"alike", {0.2, 0.6, 0.9}}, {"small", {0, 0.005, 0.01}}};
+  std::string svg = renderSvg(c);
+  EXPECT_EQ(occurrences(svg, "rotate(-90"), 2);  // one y label a panel
+  EXPECT_NE(svg.find(">big, alike</text>"), std::string::npos) << svg;
+  EXPECT_NE(svg.find(">small</text>"), std::string::npos);
+  // Each axis writes its ticks with the same decimals.
+  for (const char* tick : {">0.0<", ">0.2<", ">1.0<", ">0.000<", ">0.002<", ">0.010<"})
+    EXPECT_NE(svg.find(tick), std::string::npos) << tick;
+  EXPECT_EQ(svg.find(">1<"), std::string::npos);
+  Chart one;
+  one.x = {1, 2};
+  one.series = {{"a", {1, 2}}, {"b", {1.5, 1.8}}};
+  EXPECT_EQ(occurrences(renderSvg(one), "rotate(-90"), 1);
+}
+
+TEST(ToolRepl, TabCompletesSymbolsBuiltinsAndCommands) {
+  SymbolSet set = SymbolSet::scratch();
+  ASSERT_TRUE(set.define("freq0=2").ok);
+  ASSERT_TRUE(set.define("fringe=3").ok);
+  ASSERT_TRUE(set.define("Sq=1").ok);
+  EXPECT_EQ(completionsOf(set, "fr"),
+            (std::vector<std::string>{"freq0", "fringe", "FREQ(", "FREQTAB(", "freq"}));
+  EXPECT_EQ(completionsOf(set, "sq"), (std::vector<std::string>{"SQRT("}));  // symbols keep their case
+  EXPECT_EQ(completionsOf(set, "Sq"), (std::vector<std::string>{"Sq", "SQRT("}));
+  EXPECT_EQ(completionsOf(set, "sa"), (std::vector<std::string>{"save"}));
+  EXPECT_EQ(completionsOf(set, "zz"), std::vector<std::string>{});
+}
+
 // ---- sweep frequencies ----------------------------------------------------------------
 
 TEST(ToolSweepFrequencies, SpaceEvenlyOrInRatioAndEndOnTheLastFrequency) {

@@ -12,11 +12,18 @@ int runEval(const EvalOptions& options, std::ostream& out, std::ostream& err) {
   SymbolSet set = options.file.empty() ? SymbolSet::scratch() : openExisting(options.file);
   std::vector<Parameter> parameters = parseParameters(set, options.parameters);
   Outcome r = set.evaluate(options.expression, parameters);
-  if (!r.ok)
-    throw ToolError("'" + options.expression + "': status " + std::to_string(r.status) + ": " +
-                    describe(r.problem));
-  reportWarning(err, r.problem);
+  const std::string& text = options.expression;
+  if (!r.ok) {
+    std::string caret = trimRight(caretLines(text, r.problem.offset));
+    throw ToolError("'" + text + "': status " + std::to_string(r.status) + ": " +
+                    describe(r.problem) + (caret.empty() ? "" : "\n" + caret));
+  }
+  if (options.strict && r.problem.code != 0) {
+    reportProblem(err, true, r.problem, "'" + text + "' (--strict)", text, r.problem.offset);
+    return kExitFailed;
+  }
   out << formatNumber(r.value) << '\n';
+  reportProblem(err, false, r.problem, {}, text, r.problem.offset);
   return kExitOk;
 }
 

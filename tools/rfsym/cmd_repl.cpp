@@ -2,12 +2,16 @@
 #include <editline/readline.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <istream>
 #include <ostream>
 #include <sstream>
 
+#include "check.h"
 #include "commands.h"
 #include "edit.h"
 #include "files.h"
@@ -66,8 +70,14 @@ struct Session {
 
 void fail(Session& s, const std::string& what) { s.err << "error: " << what << '\n'; }
 
-void warn(Session& s, const Problem& p) {
-  if (p.code != 0) s.err << "warning: " << describe(p) << '\n';
+// A failure of the text typed, with a caret under its place.
+void failOn(Session& s, const std::string& what, const std::string& line, const Problem& p) {
+  fail(s, what);
+  s.err << caretLines(line, p.offset);
+}
+
+void warn(Session& s, const Problem& p, const std::string& line = {}) {
+  if (p.code != 0) s.err << "warning: " << describe(p) << '\n' << caretLines(line, p.offset);
 }
 
 // The words of a command line after its first.
@@ -83,7 +93,7 @@ std::vector<std::string> argumentsOf(const std::string& line) {
 void define(Session& s, const std::string& line) {
   try {
     Definition d = defineChecked(s.set, line);
-    warn(s, d.warning);
+    warn(s, d.warning, line);
     s.text.define(d);
     s.dirty = true;
     s.out << d.name << " = " << formatNumber(d.value) << '\n';
@@ -94,8 +104,8 @@ void define(Session& s, const std::string& line) {
 
 void evaluate(Session& s, const std::string& line) {
   Outcome o = s.set.evaluate(line, {});
-  if (!o.ok) return fail(s, "status " + std::to_string(o.status) + ": " + describe(o.problem));
-  warn(s, o.problem);
+  if (!o.ok) return failOn(s, "status " + std::to_string(o.status) + ": " + describe(o.problem), line, o.problem);
+  warn(s, o.problem, line);
   s.out << formatNumber(o.value) << '\n';
 }
 
@@ -217,6 +227,42 @@ void handle(Session& s, const std::string& raw) {
   if (!wasQuit) s.warnedQuit = false;
 }
 
+bool startsWith(std::string_view text, std::string_view prefix, bool caseless) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char a = text[i], b = prefix[i];
+    if (caseless) {
+      a = static_cast<char>(std::toupper(static_cast<unsigned char>(a)));
+      b = static_cast<char>(std::toupper(static_cast<unsigned char>(b)));
+    }
+    if (a != b) return false;
+  }
+  return true;
+}
+
+// The line editor's completion knows no context: the set of the session
+// that reads the terminal, and the matches of the word being completed.
+const SymbolSet* g_completing = nullptr;
+std::vector<std::string> g_matches;
+
+char* nextMatch(const char* word, int state) {
+  if (state == 0) g_matches = g_completing ? completionsOf(*g_completing, word) : std::vector<std::string>();
+  auto i = static_cast<std::size_t>(state);
+  return i < g_matches.size() ? strdup(g_matches[i].c_str()) : nullptr;
+}
+
+char** completeWord(const char* word, int, int) {
+  rl_attempted_completion_over = 1;  // no file names
+  rl_completion_append_character = '\0';
+  return rl_completion_matches(word, nextMatch);
+}
+
+void startCompletion(const SymbolSet& set) {
+  g_completing = &set;
+  rl_basic_word_break_characters = " \t+-*/^(),=;";
+  rl_attempted_completion_function = completeWord;
+}
+
 // The next line: through the line editor at the terminal, plainly otherwise.
 bool nextLine(Session& s, std::istream& in, std::string& line) {
   if (!s.interactive) return static_cast<bool>(std::getline(in, line));
@@ -245,16 +291,33 @@ Source openSource(const ReplOptions& o, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
+std::vector<std::string> completionsOf(const SymbolSet& set, std::string_view word) {
+  std::vector<std::string> found;
+  auto add = [&found](std::string name) {
+    if (std::find(found.begin(), found.end(), name) == found.end()) found.push_back(std::move(name));
+  };
+  for (const Symbol& s : set.symbols())
+    if (!s.name.empty() && startsWith(s.name, word, false)) add(s.name);
+  for (const std::string& b : builtinNames())
+    if (startsWith(b, word, true)) add(b + "(");
+  for (const Command& c : kCommands)
+    if (startsWith(c.word, word, false) && std::isalpha(static_cast<unsigned char>(c.word[0])))
+      add(c.word);
+  return found;
+}
+
 int runRepl(const ReplOptions& options, std::istream& in, std::ostream& out, std::ostream& err,
             bool interactive) {
   applyFrequency(options.frequency);
   Session s(openSource(options, out, err), out, err, interactive, options.frequency);
+  if (interactive) startCompletion(s.set);
   if (interactive) out << "rfsym " << "repl: type help for the commands\n";
   std::string line;
   while (!s.done && nextLine(s, in, line)) {
     handle(s, line);
     out.flush();
   }
+  g_completing = nullptr;  // the set goes with the session
   if (s.dirty && !s.warnedQuit) err << "unsaved changes dropped\n";
   return kExitOk;
 }

@@ -67,12 +67,16 @@ int runShow(const ShowOptions& options, std::ostream& out, std::ostream& err) {
   if (options.frequency) out << ", at FREQ " << formatNumber(*options.frequency);
   out << '\n';
   Outcome check = set.recalculate();  // the values stay; what it reports matters
-  if (!check.ok) reportWarning(err, check.problem, "the set does not recalculate");
-  else reportWarning(err, check.problem);
+  bool failed = options.strict && check.problem.code != 0;
+  PlacedProblem at = placeOfSymbol(check.problem, lines);
+  std::string where = check.ok ? at.where : "the set does not recalculate";
+  if (!check.ok && !at.where.empty()) where += ", at " + at.where;
+  reportProblem(err, failed, check.problem, where, at.text, at.offset);
   if (n > 0) printSymbolTable(out, set);
   std::vector<DroppedLine> dropped = explainDroppedLines(set, options.file, lines);
   if (!dropped.empty()) printDropped(out, dropped);
-  return kExitOk;
+  // Lines the library dropped are a failure of the file, even though it opens.
+  return failed || !dropped.empty() ? kExitFailed : kExitOk;
 }
 
 }  // namespace rfsym::tool

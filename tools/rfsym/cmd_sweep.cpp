@@ -1,5 +1,6 @@
 // rfsym sweep: the chosen symbols recalculated over a range of frequencies,
 // as a table, as CSV, or as a chart.
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <ostream>
@@ -7,6 +8,8 @@
 #include "commands.h"
 #include "files.h"
 #include "plot.h"
+#include "png.h"
+#include "symfile.h"
 #include "text.h"
 
 namespace rfsym::tool {
@@ -39,14 +42,29 @@ void note(std::vector<Sighting>& seen, const Outcome& o, double frequency) {
   seen.push_back(Sighting{o.problem, !o.ok, frequency, 1});
 }
 
-void report(std::ostream& err, const std::vector<Sighting>& seen) {
+void report(std::ostream& err, const std::vector<Sighting>& seen, const std::string& file,
+            bool strict) {
+  std::vector<FileLine> lines = readSymbolFileLines(file);
   for (const Sighting& s : seen) {
     std::string where = "at FREQ " + formatNumber(s.first);
     if (s.count > 1) where += " and " + std::to_string(s.count - 1) + " more points";
     if (s.failure) where += ", the set does not recalculate";
-    reportWarning(err, s.problem, where);
+    PlacedProblem at = placeOfSymbol(s.problem, lines);
+    if (!at.where.empty()) where += ", " + at.where;
+    reportProblem(err, strict, s.problem, where, at.text, at.offset);
   }
 }
+
+// The chart's file must say what it holds: .svg or .png, nothing else.
+bool plotIsPng(const std::string& plot) {
+  std::string ext = std::filesystem::path(plot).extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == ".png") return true;
+  if (ext == ".svg") return false;
+  throw ToolError("--plot '" + plot + "': the chart is written as .svg or .png, by the file's extension",
+                  kExitUsage);
+}
+
 
 // A table (for its column widths) and a chart keep every value of the
 // sweep; two million of them stay well inside memory, and are far more than
@@ -102,14 +120,14 @@ void printTable(std::ostream& out, const SweepOptions& o, const std::vector<std:
 }
 
 // Whether the sweep goes out point by point, keeping nothing.
-bool streams(const SweepOptions& o) { return o.csv && o.plot.empty(); }
+bool streams(const SweepOptions& o) { return o.format == "csv" && o.plot.empty(); }
 
 void requireRoom(const SweepOptions& o, std::size_t symbols) {
   unsigned long long values = static_cast<unsigned long long>(o.points) * (symbols + 1);
   if (streams(o) || values <= kMaxKeptValues) return;
   throw ToolError("--points must be at most " + std::to_string(kMaxKeptValues / (symbols + 1)) +
                       " for a table or a chart of " + std::to_string(symbols) +
-                      (symbols == 1 ? " symbol" : " symbols") + " (--csv without --plot has no limit)",
+                      (symbols == 1 ? " symbol" : " symbols") + " (CSV without --plot has no limit)",
                   kExitUsage);
 }
 
@@ -131,10 +149,38 @@ void printCsv(std::ostream& out, const SweepOptions& o, const std::vector<std::s
   for (const Point& p : points) printCsvRow(out, o, p);
 }
 
+// One JSON object a point: the frequency and each value, null where the set
+// did not recalculate or the value is not finite.
+void printJson(std::ostream& out, const SweepOptions& o, const std::vector<std::string>& names,
+               const std::vector<Point>& points) {
+  auto number = [&](double v) { return std::isfinite(v) ? formatNumber(v, o.digits) : "null"; };
+  out << "[";
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    const Point& p = points[k];
+    out << (k ? ",\n  " : "\n  ") << "{\"FREQ\": " << number(p.frequency);
+    for (std::size_t i = 0; i < names.size(); ++i)
+      out << ", " << jsonString(names[i]) << ": " << (p.failed ? "null" : number(p.values[i]));
+    out << "}";
+  }
+  out << (points.empty() ? "]\n" : "\n]\n");
+}
+
+// "patch.sym, FREQ 1 to 6 GHz"
+std::string chartTitle(const SweepOptions& o) {
+  std::string title = std::filesystem::path(o.file).filename().string() + ", FREQ " +
+                      formatNumber(o.from, 6) + " to " + formatNumber(o.to, 6);
+  return o.unit.empty() ? title : title + " " + o.unit;
+}
+
+void writeChart(const SweepOptions& o, const Chart& chart) {
+  std::string svg = renderSvg(chart);
+  saveFile(o.plot, plotIsPng(o.plot) ? renderPng(svg) : svg);
+}
+
 Chart chartOf(const SweepOptions& o, const std::vector<std::string>& names,
               const std::vector<Point>& points) {
   Chart chart;
-  chart.title = std::filesystem::path(o.file).filename().string();
+  chart.title = chartTitle(o);
   chart.xLabel = frequencyHeading(o);
   chart.yLabel = names.size() == 1 ? names.front() : "value";
   chart.logX = o.log;
@@ -163,7 +209,10 @@ std::vector<double> sweepFrequencies(double from, double to, int points, bool lo
 
 int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err) {
   validate(options);
-  if (!options.plot.empty()) requireWritableTarget(options.plot);  // before the work, not after
+  if (!options.plot.empty()) {  // before the work, not after
+    requireWritableTarget(options.plot);
+    plotIsPng(options.plot);
+  }
   useFrequency(options.from);  // symbols that fail at the frequency of reading are dropped
   SymbolSet set = openExisting(options.file);
   std::vector<std::string> names = chosenNames(set, options);
@@ -181,14 +230,19 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err) 
     else
       points.push_back(std::move(p));
   }
-  if (!options.plot.empty()) saveFile(options.plot, renderSvg(chartOf(options, names, points)));
-  if (!streams(options) && options.csv)
+  if (!options.plot.empty()) writeChart(options, chartOf(options, names, points));
+  if (streams(options)) {
+    // written point by point
+  } else if (options.format == "csv") {
     printCsv(out, options, names, points);
-  else if (!streams(options))
+  } else if (options.format == "json") {
+    printJson(out, options, names, points);
+  } else {
     printTable(out, options, names, points);
-  report(err, seen);
+  }
+  report(err, seen, options.file, options.strict);
   for (const Sighting& s : seen)
-    if (s.failure) return kExitFailed;
+    if (s.failure || options.strict) return kExitFailed;
   return kExitOk;
 }
 

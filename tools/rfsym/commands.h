@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "session.h"
@@ -17,12 +18,14 @@ struct EvalOptions {
   std::string file;                  // empty: an empty set
   std::optional<double> frequency;   // none: no frequency callback
   std::vector<std::string> parameters;  // NAME=VALUE
+  bool strict = false;                  // a warning fails the command
 };
 int runEval(const EvalOptions& options, std::ostream& out, std::ostream& err);
 
 struct ShowOptions {
   std::string file;
   std::optional<double> frequency;
+  bool strict = false;  // a warning fails the command
 };
 int runShow(const ShowOptions& options, std::ostream& out, std::ostream& err);
 
@@ -33,10 +36,11 @@ struct SweepOptions {
   int points = 0;
   bool log = false;
   std::vector<std::string> symbols;  // empty: every symbol
-  bool csv = false;
-  std::string plot;                  // empty: no chart
+  std::string format = "table";      // table, csv or json
+  std::string plot;                  // empty: no chart; NAME.svg or NAME.png
   std::string unit;                  // label of the frequency, e.g. GHz
   int digits = 15;
+  bool strict = false;               // a warning fails the command
 };
 int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err);
 // The frequencies of a sweep: points of them from from to to, both included,
@@ -66,6 +70,10 @@ struct ReplOptions {
   std::string file;  // empty: an empty set without a file
   std::optional<double> frequency;
 };
+// What Tab completes word to in the session: the set's symbols, then the
+// built-ins (with their "(") and the commands that begin with it, in that
+// order, each once.  A built-in matches in any letter case.
+std::vector<std::string> completionsOf(const SymbolSet& set, std::string_view word);
 // Reads commands from in, with line editing and history when in is the
 // terminal (interactive).
 int runRepl(const ReplOptions& options, std::istream& in, std::ostream& out, std::ostream& err,
@@ -84,6 +92,25 @@ void applyFrequency(const std::optional<double>& frequency);
 SymbolSet openExisting(const std::string& file);
 // Prints a warning the library left after a success; nothing for code 0.
 void reportWarning(std::ostream& err, const Problem& problem, const std::string& where = {});
+// Prints a problem as a warning or (error) an error, the place it names and,
+// when offset is a place in text, text with a caret under that place.
+void reportProblem(std::ostream& err, bool error, const Problem& problem, const std::string& where,
+                   std::string_view text = {}, int offset = -1);
+// Two lines: text, and a caret under its byte at offset; empty when offset
+// is no place in text.
+std::string caretLines(std::string_view text, int offset);
+// The place in a definition line of the byte at offset of the blank-free
+// expression the library stored from it; -1 when offset is -1.
+int offsetInDefinitionLine(std::string_view line, int offset);
+// Where a problem of a recalculation stands: "symbol 'er', line 12", and the
+// file line with the place in it.  Empty when the library named no symbol.
+struct PlacedProblem {
+  std::string where;
+  std::string text;
+  int offset = -1;
+};
+struct FileLine;
+PlacedProblem placeOfSymbol(const Problem& problem, const std::vector<FileLine>& lines);
 // The symbols that use name directly or through others, in list order.
 std::vector<std::string> allDependants(const SymbolSet& set, const std::string& name);
 // The set as a table: position, name, value, expression, comment.

@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "commands.h"
+#include "symfile.h"
 #include "text.h"
 
 namespace rfsym::tool {
@@ -19,9 +20,57 @@ SymbolSet openExisting(const std::string& file) {
   return SymbolSet::open(file);
 }
 
-void reportWarning(std::ostream& err, const Problem& problem, const std::string& where) {
+std::string caretLines(std::string_view text, int offset) {
+  if (offset < 0 || static_cast<std::size_t>(offset) > text.size()) return {};
+  std::string line = "  ", caret = "  ";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    bool tab = c == '\t';
+    line.push_back(tab || !isBlank(c) || static_cast<unsigned char>(c) >= 0x80 ? c : ' ');
+    // One column a character: the continuation bytes of UTF-8 take none.
+    bool continuation = (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+    if (i < static_cast<std::size_t>(offset) && !continuation) caret.push_back(tab ? '\t' : ' ');
+  }
+  return line + "\n" + caret + "^\n";
+}
+
+int offsetInDefinitionLine(std::string_view line, int offset) {
+  std::size_t eq = line.find('=');
+  if (offset < 0 || eq == std::string_view::npos) return -1;
+  int kept = 0;
+  std::size_t i = eq + 1;
+  for (; i < line.size() && line[i] != ';'; ++i) {
+    if (isBlank(line[i])) continue;
+    if (kept++ == offset) return static_cast<int>(i);
+  }
+  return static_cast<int>(i);
+}
+
+PlacedProblem placeOfSymbol(const Problem& problem, const std::vector<FileLine>& lines) {
+  PlacedProblem placed;
+  if (problem.symbol.empty()) return placed;
+  placed.where = "symbol '" + problem.symbol + "'";
+  for (const FileLine& l : lines)
+    if (l.kind == LineKind::Definition &&
+        parseDefinition(l.text).name == problem.symbol) {
+      placed.where += ", line " + std::to_string(l.number);
+      placed.text = l.text;
+      placed.offset = offsetInDefinitionLine(l.text, problem.offset);
+      break;
+    }
+  return placed;
+}
+
+void reportProblem(std::ostream& err, bool error, const Problem& problem, const std::string& where,
+                   std::string_view text, int offset) {
   if (problem.code == 0 && problem.message.empty()) return;
-  err << "rfsym: warning: " << (where.empty() ? "" : where + ": ") << describe(problem) << '\n';
+  err << "rfsym: " << (error ? "error: " : "warning: ") << (where.empty() ? "" : where + ": ")
+      << describe(problem) << '\n'
+      << caretLines(text, offset);
+}
+
+void reportWarning(std::ostream& err, const Problem& problem, const std::string& where) {
+  reportProblem(err, false, problem, where);
 }
 
 std::vector<std::string> allDependants(const SymbolSet& set, const std::string& name) {

@@ -1,5 +1,7 @@
 #include "edit.h"
 
+#include "commands.h"
+
 #include <fstream>
 #include <iterator>
 #include <ostream>
@@ -103,7 +105,11 @@ Definition defineChecked(const SymbolSet& set, std::string_view definition) {
   std::size_t oldComment = before.find(';');
   if (existed && !newComment && oldComment != std::string::npos) text += before.substr(oldComment);
   Outcome o = set.define(text);
-  if (!o.ok) throw ToolError("cannot set '" + std::string(definition) + "': " + describe(o.problem));
+  if (!o.ok) {
+    std::string caret = trimRight(caretLines(text, o.problem.offset));
+    throw ToolError("cannot set '" + std::string(definition) + "': " + describe(o.problem) +
+                    (caret.empty() ? "" : "\n" + caret));
+  }
   Definition d{name, set.expression(name), newComment, o.value, o.problem};
   std::string wanted = storedForm(text);
   if (d.stored != wanted) {

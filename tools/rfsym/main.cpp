@@ -6,6 +6,7 @@
 #include <new>
 #include <iostream>
 
+#include "check.h"
 #include "commands.h"
 #include "text.h"
 
@@ -32,10 +33,13 @@ struct Options {
   ShowOptions show;
   SweepOptions sweep;
   std::string from, to, points = "21", digits = "15";
+  bool sweepCsv = false;
   DepsOptions deps;
   EditOptions set, rm;
   ReplOptions repl;
   std::string waveguide;
+  CheckOptions check;
+  std::string checkFormat = "text";
   std::string frequency;  // -f of whichever subcommand ran
 };
 
@@ -69,12 +73,14 @@ Route addEval(CLI::App& app, Options& o) {
       ->type_name("NAME=VALUE")
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  c->add_flag("--strict", o.eval.strict, "a warning is an error (exit 1)");
   return withFrequency(c, o, o.eval, runEval);
 }
 
 Route addShow(CLI::App& app, Options& o) {
   CLI::App* c = app.add_subcommand("show", "List a symbol file's symbols, and the lines that did not define");
   c->add_option("FILE", o.show.file, "the symbol file")->type_name("")->required();
+  c->add_flag("--strict", o.show.strict, "a warning is an error (exit 1)");
   return withFrequency(c, o, o.show, runShow);
 }
 
@@ -91,8 +97,14 @@ Route addSweep(CLI::App& app, Options& o) {
   c->add_option("--symbols", o.sweep.symbols, "the symbols to show (default: all)")
       ->type_name("NAME,...")
       ->delimiter(',');
-  c->add_flag("--csv", o.sweep.csv, "write CSV instead of a table");
-  c->add_option("--plot", o.sweep.plot, "also write an SVG chart to this file")->type_name("OUT.svg");
+  c->add_option("--format", o.sweep.format, "how the values are written")
+      ->type_name("table|csv|json")
+      ->capture_default_str()
+      ->check(CLI::IsMember({"table", "csv", "json"}));
+  c->add_flag("--csv", o.sweepCsv, "the same as --format csv");
+  c->add_option("--plot", o.sweep.plot, "also write a chart to this file, SVG or PNG by its extension")
+      ->type_name("OUT.svg|OUT.png");
+  c->add_flag("--strict", o.sweep.strict, "a warning is an error (exit 1)");
   c->add_option("--unit", o.sweep.unit, "the frequency unit, for the headings (e.g. GHz)")
       ->type_name("TEXT");
   c->add_option("--digits", o.digits, "significant digits of the values")
@@ -104,6 +116,7 @@ Route addSweep(CLI::App& app, Options& o) {
             o.sweep.to = *parseNumber(o.to);
             o.sweep.points = *parseInt(o.points);
             o.sweep.digits = *parseInt(o.digits);
+            if (o.sweepCsv) o.sweep.format = "csv";
             return runSweep(o.sweep, std::cout, std::cerr);
           }};
 }
@@ -156,6 +169,24 @@ Route addWaveguide(CLI::App& app, Options& o) {
           }};
 }
 
+Route addCheck(CLI::App& app, Options& o) {
+  CLI::App* c = app.add_subcommand("check", "Find the mistakes in symbol files (exit 0 only when clean)");
+  c->add_option("FILE", o.check.files, "the symbol files")->type_name("")->required();
+  c->add_option("--format", o.checkFormat, "text: file:line:column: severity: message; json")
+      ->type_name("text|json")
+      ->capture_default_str()
+      ->check(CLI::IsMember({"text", "json"}));
+  c->add_option("-f,--freq", o.frequency, "the frequency that FREQ() and FREQTAB() see "
+                "(default: each table at its first row)")
+      ->type_name("F")
+      ->check(kNumber);
+  return {c, [&o] {
+            o.check.frequency = optionalNumber(o.frequency);
+            o.check.json = o.checkFormat == "json";
+            return runCheck(o.check, std::cout, std::cerr);
+          }};
+}
+
 // Parses the command line; a usage error gives one line and status 2.
 int parse(CLI::App& app, int argc, char** argv) {
   try {
@@ -186,7 +217,8 @@ int main(int argc, char** argv) {
   std::vector<Route> routes = {addEval(app, options),   addShow(app, options),
                                addSweep(app, options),  addDeps(app, options),
                                addSet(app, options),    addRemove(app, options),
-                               addRepl(app, options),   addWaveguide(app, options)};
+                               addRepl(app, options),   addWaveguide(app, options),
+                               addCheck(app, options)};
   int parsed = parse(app, argc, argv);
   if (parsed >= 0) return parsed;
   try {

@@ -16,6 +16,8 @@ constexpr double kLeft = 90, kRight = 200, kTop = 56, kBottom = 70;
 constexpr double kPlotWidth = kWidth - kLeft - kRight;
 constexpr double kPlotHeight = kHeight - kTop - kBottom;
 constexpr std::size_t kMarkerLimit = 40;  // points per series drawn with dots too
+constexpr double kPanelHeight = 200, kPanelGap = 28;  // each of several stacked panels
+constexpr double kSqueezeLimit = 10;  // a series may fill a tenth of its axis, no less
 
 // Colours that stay apart on screen and for colour-blind readers; dashes
 // tell the series apart once the colours come round again.
@@ -79,80 +81,180 @@ std::string escapeXml(const std::string& text) {
 
 std::string num(double v) { return formatFixed(v, 2); }
 
-// Maps data to the plot area.
+// One panel of the chart: a y axis of its own for series whose ranges are
+// alike, stacked over the others; all share the frequency axis.
+struct Panel {
+  std::vector<std::size_t> members;  // series indexes
+  double low = INFINITY, high = -INFINITY;  // the finite values of its members
+  Axis y;
+  double top = kTop;
+  double height = kPlotHeight;
+  double py(double v) const { return top + height - (v - y.low) / (y.high - y.low) * height; }
+};
+
+// Maps frequencies to the plot area.
 struct Frame {
-  Axis x, y;
+  Axis x;
   bool logX;
   double px(double v) const {
     double t = logX ? (std::log10(v) - std::log10(x.low)) / (std::log10(x.high) - std::log10(x.low))
                     : (v - x.low) / (x.high - x.low);
     return kLeft + t * kPlotWidth;
   }
-  double py(double v) const { return kTop + kPlotHeight - (v - y.low) / (y.high - y.low) * kPlotHeight; }
 };
 
-// The smallest and largest finite values of all series, if any.
-bool valueRange(const Chart& chart, double& low, double& high) {
+// The smallest and largest finite values of a series; false when it has none.
+bool seriesRange(const Series& s, double& low, double& high) {
   low = INFINITY;
   high = -INFINITY;
-  for (const Series& s : chart.series)
-    for (double v : s.values)
-      if (std::isfinite(v)) low = std::min(low, v), high = std::max(high, v);
+  for (double v : s.values)
+    if (std::isfinite(v)) low = std::min(low, v), high = std::max(high, v);
   return low <= high;
+}
+
+// Whether a series of span span still shows on an axis covering range: no
+// more than ten times squeezed.  A constant shows on any axis.
+bool showsOn(double span, double range) { return span <= 0 || range <= kSqueezeLimit * span; }
+
+// The series grouped into panels: a series joins the first panel on which
+// neither it nor any member would be squeezed more than tenfold.
+std::vector<Panel> groupPanels(const Chart& chart) {
+  std::vector<Panel> panels;
+  std::vector<double> spans(chart.series.size(), 0.0);
+  for (std::size_t i = 0; i < chart.series.size(); ++i) {
+    double lo, hi;
+    bool any = seriesRange(chart.series[i], lo, hi);
+    spans[i] = any ? hi - lo : 0.0;
+    Panel* home = nullptr;
+    for (Panel& p : panels) {
+      if (!any) { home = &p; break; }  // nothing to draw: any panel will do
+      double range = std::max(p.high, hi) - std::min(p.low, lo);
+      bool fits = showsOn(spans[i], range);
+      for (std::size_t m : p.members) fits = fits && showsOn(spans[m], range);
+      if (fits) { home = &p; break; }
+    }
+    if (!home) home = &panels.emplace_back();
+    home->members.push_back(i);
+    if (any) home->low = std::min(home->low, lo), home->high = std::max(home->high, hi);
+  }
+  if (panels.empty()) panels.emplace_back();
+  return panels;
+}
+
+// The panels' axes and their places on the page, top to bottom.
+void layOut(std::vector<Panel>& panels) {
+  double height = panels.size() == 1 ? kPlotHeight : kPanelHeight;
+  double top = kTop;
+  for (Panel& p : panels) {
+    bool any = p.low <= p.high;
+    p.y = linearAxis(any ? p.low : 0.0, any ? p.high : 1.0);
+    p.top = top;
+    p.height = height;
+    top += height + kPanelGap;
+  }
+}
+
+double pageHeight(const std::vector<Panel>& panels) {
+  const Panel& last = panels.back();
+  return last.top + last.height + kBottom;
 }
 
 Frame frameFor(const Chart& chart) {
   Frame f{};
-  f.logX = chart.logX;
   double xlo = chart.x.empty() ? 0.0 : *std::min_element(chart.x.begin(), chart.x.end());
   double xhi = chart.x.empty() ? 1.0 : *std::max_element(chart.x.begin(), chart.x.end());
   bool logOk = chart.logX && xlo > 0 && xhi > xlo;
   f.logX = logOk;
   f.x = logOk ? logAxis(xlo, xhi) : linearAxis(xlo, xhi);
-  double ylo = 0, yhi = 1;
-  if (!valueRange(chart, ylo, yhi)) ylo = 0, yhi = 1;
-  f.y = linearAxis(ylo, yhi);
   return f;
 }
 
-void drawGridAndTicks(std::ostream& out, const Frame& f) {
-  int xd = tickDigits(f.x), yd = tickDigits(f.y);
-  out << "<g stroke=\"#e4e4e4\" stroke-width=\"1\">\n";
-  for (double t : f.x.ticks)
-    out << "<line x1=\"" << num(f.px(t)) << "\" y1=\"" << num(kTop) << "\" x2=\"" << num(f.px(t))
-        << "\" y2=\"" << num(kTop + kPlotHeight) << "\"/>\n";
-  for (double t : f.y.ticks)
-    out << "<line x1=\"" << num(kLeft) << "\" y1=\"" << num(f.py(t)) << "\" x2=\""
-        << num(kLeft + kPlotWidth) << "\" y2=\"" << num(f.py(t)) << "\"/>\n";
-  out << "</g>\n<g stroke=\"#333\" stroke-width=\"1\">\n";
-  for (double t : f.x.ticks)
-    out << "<line x1=\"" << num(f.px(t)) << "\" y1=\"" << num(kTop + kPlotHeight) << "\" x2=\""
-        << num(f.px(t)) << "\" y2=\"" << num(kTop + kPlotHeight + 6) << "\"/>\n";
-  for (double t : f.y.ticks)
-    out << "<line x1=\"" << num(kLeft - 6) << "\" y1=\"" << num(f.py(t)) << "\" x2=\"" << num(kLeft)
-        << "\" y2=\"" << num(f.py(t)) << "\"/>\n";
-  out << "</g>\n<g font-size=\"12\" fill=\"#222\">\n";
-  for (double t : f.x.ticks)
-    out << "<text x=\"" << num(f.px(t)) << "\" y=\"" << num(kTop + kPlotHeight + 22)
-        << "\" text-anchor=\"middle\">" << formatNumber(t, xd) << "</text>\n";
-  for (double t : f.y.ticks)
-    out << "<text x=\"" << num(kLeft - 10) << "\" y=\"" << num(f.py(t) + 4)
-        << "\" text-anchor=\"end\">" << formatNumber(t, yd) << "</text>\n";
-  out << "</g>\n";
+// The labels of an axis's ticks, all written alike: as many decimals as the
+// step needs, or all in exponent form where the numbers are very large or
+// very small.
+std::vector<std::string> tickLabels(const Axis& axis) {
+  double largest = 0, step = 0;
+  for (std::size_t i = 0; i < axis.ticks.size(); ++i) {
+    largest = std::max(largest, std::fabs(axis.ticks[i]));
+    if (i > 0) {
+      double d = axis.ticks[i] - axis.ticks[i - 1];
+      step = step == 0 ? d : std::min(step, d);
+    }
+  }
+  std::vector<std::string> labels;
+  bool plain = largest == 0 || (largest >= 1e-3 && largest < 1e6 && (step == 0 || step >= 1e-6));
+  int decimals = step > 0 ? std::max(0, -static_cast<int>(std::floor(std::log10(step) + 1e-9))) : 0;
+  for (double t : axis.ticks) {
+    if (!plain) {
+      labels.push_back(formatNumber(t, tickDigits(axis)));
+      continue;
+    }
+    // A step of 0.25 (from a log axis) needs one more decimal than its power of ten.
+    double scaled = t * std::pow(10.0, decimals);
+    int d = std::fabs(scaled - std::round(scaled)) > 1e-6 ? decimals + 1 : decimals;
+    labels.push_back(formatFixed(t, std::min(d, kValueDigits)));
+  }
+  // Keep all alike: the widest decimals any label needed.
+  std::size_t most = 0;
+  for (const std::string& l : labels) {
+    std::size_t dot = l.find('.');
+    most = std::max(most, dot == std::string::npos ? 0 : l.size() - dot - 1);
+  }
+  if (plain)
+    for (std::size_t i = 0; i < labels.size(); ++i)
+      labels[i] = formatFixed(axis.ticks[i], static_cast<int>(most));
+  return labels;
 }
 
-void drawLabels(std::ostream& out, const Chart& chart) {
-  out << "<rect x=\"" << num(kLeft) << "\" y=\"" << num(kTop) << "\" width=\"" << num(kPlotWidth)
-      << "\" height=\"" << num(kPlotHeight) << "\" fill=\"none\" stroke=\"#333\"/>\n";
+void drawXGrid(std::ostream& out, const Frame& f, const Panel& p, bool labels) {
+  out << "<g stroke=\"#e4e4e4\" stroke-width=\"1\">\n";
+  for (double t : f.x.ticks)
+    out << "<line x1=\"" << num(f.px(t)) << "\" y1=\"" << num(p.top) << "\" x2=\"" << num(f.px(t))
+        << "\" y2=\"" << num(p.top + p.height) << "\"/>\n";
+  for (double t : p.y.ticks)
+    out << "<line x1=\"" << num(kLeft) << "\" y1=\"" << num(p.py(t)) << "\" x2=\""
+        << num(kLeft + kPlotWidth) << "\" y2=\"" << num(p.py(t)) << "\"/>\n";
+  out << "</g>\n<g stroke=\"#333\" stroke-width=\"1\">\n";
+  double bottom = p.top + p.height;
+  for (double t : f.x.ticks)
+    out << "<line x1=\"" << num(f.px(t)) << "\" y1=\"" << num(bottom) << "\" x2=\""
+        << num(f.px(t)) << "\" y2=\"" << num(bottom + 6) << "\"/>\n";
+  for (double t : p.y.ticks)
+    out << "<line x1=\"" << num(kLeft - 6) << "\" y1=\"" << num(p.py(t)) << "\" x2=\"" << num(kLeft)
+        << "\" y2=\"" << num(p.py(t)) << "\"/>\n";
+  out << "</g>\n<g font-size=\"12\" fill=\"#222\">\n";
+  std::vector<std::string> xl = tickLabels(f.x), yl = tickLabels(p.y);
+  if (labels)
+    for (std::size_t i = 0; i < f.x.ticks.size(); ++i)
+      out << "<text x=\"" << num(f.px(f.x.ticks[i])) << "\" y=\"" << num(bottom + 22)
+          << "\" text-anchor=\"middle\">" << xl[i] << "</text>\n";
+  for (std::size_t i = 0; i < p.y.ticks.size(); ++i)
+    out << "<text x=\"" << num(kLeft - 10) << "\" y=\"" << num(p.py(p.y.ticks[i]) + 4)
+        << "\" text-anchor=\"end\">" << yl[i] << "</text>\n";
+  out << "</g>\n";
+  out << "<rect x=\"" << num(kLeft) << "\" y=\"" << num(p.top) << "\" width=\"" << num(kPlotWidth)
+      << "\" height=\"" << num(p.height) << "\" fill=\"none\" stroke=\"#333\"/>\n";
+}
+
+// The names of a panel's series, for its axis label.
+std::string panelLabel(const Chart& chart, const Panel& p) {
+  std::string label;
+  for (std::size_t m : p.members) label += (label.empty() ? "" : ", ") + chart.series[m].name;
+  return label.empty() ? chart.yLabel : label;
+}
+
+void drawLabels(std::ostream& out, const Chart& chart, const std::vector<Panel>& panels) {
   out << "<text x=\"" << num(kLeft + kPlotWidth / 2) << "\" y=\"32\" font-size=\"18\" "
       << "text-anchor=\"middle\" fill=\"#111\">" << escapeXml(chart.title) << "</text>\n";
-  out << "<text x=\"" << num(kLeft + kPlotWidth / 2) << "\" y=\"" << num(kHeight - 22)
+  out << "<text x=\"" << num(kLeft + kPlotWidth / 2) << "\" y=\"" << num(pageHeight(panels) - 22)
       << "\" font-size=\"14\" text-anchor=\"middle\" fill=\"#222\">" << escapeXml(chart.xLabel)
       << "</text>\n";
-  double cy = kTop + kPlotHeight / 2;
-  out << "<text x=\"22\" y=\"" << num(cy) << "\" font-size=\"14\" text-anchor=\"middle\" "
-      << "fill=\"#222\" transform=\"rotate(-90 22 " << num(cy) << ")\">" << escapeXml(chart.yLabel)
-      << "</text>\n";
+  for (const Panel& p : panels) {
+    double cy = p.top + p.height / 2;
+    out << "<text x=\"22\" y=\"" << num(cy) << "\" font-size=\"14\" text-anchor=\"middle\" "
+        << "fill=\"#222\" transform=\"rotate(-90 22 " << num(cy) << ")\">"
+        << escapeXml(panelLabel(chart, p)) << "</text>\n";
+  }
 }
 
 // The stroke attributes of series i.
@@ -163,7 +265,8 @@ std::string strokeOf(std::size_t i) {
   return s;
 }
 
-void drawSeries(std::ostream& out, const Chart& chart, const Frame& f, std::size_t i) {
+void drawSeries(std::ostream& out, const Chart& chart, const Frame& f, const Panel& p,
+                std::size_t i) {
   const Series& s = chart.series[i];
   std::string d;
   bool pen = false;  // false: the next point starts a new piece
@@ -173,7 +276,7 @@ void drawSeries(std::ostream& out, const Chart& chart, const Frame& f, std::size
       pen = false;
       continue;
     }
-    d += (pen ? " L" : (d.empty() ? "M" : " M")) + num(f.px(chart.x[k])) + "," + num(f.py(s.values[k]));
+    d += (pen ? " L" : (d.empty() ? "M" : " M")) + num(f.px(chart.x[k])) + "," + num(p.py(s.values[k]));
     pen = true;
   }
   out << "<path d=\"" << d << "\" fill=\"none\" " << strokeOf(i)
@@ -183,19 +286,21 @@ void drawSeries(std::ostream& out, const Chart& chart, const Frame& f, std::size
   out << "<g fill=\"" << seriesColour(i) << "\">\n";
   for (std::size_t k = 0; k < n; ++k)
     if (std::isfinite(s.values[k]))
-      out << "<circle cx=\"" << num(f.px(chart.x[k])) << "\" cy=\"" << num(f.py(s.values[k]))
+      out << "<circle cx=\"" << num(f.px(chart.x[k])) << "\" cy=\"" << num(p.py(s.values[k]))
           << "\" r=\"3\"/>\n";
   out << "</g>\n";
 }
 
-void drawLegend(std::ostream& out, const Chart& chart) {
-  double x = kLeft + kPlotWidth + 18, y = kTop + 14;
+// Each panel's series named beside it.
+void drawLegend(std::ostream& out, const Chart& chart, const Panel& p) {
+  double x = kLeft + kPlotWidth + 18, y = p.top + 14;
   out << "<g font-size=\"13\" fill=\"#222\">\n";
-  for (std::size_t i = 0; i < chart.series.size(); ++i, y += 22) {
+  for (std::size_t i : p.members) {
     out << "<line x1=\"" << num(x) << "\" y1=\"" << num(y) << "\" x2=\"" << num(x + 28)
         << "\" y2=\"" << num(y) << "\" " << strokeOf(i) << " stroke-width=\"3\"/>\n";
     out << "<text x=\"" << num(x + 36) << "\" y=\"" << num(y + 4) << "\">"
         << escapeXml(chart.series[i].name) << "</text>\n";
+    y += 22;
   }
   out << "</g>\n";
 }
@@ -247,16 +352,19 @@ const char* seriesColour(std::size_t i) { return kColours[i % kColourCount]; }
 
 std::string renderSvg(const Chart& chart) {
   Frame f = frameFor(chart);
+  std::vector<Panel> panels = groupPanels(chart);
+  layOut(panels);
   std::ostringstream out;
-  std::string w = formatNumber(kWidth), h = formatNumber(kHeight);
+  std::string w = formatNumber(kWidth), h = formatNumber(pageHeight(panels));
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << w << "\" height=\"" << h
       << "\" viewBox=\"0 0 " << w << " " << h << "\" font-family=\"sans-serif\">\n"
       << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-  drawGridAndTicks(out, f);
-  drawLabels(out, chart);
-  for (std::size_t i = 0; i < chart.series.size(); ++i) drawSeries(out, chart, f, i);
-  drawLegend(out, chart);
+  for (std::size_t k = 0; k < panels.size(); ++k) drawXGrid(out, f, panels[k], k + 1 == panels.size());
+  drawLabels(out, chart, panels);
+  for (const Panel& p : panels)
+    for (std::size_t i : p.members) drawSeries(out, chart, f, p, i);
+  for (const Panel& p : panels) drawLegend(out, chart, p);
   out << "</svg>\n";
   return out.str();
 }

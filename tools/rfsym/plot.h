@@ -39,8 +39,10 @@ Axis logAxis(double low, double high);
 // The colour of the series at index i.
 const char* seriesColour(std::size_t i);
 
-// The chart as a standalone SVG document: axes with ticks and labels, a
-// grid, one path per series and a legend.
+// The chart as a standalone SVG document: a grid, one path per series and
+// a legend.  Series whose ranges differ more than tenfold get panels of
+// their own, stacked over one frequency axis, each with its own y axis
+// labelled with its symbols' names; an axis writes all its ticks alike.
 std::string renderSvg(const Chart& chart);
 
 }  // namespace rfsym::tool

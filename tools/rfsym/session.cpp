@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <memory>
 
 #include "rfsym.h"
 #include "text.h"
@@ -18,44 +19,20 @@ constexpr int kNameBuffer = RFSYM_MAX_NAME_LENGTH + 1;
 constexpr unsigned kExpressionBuffer = RFSYM_MAX_EXPRESSION_LENGTH + 1;
 constexpr int kMessageBuffer = RFSYM_MESSAGE_LENGTH + 1;
 
-// The callback can carry no context, so the frequency it reports lives here;
-// the tool is the only writer.
+// The tool's own engine: everything it opens lives there, and the
+// diagnostics of its failures are asked of it.
+rfsym_engine* engine() {
+  static std::unique_ptr<rfsym_engine, void (*)(rfsym_engine*)> e(rfsym_engine_new(),
+                                                                   rfsym_engine_free);
+  if (!e) throw ToolError("out of memory");
+  return e.get();
+}
+
+// The frequency FREQ() sees, handed to the callback as its user data.
 double g_frequency = 0.0;
 
-double reportFrequency() { return g_frequency; }
+double reportFrequency(void* user) { return *static_cast<const double*>(user); }
 
-// What a code means, for the codes whose message reads only "Syntax error".
-struct Hint {
-  int code;
-  const char* text;
-};
-
-constexpr Hint kHints[] = {
-    {1, "the definition has no name"},
-    {2, "a name must begin with a letter"},
-    {3, "the definition has no expression"},
-    {4, "an operator stands where an operand is expected"},
-    {5, "a parenthesis or a function call follows an operand"},
-    {6, "a closing parenthesis has no opening one"},
-    {8, "division by zero"},
-    {9, "an opening parenthesis is never closed"},
-    {10, "empty parentheses"},
-    {15, "the set would no longer recalculate, so the change was undone"},
-    {18, "out of memory"},
-    {19, "the definition is empty"},
-    {20, "unknown function, taken as 0"},
-    {22, "an operand follows an operand"},
-    {99, "the expression is empty"},
-    {101, "the frequency file cannot be opened"},
-    {108, "FREQTAB: negative column"},
-    {109, "FREQTAB: the table has no such column"},
-};
-
-const char* hintFor(int code) {
-  for (const Hint& h : kHints)
-    if (h.code == code) return h.text;
-  return nullptr;
-}
 
 // Fails with the library's reason when status is not 0.
 void expect(int status, const char* what) {
@@ -86,8 +63,17 @@ Outcome refused(std::string reason) {
 Problem takeLastError() {
   char buffer[kMessageBuffer];
   Problem p;
-  p.code = getLastErrorMsg(buffer, kMessageBuffer);
+  p.code = rfsym_getLastErrorMsg(engine(), buffer, kMessageBuffer);
   p.message = trimRight(buffer);  // "No File " carries a trailing blank
+  if (p.code == 0) return p;
+  char reason[kMessageBuffer], symbol[kNameBuffer], file[kExpressionBuffer];
+  rfsym_errorReason(engine(), p.code, reason, kMessageBuffer);
+  rfsym_errorSymbol(engine(), symbol, kNameBuffer);
+  rfsym_warningFile(engine(), file, static_cast<int>(kExpressionBuffer));
+  rfsym_errorPosition(engine(), &p.offset);
+  p.reason = reason;
+  p.symbol = symbol;
+  p.file = file;
   return p;
 }
 
@@ -98,32 +84,33 @@ bool isWarning(int code) {
 std::string describe(const Problem& problem) {
   if (problem.code == 0) return problem.message;
   std::string text = problem.message + " (code " + std::to_string(problem.code);
-  if (const char* hint = hintFor(problem.code)) text += std::string(": ") + hint;
+  if (!problem.reason.empty()) text += ": " + problem.reason;
+  if (!problem.file.empty()) text += ", " + problem.file;
   return text + ")";
 }
 
 void useFrequency(double frequency) {
   g_frequency = frequency;
-  FreqFunction(reportFrequency);
+  rfsym_FreqFunction(engine(), reportFrequency, &g_frequency);
 }
 
 void noFrequency() {
   g_frequency = 0.0;
-  FreqFunction(nullptr);
+  rfsym_FreqFunction(engine(), nullptr, nullptr);
 }
 
 // ---- SymbolSet -------------------------------------------------------------
 
 SymbolSet SymbolSet::open(const std::string& file) {
   int index = -1;
-  expect(openSymbols(file.c_str(), &index), "opening the symbol set");
+  expect(rfsym_openSymbols(engine(), file.c_str(), &index), "opening the symbol set");
   takeLastError();  // lines dropped while reading leave nothing worth reporting
   return SymbolSet(index);
 }
 
 SymbolSet SymbolSet::scratch() {
   int index = -1;
-  expect(newSymbols(&index), "creating a symbol set");
+  expect(rfsym_newSymbols(engine(), &index), "creating a symbol set");
   return SymbolSet(index);
 }
 
@@ -131,7 +118,7 @@ SymbolSet::SymbolSet(SymbolSet&& other) noexcept : index_(other.index_) { other.
 
 SymbolSet& SymbolSet::operator=(SymbolSet&& other) noexcept {
   if (this != &other) {
-    if (index_ >= 0) closeSymbols(index_);
+    if (index_ >= 0) rfsym_closeSymbols(engine(), index_);
     index_ = other.index_;
     other.index_ = -1;
   }
@@ -139,18 +126,18 @@ SymbolSet& SymbolSet::operator=(SymbolSet&& other) noexcept {
 }
 
 SymbolSet::~SymbolSet() {
-  if (index_ >= 0) closeSymbols(index_);
+  if (index_ >= 0) rfsym_closeSymbols(engine(), index_);
 }
 
 int SymbolSet::count() const {
   int n = 0;
-  expect(getSymbolsCount(index_, &n), "counting the symbols");
+  expect(rfsym_getSymbolsCount(engine(), index_, &n), "counting the symbols");
   return n;
 }
 
 double SymbolSet::value(int position) const {
   double v = 0.0;
-  expect(getSymbolValueX(index_, position, &v), "reading a symbol value");
+  expect(rfsym_getSymbolValueX(engine(), index_, position, &v), "reading a symbol value");
   return v;
 }
 
@@ -160,12 +147,12 @@ std::vector<Symbol> SymbolSet::symbols() const {
   std::vector<Symbol> all;
   char name[kNameBuffer];
   char expression[kExpressionBuffer];
-  for (int s = firstCurrentSymbol(index_); s == RFSYM_OK; s = nextCurrentSymbol(index_)) {
+  for (int s = rfsym_firstCurrentSymbol(engine(), index_); s == RFSYM_OK; s = rfsym_nextCurrentSymbol(engine(), index_)) {
     Symbol symbol;
-    expect(getCurrentSymbolName(index_, name, kNameBuffer), "reading a symbol name");
-    expect(getCurrentSymbolExpression(index_, expression, kExpressionBuffer),
+    expect(rfsym_getCurrentSymbolName(engine(), index_, name, kNameBuffer), "reading a symbol name");
+    expect(rfsym_getCurrentSymbolExpression(engine(), index_, expression, kExpressionBuffer),
            "reading a symbol expression");
-    expect(getCurrentSymbolValue(index_, &symbol.value), "reading a symbol value");
+    expect(rfsym_getCurrentSymbolValue(engine(), index_, &symbol.value), "reading a symbol value");
     symbol.name = name;
     symbol.expression = expression;
     all.push_back(std::move(symbol));
@@ -175,9 +162,9 @@ std::vector<Symbol> SymbolSet::symbols() const {
 
 std::vector<double> SymbolSet::values() const {
   std::vector<double> all;
-  for (int s = firstCurrentSymbol(index_); s == RFSYM_OK; s = nextCurrentSymbol(index_)) {
+  for (int s = rfsym_firstCurrentSymbol(engine(), index_); s == RFSYM_OK; s = rfsym_nextCurrentSymbol(engine(), index_)) {
     double v = 0.0;
-    expect(getCurrentSymbolValue(index_, &v), "reading a symbol value");
+    expect(rfsym_getCurrentSymbolValue(engine(), index_, &v), "reading a symbol value");
     all.push_back(v);
   }
   return all;
@@ -185,15 +172,15 @@ std::vector<double> SymbolSet::values() const {
 
 std::string SymbolSet::expression(const std::string& name) const {
   char expression[kExpressionBuffer];
-  expect(getSymbolExpression(index_, name.c_str(), expression, kExpressionBuffer),
+  expect(rfsym_getSymbolExpression(engine(), index_, name.c_str(), expression, kExpressionBuffer),
          "reading a symbol expression");
   return expression;
 }
 
 int SymbolSet::position(const std::string& name) const {
-  if (isSymbol(index_, name.c_str()) != RFSYM_OK) return -1;
+  if (rfsym_isSymbol(engine(), index_, name.c_str()) != RFSYM_OK) return -1;
   int p = -1;
-  getSymbolIndex(index_, name.c_str(), &p);
+  rfsym_getSymbolIndex(engine(), index_, name.c_str(), &p);
   return p;
 }
 
@@ -203,7 +190,7 @@ std::vector<std::string> SymbolSet::directDependants(const std::string& name) co
   int n = 0;
   for (;;) {
     int length = static_cast<int>(buffer.size()) - 1;
-    expect(getSymbolDependency(index_, name.c_str(), buffer.data(), length, &n),
+    expect(rfsym_getSymbolDependency(engine(), index_, name.c_str(), buffer.data(), length, &n),
            "listing the dependants");
     if (n >= 0) break;
     buffer.assign(buffer.size() * 2, '\0');
@@ -214,13 +201,13 @@ std::vector<std::string> SymbolSet::directDependants(const std::string& name) co
 
 std::vector<int> SymbolSet::units() const {
   std::vector<int> codes(5, -1);
-  expect(getSymbolUnit(index_, codes.data()), "reading the unit codes");
+  expect(rfsym_getSymbolUnit(engine(), index_, codes.data()), "reading the unit codes");
   return codes;
 }
 
 Outcome SymbolSet::recalculate() const {
   takeLastError();  // a success leaves the last error alone: start from 0
-  expect(recalculateSymbols(index_), "recalculating the set");
+  expect(rfsym_recalculateSymbols(engine(), index_), "recalculating the set");
   Problem p = takeLastError();
   Outcome o;
   o.ok = p.code == 0 || isWarning(p.code);
@@ -240,7 +227,7 @@ Outcome SymbolSet::evaluate(std::string_view expression,
   std::string text(expression);
   takeLastError();
   double result = 0.0;
-  int status = evaluateExpressionMP(index_, text.c_str(), static_cast<int>(parameters.size()),
+  int status = rfsym_evaluateExpressionMP(engine(), index_, text.c_str(), static_cast<int>(parameters.size()),
                                     namePointers.data(), values.data(), &result);
   Outcome o = outcomeOf(status);
   o.value = result;
@@ -255,13 +242,21 @@ Outcome SymbolSet::define(std::string_view definition) const {
   std::string text(definition);
   takeLastError();
   int status;
-  if (has(name) && findCurrentSymbol(index_, name.c_str()) == RFSYM_OK)
-    status = setCurrentSymbol(index_, text.c_str());  // in place; keeps its position
-  else
-    status = addSymbol(index_, std::string(definition.substr(0, eq)).c_str(),
+  bool appended = false;
+  if (has(name) && rfsym_findCurrentSymbol(engine(), index_, name.c_str()) == RFSYM_OK) {
+    status = rfsym_setCurrentSymbol(engine(), index_, text.c_str());  // in place; keeps its position
+  } else {
+    status = rfsym_addSymbol(engine(), index_, std::string(definition.substr(0, eq)).c_str(),
                        text.c_str() + eq + 1);
+    appended = true;
+  }
   Outcome o = outcomeOf(status);
-  if (o.ok) getSymbolValue(index_, name.c_str(), &o.value);
+  // The place is in the expression addSymbol was given, or (code 15) in
+  // another symbol's: make it one in the whole definition, or none.
+  int& at = o.problem.offset;
+  if (o.problem.code == 15) at = -1;
+  else if (appended && at >= 0) at += static_cast<int>(eq) + 1;
+  if (o.ok) rfsym_getSymbolValue(engine(), index_, name.c_str(), &o.value);
   return o;
 }
 
@@ -271,26 +266,26 @@ Outcome SymbolSet::probe(std::string_view definition) const {
   // that fails leaves it as it was, and taking it away would recalculate
   // the whole set every time.
   char name[kNameBuffer] = "";
-  bool standIn = lastCurrentSymbol(index_) == RFSYM_OK &&
-                 getCurrentSymbolName(index_, name, kNameBuffer) == RFSYM_OK && name[0] == '\0';
-  if (!standIn) expect(newSymbolAfterCurrent(index_), "making room for a symbol");
+  bool standIn = rfsym_lastCurrentSymbol(engine(), index_) == RFSYM_OK &&
+                 rfsym_getCurrentSymbolName(engine(), index_, name, kNameBuffer) == RFSYM_OK && name[0] == '\0';
+  if (!standIn) expect(rfsym_newSymbolAfterCurrent(engine(), index_), "making room for a symbol");
   takeLastError();
-  Outcome o = outcomeOf(setCurrentSymbol(index_, text.c_str()));
-  if (o.ok) deleteCurrentSymbol(index_);  // the symbol it became
+  Outcome o = outcomeOf(rfsym_setCurrentSymbol(engine(), index_, text.c_str()));
+  if (o.ok) rfsym_deleteCurrentSymbol(engine(), index_);  // the symbol it became
   takeLastError();
   return o;
 }
 
 Outcome SymbolSet::remove(const std::string& name) const {
-  if (findCurrentSymbol(index_, name.c_str()) != RFSYM_OK)
+  if (rfsym_findCurrentSymbol(engine(), index_, name.c_str()) != RFSYM_OK)
     return refused("no symbol '" + name + "'");
   takeLastError();
-  return outcomeOf(deleteCurrentSymbol(index_));
+  return outcomeOf(rfsym_deleteCurrentSymbol(engine(), index_));
 }
 
 Outcome SymbolSet::save(const std::string& file) const {
   takeLastError();
-  int status = file.empty() ? saveSymbols(index_) : saveAsSymbols(index_, file.c_str());
+  int status = file.empty() ? rfsym_saveSymbols(engine(), index_) : rfsym_saveAsSymbols(engine(), index_, file.c_str());
   return outcomeOf(status);
 }
 

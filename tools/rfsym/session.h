@@ -26,11 +26,22 @@ class ToolError : public std::runtime_error {
   int exitCode_;
 };
 
-// The library's last error: its code and its message.
+// The library's last error: its code and message, and what the library
+// knows of it: the reason, the symbol, the table file and the place.
 struct Problem {
   int code = 0;
   std::string message;
+  std::string reason;  // what the code means where its message says little
+  std::string symbol;  // the symbol that failed or warned, if the library knows it
+  std::string file;    // the table file a failing FREQTAB tried
+  int offset = -1;     // the place in the text that failed, -1 when not known
 };
+// A problem the tool itself states, with no code.
+inline Problem toolProblem(std::string message) {
+  Problem p;
+  p.message = std::move(message);
+  return p;
+}
 
 // Reads the last error and clears it (getLastErrorMsg).
 Problem takeLastError();
@@ -40,8 +51,8 @@ Problem takeLastError();
 bool isWarning(int code);
 
 // The message with the code and, where the message alone says little
-// ("Syntax error"), what the code means: "Syntax error (code 8: division by
-// zero)".
+// ("Syntax error"), what the code means, and the table file of a failing
+// FREQTAB: "Syntax error (code 8: division by zero)".
 std::string describe(const Problem& problem);
 
 // The frequency that FREQ() and FREQTAB() see from now on.

@@ -79,7 +79,7 @@ std::vector<bool> markKept(const SymbolSet& set, const std::vector<FileLine>& li
 Problem reasonFor(const SymbolSet& scratch, const FileLine& line) {
   Outcome o = scratch.probe(line.text);
   if (!o.ok) return o.problem;
-  return Problem{0, "dropped while reading, although it defines on its own"};
+  return toolProblem("dropped while reading, although it defines on its own");
 }
 
 // The dropped lines, explained in one pass.  A dropped line is defined

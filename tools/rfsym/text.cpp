@@ -83,6 +83,25 @@ std::string csvField(std::string_view text) {
   return out + "\"";
 }
 
+std::string jsonString(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(c);
+    } else if (u < 0x20) {
+      static const char kHex[] = "0123456789abcdef";
+      out += "\\u00";
+      out.push_back(kHex[u >> 4]);
+      out.push_back(kHex[u & 15]);
+    } else {
+      out.push_back(c);  // UTF-8 passes as it stands
+    }
+  }
+  return out + "\"";
+}
+
 // ---- Table -------------------------------------------------------------------
 
 void Table::addColumn(std::string heading, Align align) {

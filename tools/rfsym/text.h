@@ -38,6 +38,10 @@ std::optional<int> parseInt(std::string_view text);
 // A field for CSV: quoted when it holds a comma, a quote or a line break.
 std::string csvField(std::string_view text);
 
+// text as a JSON string, quotes included.  Bytes from 0x80 up pass as they
+// stand, so UTF-8 stays UTF-8.
+std::string jsonString(std::string_view text);
+
 // A table printed with its columns aligned: numbers to the right, text to the
 // left.  The last column is not padded.
 class Table {
