@@ -26,8 +26,11 @@ class Error(Exception):
     symbol: str | None
     position: int | None
     text: str | None
+    reason: str
+    file: str
     def __init__(self, code: int, message: str, symbol: str | None = ...,
-                 position: int | None = ..., text: str | None = ...) -> None: ...
+                 position: int | None = ..., text: str | None = ..., reason: str = ...,
+                 file: str = ...) -> None: ...
 
 class UndefinedNameError(Error, KeyError): ...
 class ExpressionSyntaxError(Error): ...
@@ -41,6 +44,9 @@ class RfsymWarning(UserWarning):
     message: str
     symbol: str | None
     text: str | None
+    position: int | None
+    reason: str
+    file: str
 
 class Distribution:
     def draw(self, rng: np.random.Generator, size: int) -> npt.NDArray[np.float64]: ...
@@ -78,6 +84,7 @@ class SweepResult(tuple[npt.NDArray[np.float64], list[str]]):
     freqs: npt.NDArray[np.float64]
     failures: int
     warnings: int
+    failed_symbols: dict[str, int]
     def column(self, name: str) -> npt.NDArray[np.float64]: ...
 
 class MonteCarloResult(Mapping[str, npt.NDArray[np.float64]]):

@@ -77,15 +77,23 @@ class Engine:
             return
         code, message = self._native.last_error()
         if code == 0 or code in _errors.WARNING_CODES:
-            code, message = status, ""
-        raise _errors.error_for(code, message, **where)
+            raise _errors.error_for(status, "", **where)
+        raise _errors.error_for(code, message, **self._where(code, where))
 
     def _outcome(self, **where) -> None:
         """Raises for a failure held in the last error, warns for a warning."""
         code, message = self._native.last_error()
         if _errors.is_failure(code):
-            raise _errors.error_for(code, message, **where)
-        _errors.warn_for(code, message, **where)
+            raise _errors.error_for(code, message, **self._where(code, where))
+        if code:
+            _errors.warn_for(code, message, **self._where(code, where))
+
+    def _where(self, code: int, where: dict) -> dict:
+        """The caller's details completed by the engine's: the position, the
+        reason, the symbol that failed or warned, the table file."""
+        position, reason, symbol, file = self._native.diagnostics(code)
+        return {**where, "position": position, "reason": reason,
+                "symbol": symbol or where.get("symbol"), "file": file}
 
     def _scratch_set(self) -> "Set":
         if self._scratch is None:

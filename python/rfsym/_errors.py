@@ -20,31 +20,28 @@ WARNING_CODES = frozenset([20, *range(101, 110)])
 class Error(Exception):
     """A failed engine call: the code, the message and where it happened.
 
-    ``symbol`` names the symbol concerned where the engine tells it (the name
-    in "Symbol 'x' is not defined", or the symbol a set operation was given);
-    ``position`` is the character offset of the failure in the text given, or
-    None where the engine does not tell it.
+    ``symbol`` names the symbol concerned: the one whose definition or
+    recalculation failed where the engine tells it, else the one the call was
+    given; ``text`` is the text given; ``position`` the character offset of
+    the failure in it (or in the failing symbol's stored expression after a
+    recalculation), None where the engine does not know it; ``reason`` the
+    engine's short reason where the message says little ("Syntax error").
     """
 
     def __init__(self, code: int, message: str, symbol: str | None = None,
-                 position: int | None = None, text: str | None = None):
+                 position: int | None = None, text: str | None = None,
+                 reason: str = "", file: str = ""):
         self.code = code
         self.message = message
         self.symbol = symbol
         self.position = position
         self.text = text
+        self.reason = reason
+        self.file = file
         super().__init__(code, message)
 
     def __str__(self) -> str:
-        where = []
-        if self.symbol:
-            where.append(f"symbol {self.symbol!r}")
-        if self.text is not None:
-            where.append(f"in {self.text!r}")
-        if self.position is not None:
-            where.append(f"at {self.position}")
-        tail = f" ({', '.join(where)})" if where else ""
-        return f"{self.message or 'error'} [code {self.code}]{tail}"
+        return describe(self)
 
 
 class UndefinedNameError(Error, KeyError):
@@ -76,19 +73,41 @@ class SetClosedError(Error):
     """The set was closed (or the engine holds no such set)."""
 
 
+def describe(e) -> str:
+    """message: reason [code N] (symbol 'x', in 'text', at 4, file 'm.fr2')"""
+    where = []
+    if e.symbol:
+        where.append(f"symbol {e.symbol!r}")
+    if e.text is not None:
+        where.append(f"in {e.text!r}")
+    if getattr(e, "position", None) is not None:
+        where.append(f"at {e.position}")
+    if e.file:
+        where.append(f"file {e.file!r}")
+    head = e.message or "error"
+    if e.reason:
+        head += f": {e.reason}"
+    if e.code:
+        head += f" [code {e.code}]"
+    return head + (f" ({', '.join(where)})" if where else "")
+
+
 class RfsymWarning(UserWarning):
     """A success that left a warning: an unknown function counted as 0, or a
-    frequency table that failed and counted as 0."""
+    frequency table that failed and counted as 0 (``file`` is the table file
+    it tried)."""
 
     def __init__(self, code: int, message: str, symbol: str | None = None,
-                 text: str | None = None):
+                 text: str | None = None, position: int | None = None, reason: str = "",
+                 file: str = ""):
         self.code = code
         self.message = message
         self.symbol = symbol
         self.text = text
-        where = f" (in {text!r})" if text else ""
-        tag = f" [code {code}]" if code else ""
-        super().__init__(f"{message}{tag}{where}")
+        self.position = position
+        self.reason = reason
+        self.file = file
+        super().__init__(describe(self))
 
 
 # code -> family; codes not listed are plain Error.

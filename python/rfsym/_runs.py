@@ -17,17 +17,20 @@ from ._model import Model
 
 class SweepResult(tuple):
     """(values, names): values[i, j] is symbol names[j] at freqs[i].
-    Also ``freqs``, ``failures`` (points whose recalculation failed: NaN in
-    every output) and ``warnings`` (points that left a warning)."""
+    Also ``freqs``, ``failures`` (points whose recalculation failed: NaN from
+    the failing symbol on, in list order), ``failed_symbols`` ({symbol: points
+    it failed at}) and ``warnings`` (points that left a warning)."""
 
-    def __new__(cls, values, names, freqs, failures, warned):
+    def __new__(cls, values, names, freqs, failures, warned, failed_symbols=None):
         self = super().__new__(cls, (values, names))
         self.values, self.names, self.freqs = values, names, freqs
         self.failures, self.warnings = failures, warned
+        self.failed_symbols = dict(failed_symbols or {})
         return self
 
     def __getnewargs__(self):
-        return (self.values, self.names, self.freqs, self.failures, self.warnings)
+        return (self.values, self.names, self.freqs, self.failures, self.warnings,
+                self.failed_symbols)
 
     def column(self, name: str) -> np.ndarray:
         return self.values[:, self.names.index(name)]
@@ -115,9 +118,9 @@ def sweep(model: Model, freqs, symbols=None, *, threads: int = 1, unit=None) -> 
     with model.written() as path:
         known = model_names(path, model)
         names = known if symbols is None else check_names(symbols, known)
-        values, failed, warned, code = run_sweep(path, model, f, names, threads)
-    _report(failed, len(f), "points", warned, code)
-    return SweepResult(values, names, f, failed, warned)
+        values, failed, warned, code, at = run_sweep(path, model, f, names, threads)
+    _report(failed, len(f), "points", warned, code, at)
+    return SweepResult(values, names, f, failed, warned, at)
 
 
 def plan(vary) -> tuple[list[str], list]:
@@ -153,11 +156,14 @@ def monte_carlo(model: Model, n: int, vary, outputs, *, seed=None,
     return MonteCarloResult(outputs, values, inputs, failed, seed)
 
 
-def _report(failed: int, total: int, what: str, warned: int = 0, code: int = 0) -> None:
+def _report(failed: int, total: int, what: str, warned: int = 0, code: int = 0,
+            failed_at=None) -> None:
     """One Python warning for the failures of a run, one for its warnings."""
     if failed:
+        at = ", ".join(f"{name or '?'} ({count})" for name, count in (failed_at or {}).items())
         _errors.warn(_errors.RfsymWarning(
-            0, f"{failed} of {total} {what} failed to recalculate (NaN)"))
+            0, f"{failed} of {total} {what} failed to recalculate (NaN)"
+               + (f", failing at {at}" if at else "")))
     if warned:
         _errors.warn(_errors.RfsymWarning(
             code, f"{warned} of {total} {what} left a warning (a function or frequency table "

@@ -74,8 +74,12 @@ def sweep(client, model, freqs, symbols=None, *, chunk: int = 10_000,
     values = (np.vstack([p[0] for p in parts]) if parts else np.empty((0, len(names))))
     failed, warned = sum(p[1] for p in parts), sum(p[2] for p in parts)
     code = max((p[3] for p in parts), default=0)
-    _runs._report(failed, len(f), "points", warned, code)
-    return _runs.SweepResult(values, names, f, failed, warned)
+    at = {}
+    for p in parts:
+        for name, count in p[4].items():
+            at[name] = at.get(name, 0) + count
+    _runs._report(failed, len(f), "points", warned, code, at)
+    return _runs.SweepResult(values, names, f, failed, warned, at)
 
 
 def monte_carlo(client, model, n: int, vary, outputs, seed=None, *,

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -69,6 +70,25 @@ class Engine {
   // Reads and clears the last error's code (no message on success: no
   // allocation in the loops).
   int clearError() { return engine_.lastError().code; }
+
+  // What the last failure or warning left beside the last error (reading
+  // the last error leaves it): (position or None, reason, symbol, file).
+  py::tuple diagnostics(int code) {
+    int offset = -1;
+    char reason[kMessageSize] = {}, symbol[kNameSize] = {}, file[kTextSize] = {};
+    rfsym_errorPosition(get(), &offset);
+    rfsym_errorReason(get(), code, reason, kMessageSize);
+    rfsym_errorSymbol(get(), symbol, kNameSize);
+    rfsym_warningFile(get(), file, static_cast<int>(kTextSize));
+    py::object position = offset < 0 ? py::object(py::none()) : py::object(py::int_(offset));
+    return py::make_tuple(position, text(reason), text(symbol), text(file));
+  }
+  // The symbol the last failure stopped at ("" when none is known).
+  std::string failedSymbol() {
+    char symbol[kNameSize] = {};
+    rfsym_errorSymbol(get(), symbol, kNameSize);
+    return symbol;
+  }
 
  private:
   rfsym::Engine engine_;
@@ -280,10 +300,24 @@ void runSplit(const std::string& path, double frequency, int expected, std::size
 
 using Array = py::array_t<double, py::array::c_style | py::array::forcecast>;
 
+// The outputs of a failed recalculation: the pass stopped at the failing
+// symbol, so the outputs before it are this pass's values and the others
+// are NaN (all of them when the engine does not name the symbol).  Returns
+// the symbol's name.
+std::string readFailed(Worker& w, const std::vector<int>& outputs, double* row) {
+  std::string name = w.engine.failedSymbol();
+  int stop = -1;
+  if (name.empty() || w.set.tryPosition(name, stop) != RFSYM_OK) stop = 0;
+  w.read(outputs, row);
+  for (std::size_t j = 0; j < outputs.size(); ++j)
+    if (outputs[j] >= stop) row[j] = std::numeric_limits<double>::quiet_NaN();
+  return name;
+}
+
 // sweep: the outputs recalculated at each frequency.  A point whose
-// recalculation fails gives NaN in every output and counts as a failure; one
-// that leaves a warning counts as warned.  Answers (values, failures,
-// warned, a warning code).
+// recalculation fails gives NaN from the failing symbol on and counts as a
+// failure of that symbol; one that leaves a warning counts as warned.
+// Answers (values, failures, warned, a warning code, {symbol: failures}).
 py::tuple sweep(const std::string& path, double frequency, int expected, Array freqs,
                 const std::vector<std::string>& outputs, int threads) {
   if (freqs.ndim() != 1) throw std::invalid_argument("the frequencies form a 1-D array");
@@ -295,6 +329,7 @@ py::tuple sweep(const std::string& path, double frequency, int expected, Array f
   std::vector<long> failures(static_cast<std::size_t>(std::max(1, threads)), 0);
   std::vector<long> warnings(failures.size(), 0);
   std::vector<int> warning(failures.size(), 0);  // the last warning code of each part
+  std::vector<std::map<std::string, long>> failedAt(failures.size());
   runSplit(path, frequency, expected, n, threads, [&](Worker& w, std::size_t me, std::size_t begin,
                                       std::size_t end) {
     auto pos = w.positions(outputs);
@@ -303,7 +338,7 @@ py::tuple sweep(const std::string& path, double frequency, int expected, Array f
       w.set.tryRecalculate();
       int code = w.engine.clearError();
       if (code != 0 && !isWarning(code)) {
-        fillNaN(out + i * m, m);
+        ++failedAt[me][readFailed(w, pos, out + i * m)];
         ++failures[me];
         continue;
       }
@@ -313,11 +348,16 @@ py::tuple sweep(const std::string& path, double frequency, int expected, Array f
   });
   long failed = 0, warned = 0;
   int code = 0;
+  py::dict bySymbol;
   for (std::size_t k = 0; k < failures.size(); ++k) {
     failed += failures[k], warned += warnings[k];
     if (warning[k] != 0) code = warning[k];
+    for (const auto& [name, count] : failedAt[k]) {
+      py::str key = text(name);
+      bySymbol[key] = (bySymbol.contains(key) ? bySymbol[key].cast<long>() : 0L) + count;
+    }
   }
-  return py::make_tuple(values, failed, warned, code);
+  return py::make_tuple(values, failed, warned, code, bySymbol);
 }
 
 // One draw: the varied symbols take the drawn values in list order.  A
@@ -405,6 +445,7 @@ PYBIND11_MODULE(_native, m) {
       .def(py::init<>())
       .def_property("frequency", &Engine::frequency, &Engine::setFrequency)
       .def("last_error", &Engine::lastError)
+      .def("diagnostics", &Engine::diagnostics)
       .def("open", &openSet)
       .def("new", &newSet)
       .def("close", [](Engine& e, int s) { return rfsym_closeSymbols(e.get(), s); })

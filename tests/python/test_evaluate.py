@@ -36,6 +36,29 @@ def test_errors_carry_code_message_and_text(text, error, code):
         assert "nope" in e.value.message and isinstance(e.value, KeyError)
 
 
+@pytest.mark.parametrize("text,position,reason", [
+    ("2*-3", 2, "an operator stands where an operand is expected"),
+    ("(1", 0, "an opening parenthesis is never closed"),
+    ("SIN(1)/0", 6, "division by zero"),
+    ("1+nope", 2, ""),
+])
+def test_errors_tell_where_and_why(text, position, reason):
+    with pytest.raises(rfsym.Error) as e:
+        rfsym.evaluate(text)
+    assert (e.value.position, e.value.reason) == (position, reason)
+    assert f"at {position}" in str(e.value) and reason in str(e.value)
+
+
+def test_a_failed_recalculation_names_its_symbol(patch):
+    patch.define("y", "1/(FREQ()-3)")
+    with pytest.raises(rfsym.EvaluationError) as e:
+        patch.frequency = 3.0
+    assert (e.value.code, e.value.symbol, e.value.position) == (8, "y", 1)
+    with pytest.raises(rfsym.UndefinedNameError) as e:
+        patch.define("q", "er+nope")
+    assert (e.value.symbol, e.value.position) == ("q", 3)
+
+
 def test_an_error_does_not_stick_to_the_next_call():
     with pytest.raises(rfsym.Error):
         rfsym.evaluate("1/0")
@@ -47,10 +70,10 @@ def test_an_error_does_not_stick_to_the_next_call():
 def test_warnings_become_python_warnings(patch):
     with pytest.warns(rfsym.RfsymWarning) as w:
         assert rfsym.evaluate("FOO(2)+1") == 1
-    assert w[0].message.code == 20
+    assert w[0].message.code == 20 and "unknown function FOO" in w[0].message.reason
     with pytest.warns(rfsym.RfsymWarning) as w:
         patch.evaluate("FREQTAB(7,1)")  # no patch.fr7
-    assert w[0].message.code == 101
+    assert w[0].message.code == 101 and w[0].message.file.endswith("patch.fr7")
 
 
 def test_text_services():

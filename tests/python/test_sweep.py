@@ -48,12 +48,14 @@ def test_all_symbols_by_default_and_unsaved_changes_count(patch):
 
 def test_a_failing_point_is_nan_and_counted(patch):
     patch.define("y", "1/(FREQ()-3)")
-    with pytest.warns(rfsym.RfsymWarning, match="1 of 3 points"):
-        result = patch.sweep([2.0, 3.0, 4.0], ["erf", "y"], threads=2)
+    patch.define("z", "y+1")
+    with pytest.warns(rfsym.RfsymWarning, match="1 of 3 points .* failing at y \\(1\\)"):
+        result = patch.sweep([2.0, 3.0, 4.0], ["erf", "z", "y"], threads=2)
     values, _ = result
-    assert result.failures == 1
-    assert np.isnan(values[1]).all()
-    assert values[0, 1] == -1.0 and values[2, 1] == 1.0
+    assert result.failures == 1 and result.failed_symbols == {"y": 1}
+    # The pass stopped at y: the symbols before it are that point's, y and z are not.
+    assert values[1, 0] == 4.41 and np.isnan(values[1, 1:]).all()
+    assert values[0].tolist() == [4.46, 0.0, -1.0] and values[2].tolist() == [4.37, 2.0, 1.0]
 
 
 def test_unknown_symbol_and_empty_sweep(patch):
