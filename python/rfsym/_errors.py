@@ -17,6 +17,12 @@ _PACKAGE = os.path.dirname(os.path.abspath(__file__)) + os.sep
 WARNING_CODES = frozenset([20, *range(101, 110)])
 
 
+def _details(e, code, message, symbol, position, text, reason, file) -> None:
+    """The details an error and a warning both carry."""
+    e.code, e.message, e.symbol, e.position = code, message, symbol, position
+    e.text, e.reason, e.file = text, reason, file
+
+
 class Error(Exception):
     """A failed engine call: the code, the message and where it happened.
 
@@ -31,13 +37,7 @@ class Error(Exception):
     def __init__(self, code: int, message: str, symbol: str | None = None,
                  position: int | None = None, text: str | None = None,
                  reason: str = "", file: str = ""):
-        self.code = code
-        self.message = message
-        self.symbol = symbol
-        self.position = position
-        self.text = text
-        self.reason = reason
-        self.file = file
+        _details(self, code, message, symbol, position, text, reason, file)
         super().__init__(code, message)
 
     def __str__(self) -> str:
@@ -100,13 +100,7 @@ class RfsymWarning(UserWarning):
     def __init__(self, code: int, message: str, symbol: str | None = None,
                  text: str | None = None, position: int | None = None, reason: str = "",
                  file: str = ""):
-        self.code = code
-        self.message = message
-        self.symbol = symbol
-        self.text = text
-        self.position = position
-        self.reason = reason
-        self.file = file
+        _details(self, code, message, symbol, position, text, reason, file)
         super().__init__(describe(self))
 
 
