@@ -93,6 +93,29 @@ TEST(ToolText, CsvQuotesOnlyWhatNeedsIt) {
   EXPECT_EQ(csvField("say \"x\""), "\"say \"\"x\"\"\"");
 }
 
+// JSON output stays valid UTF-8 whatever bytes a model file holds.
+TEST(ToolText, JsonStringsEscapeWhatIsNotWellFormedUtf8) {
+  struct Case {
+    const char* text;
+    const char* json;
+  } cases[] = {
+      {"er", "\"er\""},
+      {"say \"x\"\\", "\"say \\\"x\\\"\\\\\""},
+      {"a\tb\n", "\"a\\u0009b\\u000a\""},
+      {"\xce\xb5r", "\"\xce\xb5r\""},                        // εr passes as it stands
+      {"\xe2\x84\xa6 \xf0\x9f\x93\xa1", "\"\xe2\x84\xa6 \xf0\x9f\x93\xa1\""},  // 3 and 4 bytes
+      {"\xb5m", "\"\\u00b5m\""},                             // Latin-1 micro sign
+      {"\xce", "\"\\u00ce\""},                               // a cut sequence
+      {"\xc0\xaf", "\"\\u00c0\\u00af\""},                    // an overlong slash
+      {"\xed\xa0\x80", "\"\\u00ed\\u00a0\\u0080\""},         // a surrogate
+      {"\xf4\x90\x80\x80", "\"\\u00f4\\u0090\\u0080\\u0080\""},  // beyond U+10FFFF
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(jsonString(c.text), c.json);
+  }
+}
+
 TEST(ToolText, BlanksAreWhatTheLibraryCountsAsBlank) {
   EXPECT_EQ(removeBlanks("my var = 3\t"), "myvar=3");
   EXPECT_EQ(removeBlanks("a\x80=\xff" "1"), "a=1");  // bytes from 0x80 up are blanks

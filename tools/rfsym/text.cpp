@@ -83,20 +83,56 @@ std::string csvField(std::string_view text) {
   return out + "\"";
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at the start of text, 0 where
+// none starts there (a stray continuation byte, an overlong form, a
+// surrogate, a cut sequence).
+std::size_t utf8Length(std::string_view text) {
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  unsigned char lead = byte(0);
+  std::size_t length = lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+  if (length == 0 || text.size() < length) return 0;
+  unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+  if (lead == 0xE0) low = 0xA0;
+  if (lead == 0xED) high = 0x9F;
+  if (lead == 0xF0) low = 0x90;
+  if (lead == 0xF4) high = 0x8F;
+  if (byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i)
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  return length;
+}
+
+void appendEscape(std::string& out, unsigned char u) {
+  static const char kHex[] = "0123456789abcdef";
+  out += "\\u00";
+  out.push_back(kHex[u >> 4]);
+  out.push_back(kHex[u & 15]);
+}
+
+}  // namespace
+
+// A byte that is no part of well-formed UTF-8 is written as the character of
+// its Latin-1 reading, so the output is always valid JSON whatever the file held.
 std::string jsonString(std::string_view text) {
   std::string out = "\"";
-  for (char c : text) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
+  for (std::size_t i = 0; i < text.size();) {
+    unsigned char u = static_cast<unsigned char>(text[i]);
+    if (u == '"' || u == '\\') {
       out.push_back('\\');
-      out.push_back(c);
+      out.push_back(text[i++]);
     } else if (u < 0x20) {
-      static const char kHex[] = "0123456789abcdef";
-      out += "\\u00";
-      out.push_back(kHex[u >> 4]);
-      out.push_back(kHex[u & 15]);
+      appendEscape(out, u);
+      ++i;
+    } else if (u < 0x80) {
+      out.push_back(text[i++]);
+    } else if (std::size_t n = utf8Length(text.substr(i))) {
+      out.append(text.substr(i, n));
+      i += n;
     } else {
-      out.push_back(c);  // UTF-8 passes as it stands
+      appendEscape(out, u);
+      ++i;
     }
   }
   return out + "\"";
