@@ -61,10 +61,15 @@ if [ -x /usr/bin/rfsym ]; then
   rfsym --version
   rfsym eval "A_RECT(10)"
 fi
+if [ -d /usr/lib/python3/dist-packages/rfsym ]; then
+  (cd "$scratch" && /usr/bin/python3 -c \
+    'import rfsym; print("python:", rfsym.__file__, rfsym.evaluate("A_RECT(10)"))')
+fi
 
 if [ "$mode" = install ]; then
   dpkg --purge rfsym
-  if ls /usr/lib/*/librfsym.so* /usr/lib/librfsym.so* /usr/include/rfsym.h 2>/dev/null; then
+  if ls /usr/lib/*/librfsym.so* /usr/lib/librfsym.so* /usr/include/rfsym.h \
+        /usr/lib/python3/dist-packages/rfsym 2>/dev/null; then
     echo "files left behind after removal" >&2
     exit 1
   fi

@@ -5,7 +5,10 @@ set -euo pipefail
 
 packages=(cmake make g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
           libbenchmark-dev libcli11-dev libedit-dev librsvg2-bin librsvg2-dev libcairo2-dev libxml2-utils
-          locales binutils pkg-config dpkg-dev file)
+          locales binutils pkg-config dpkg-dev file
+          python3-dev python3-pybind11 pybind11-dev python3-numpy python3-pytest
+          python3-dask python3-distributed python3-setuptools python3-pip
+          python3-matplotlib)
 packages+=("$@")
 
 # The locale tests run the library under a C locale that writes decimal

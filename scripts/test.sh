@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs every test from a fresh clone: the normal build, the same
-# suite under AddressSanitizer/LeakSanitizer/UBSan, the engines-on-threads
-# tests under ThreadSanitizer, and a short run of each
+# Builds and runs every test from a fresh clone: the normal build (with the
+# Python package's pytest suite), the same C++ suite under
+# AddressSanitizer/LeakSanitizer/UBSan, the engines-on-threads tests under
+# ThreadSanitizer, and a short run of each
 # fuzz target, and the suite once more under valgrind (about a minute).
 # Installs missing Debian packages first.  RFSYM_SKIP_FUZZ=1 leaves the
 # fuzzing out, RFSYM_SKIP_VALGRIND=1 the valgrind run.
@@ -10,6 +11,12 @@ cd "$(dirname "$0")/.."
 
 scripts/deps.sh
 cmake --workflow --preset default
+# The Python suite (pytest under Debian's /usr/bin/python3) runs inside the
+# default workflow; a build that left it out has not tested the package.
+if ! ctest --test-dir build/default -N -R '^python$' | grep -q 'Total Tests: 1'; then
+  echo "the Python tests were not built (RFSYM_BUILD_PYTHON is off?)" >&2
+  exit 1
+fi
 cmake --workflow --preset asan
 cmake --workflow --preset tsan
 if [ -x scripts/fuzz.sh ] && [ "${RFSYM_SKIP_FUZZ:-0}" != 1 ]; then

@@ -1,0 +1,21 @@
+# Finds the interpreter and pybind11 for the Python package and sets the
+# RFSYM_BUILD_PYTHON option's default.  Debian's own interpreter comes first:
+# its python3-* packages (NumPy, pybind11, pytest) belong to it.
+if(NOT DEFINED Python3_EXECUTABLE AND EXISTS /usr/bin/python3)
+  set(Python3_EXECUTABLE /usr/bin/python3)
+endif()
+set(_rfsym_python_default OFF)
+if(NOT RFSYM_SANITIZE AND NOT RFSYM_TSAN AND NOT RFSYM_BUILD_FUZZ)
+  find_package(Python3 QUIET COMPONENTS Interpreter Development.Module)
+  if(Python3_FOUND)
+    find_package(pybind11 CONFIG QUIET)
+    if(pybind11_FOUND)
+      set(_rfsym_python_default ON)
+    endif()
+  endif()
+endif()
+option(RFSYM_BUILD_PYTHON "Build the rfsym Python package" ${_rfsym_python_default})
+if(RFSYM_BUILD_PYTHON AND NOT pybind11_FOUND)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter Development.Module)
+  find_package(pybind11 CONFIG REQUIRED)
+endif()

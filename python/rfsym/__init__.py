@@ -1,0 +1,30 @@
+"""rfsym: the symbol and expression engine for RF models, from Python.
+
+    import rfsym
+    with rfsym.open("patch.sym") as s:
+        s["er"] = 4.5
+        values, names = s.sweep(numpy.linspace(1, 6, 101), ["erf", "eff"])
+
+Engines share nothing: use one per thread (rfsym.open uses this thread's
+default engine).  Sweeps and Monte Carlo runs work on private copies of a
+set, so they never change it.  See docs/python.md.
+"""
+from ._engine import (Engine, Record, Set, Waveguide, contains_name, default_engine, evaluate,
+                      new, open, reduce_expression, replace_name, type_expression, waveguide)
+from ._errors import (DefinitionError, Error, EvaluationError, ExpressionSyntaxError, FileError,
+                      RfsymWarning, SetClosedError, UndefinedNameError)
+from ._model import Model
+from ._random import Distribution, Normal, Uniform, normal, uniform
+from ._runs import MonteCarloResult, SweepResult
+
+__version__ = "0.1.0"
+
+__all__ = [
+    "Engine", "Set", "Record", "Model", "Waveguide",
+    "open", "new", "default_engine", "evaluate", "type_expression", "contains_name",
+    "replace_name", "reduce_expression", "waveguide",
+    "Error", "UndefinedNameError", "ExpressionSyntaxError", "EvaluationError",
+    "DefinitionError", "FileError", "SetClosedError", "RfsymWarning",
+    "Distribution", "Normal", "Uniform", "normal", "uniform",
+    "SweepResult", "MonteCarloResult",
+]

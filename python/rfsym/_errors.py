@@ -1,0 +1,153 @@
+"""Errors and warnings: the engine's codes turned into Python exceptions.
+
+One table maps each code to its family; everything that reads the last error
+goes through raise_for() and warn_for(), so a code means the same wherever
+it comes from.
+"""
+from __future__ import annotations
+
+import os
+import sys
+import warnings
+
+_PACKAGE = os.path.dirname(os.path.abspath(__file__)) + os.sep
+
+# Codes that leave a value in place: a function that is not a built-in (20)
+# and a frequency table that failed (101 to 109).
+WARNING_CODES = frozenset([20, *range(101, 110)])
+
+
+def _details(e, code, message, symbol, position, text, reason, file) -> None:
+    """The details an error and a warning both carry."""
+    e.code, e.message, e.symbol, e.position = code, message, symbol, position
+    e.text, e.reason, e.file = text, reason, file
+
+
+class Error(Exception):
+    """A failed engine call: the code, the message and where it happened.
+
+    ``symbol`` names the symbol concerned: the one whose definition or
+    recalculation failed where the engine tells it, else the one the call was
+    given; ``text`` is the text given; ``position`` the character offset of
+    the failure in it (or in the failing symbol's stored expression after a
+    recalculation), None where the engine does not know it; ``reason`` the
+    engine's short reason where the message says little ("Syntax error").
+    """
+
+    def __init__(self, code: int, message: str, symbol: str | None = None,
+                 position: int | None = None, text: str | None = None,
+                 reason: str = "", file: str = ""):
+        _details(self, code, message, symbol, position, text, reason, file)
+        super().__init__(code, message)
+
+    def __str__(self) -> str:
+        return describe(self)
+
+
+class UndefinedNameError(Error, KeyError):
+    """A name that no symbol bears (also a KeyError, as a mapping raises)."""
+
+    __str__ = Error.__str__
+
+
+class ExpressionSyntaxError(Error):
+    """A definition or an expression the language does not accept."""
+
+
+class EvaluationError(Error):
+    """A well-formed expression that cannot be evaluated (division by zero,
+    an argument out of range)."""
+
+
+class DefinitionError(Error):
+    """A change the set refuses: a name that exists, a symbol still used,
+    an insertion or rename after which the set no longer recalculates."""
+
+
+class FileError(Error):
+    """A symbol file that cannot be written (25) or read (26), or a frequency
+    table that fails."""
+
+
+class SetClosedError(Error):
+    """The set was closed (or the engine holds no such set)."""
+
+
+def describe(e) -> str:
+    """message: reason [code N] (symbol 'x', in 'text', at 4, file 'm.fr2')"""
+    where = []
+    if e.symbol:
+        where.append(f"symbol {e.symbol!r}")
+    if e.text is not None:
+        where.append(f"in {e.text!r}")
+    if getattr(e, "position", None) is not None:
+        where.append(f"at {e.position}")
+    if e.file:
+        where.append(f"file {e.file!r}")
+    head = e.message or "error"
+    if e.reason:
+        head += f": {e.reason}"
+    if e.code:
+        head += f" [code {e.code}]"
+    return head + (f" ({', '.join(where)})" if where else "")
+
+
+class RfsymWarning(UserWarning):
+    """A success that left a warning: an unknown function counted as 0, or a
+    frequency table that failed and counted as 0 (``file`` is the table file
+    it tried)."""
+
+    def __init__(self, code: int, message: str, symbol: str | None = None,
+                 text: str | None = None, position: int | None = None, reason: str = "",
+                 file: str = ""):
+        _details(self, code, message, symbol, position, text, reason, file)
+        super().__init__(describe(self))
+
+
+# code -> family; codes not listed are plain Error.
+_FAMILY = {
+    7: UndefinedNameError, 30: UndefinedNameError,
+    **{c: ExpressionSyntaxError for c in (1, 2, 3, 4, 5, 6, 9, 10, 19, 22, 24, 99)},
+    8: EvaluationError, 23: EvaluationError,
+    13: DefinitionError, 15: DefinitionError, 16: DefinitionError, 17: DefinitionError,
+    25: FileError, 26: FileError, **{c: FileError for c in range(101, 110)},
+    32: SetClosedError,
+}
+
+# Fallback messages for statuses that leave no last error of their own.
+_STATUS_MESSAGE = {
+    30: "no such symbol",
+    32: "the set is closed",
+    33: "all 256 set slots are in use",
+    34: "invalid argument",
+    99: "the expression is empty",
+}
+
+
+def error_for(code: int, message: str = "", **where) -> Error:
+    """The exception for a code, of its family."""
+    message = message or _STATUS_MESSAGE.get(code, "")
+    return _FAMILY.get(code, Error)(code, message, **where)
+
+
+def is_failure(code: int) -> bool:
+    return code != 0 and code not in WARNING_CODES
+
+
+def user_level() -> int:
+    """The stacklevel of the first caller outside this package, so that a
+    warning points at the user's line."""
+    frame, level = sys._getframe(1), 1
+    while frame is not None and frame.f_code.co_filename.startswith(_PACKAGE):
+        frame, level = frame.f_back, level + 1
+    return level
+
+
+def warn(warning: RfsymWarning) -> None:
+    warnings.warn(warning, stacklevel=user_level())
+
+
+def warn_for(code: int, message: str, **where) -> None:
+    """A Python warning for a warning code; nothing for any other code."""
+    if code in WARNING_CODES:
+        warn(RfsymWarning(code, message, **where))

@@ -1,0 +1,170 @@
+"""Sweeps and Monte Carlo runs over a model, on private engines.
+
+The loops themselves run in the native module without the interpreter lock,
+split over ``threads`` engines that each open their own copy of the model;
+the split changes nothing in the results.
+"""
+from __future__ import annotations
+
+from typing import Mapping, Sequence
+
+import numpy as np
+
+from . import _errors, _native, _random
+from ._engine import Engine
+from ._model import Model
+
+
+class SweepResult(tuple):
+    """(values, names): values[i, j] is symbol names[j] at freqs[i].
+    Also ``freqs``, ``failures`` (points whose recalculation failed: NaN from
+    the failing symbol on, in list order), ``failed_symbols`` ({symbol: points
+    it failed at}) and ``warnings`` (points that left a warning)."""
+
+    def __new__(cls, values, names, freqs, failures, warned, failed_symbols=None):
+        self = super().__new__(cls, (values, names))
+        self.values, self.names, self.freqs = values, names, freqs
+        self.failures, self.warnings = failures, warned
+        self.failed_symbols = dict(failed_symbols or {})
+        return self
+
+    def __getnewargs__(self):
+        return (self.values, self.names, self.freqs, self.failures, self.warnings,
+                self.failed_symbols)
+
+    def column(self, name: str) -> np.ndarray:
+        return self.values[:, self.names.index(name)]
+
+
+class MonteCarloResult(Mapping):
+    """The outputs of a Monte Carlo run: result["L"] is an array of n values.
+
+    ``inputs`` holds the drawn values of each varied symbol, ``failures`` the
+    number of draws in which the model failed (NaN in every output of such a
+    draw), ``seed`` the seed the draws came from.
+    """
+
+    def __init__(self, outputs, values, inputs, failures, seed):
+        self._outputs = list(outputs)
+        self.values = values
+        self.inputs = inputs
+        self.failures = int(failures)
+        self.seed = seed
+
+    def __getitem__(self, name):
+        try:
+            return self.values[:, self._outputs.index(name)]
+        except ValueError:
+            raise KeyError(name) from None
+
+    def __iter__(self):
+        return iter(self._outputs)
+
+    def __len__(self):
+        return len(self._outputs)
+
+    @property
+    def n(self) -> int:
+        return self.values.shape[0]
+
+    def __repr__(self):
+        return (f"<rfsym.MonteCarloResult {self.n} draws of {', '.join(self._outputs)}; "
+                f"{self.failures} failed>")
+
+
+def frequencies(freqs, unit: float | None = None) -> np.ndarray:
+    """The sweep's frequencies as float64, in the unit of the model's tables.
+
+    An object with an ``f`` attribute in Hz (an skrf.Frequency) is divided by
+    ``unit`` (by default its own ``multiplier``, 1e9 for GHz); an array is
+    divided by ``unit`` when it is given.
+    """
+    if hasattr(freqs, "f") and not isinstance(freqs, np.ndarray):
+        factor = unit if unit is not None else getattr(freqs, "multiplier", 1.0)
+        f = np.asarray(freqs.f, dtype=float) / factor
+    else:
+        f = np.asarray(freqs, dtype=float)
+        if unit is not None:
+            f = f / unit
+    if f.ndim != 1:
+        raise ValueError("the frequencies form a 1-D array")
+    return np.ascontiguousarray(f)
+
+
+def model_names(path: str, model: Model) -> list[str]:
+    """The symbols a written model defines, in list order."""
+    if model.names is not None:
+        return list(model.names)
+    with Engine().open(path, frequency=model.frequency) as s:
+        return [r.name for r in s.records() if r.name]
+
+
+def check_names(wanted: Sequence[str], known: Sequence[str]) -> list[str]:
+    wanted = [wanted] if isinstance(wanted, str) else list(wanted)
+    known = set(known)
+    for name in wanted:
+        if name not in known:
+            raise _errors.UndefinedNameError(30, "the model has no such symbol", symbol=name)
+    return wanted
+
+
+def run_sweep(path: str, model: Model, f: np.ndarray, names: list[str], threads: int):
+    """The native sweep of a written model: (values, failures, warnings)."""
+    return _native.sweep(path, model.frequency, model.count, f, names, max(1, int(threads)))
+
+
+def sweep(model: Model, freqs, symbols=None, *, threads: int = 1, unit=None) -> SweepResult:
+    f = frequencies(freqs, unit)
+    with model.written() as path:
+        known = model_names(path, model)
+        names = known if symbols is None else check_names(symbols, known)
+        values, failed, warned, code, at = run_sweep(path, model, f, names, threads)
+    _report(failed, len(f), "points", warned, code, at)
+    return SweepResult(values, names, f, failed, warned, at)
+
+
+def plan(vary) -> tuple[list[str], list]:
+    """The varied symbols and their distributions, in the order given."""
+    names = list(vary)
+    dists = [vary[k] for k in names]
+    for name, d in zip(names, dists):
+        if not hasattr(d, "draw"):
+            raise TypeError(f"{name}: use rfsym.normal(...) or rfsym.uniform(...)")
+    return names, dists
+
+
+def run_monte_carlo(path: str, model: Model, varied, x: np.ndarray, outputs, threads: int):
+    return _native.monte_carlo(path, model.frequency, model.count, varied, x, outputs,
+                               max(1, int(threads)))
+
+
+def monte_carlo(model: Model, n: int, vary, outputs, *, seed=None,
+                threads: int = 1) -> MonteCarloResult:
+    n = int(n)
+    if n < 0:
+        raise ValueError("the number of draws is 0 or more")
+    seed = _random.resolve_seed(seed)
+    varied, dists = plan(vary)
+    x = _random.draws(seed, dists, 0, n)
+    with model.written() as path:
+        known = model_names(path, model)
+        check_names(varied, known)
+        outputs = check_names(outputs, known)
+        values, failed = run_monte_carlo(path, model, varied, x, outputs, threads)
+    _report(failed, n, "draws")
+    inputs = {name: x[:, j] for j, name in enumerate(varied)}
+    return MonteCarloResult(outputs, values, inputs, failed, seed)
+
+
+def _report(failed: int, total: int, what: str, warned: int = 0, code: int = 0,
+            failed_at=None) -> None:
+    """One Python warning for the failures of a run, one for its warnings."""
+    if failed:
+        at = ", ".join(f"{name or '?'} ({count})" for name, count in (failed_at or {}).items())
+        _errors.warn(_errors.RfsymWarning(
+            0, f"{failed} of {total} {what} failed to recalculate (NaN)"
+               + (f", failing at {at}" if at else "")))
+    if warned:
+        _errors.warn(_errors.RfsymWarning(
+            code, f"{warned} of {total} {what} left a warning (a function or frequency table "
+                  "counted as 0)"))

@@ -1,0 +1,503 @@
+// rfsym._native: the engine handle for Python, and the sweep and Monte Carlo
+// loops that run without the interpreter lock.
+//
+// The Engine class owns an rfsym::Engine and is a thin layer over the rfsym_
+// handle functions on it: each method returns the status (and what the call
+// wrote) and leaves the Python meaning of it to the package.  Python owns the
+// lifetime of its sets, so they are addressed by index.  The loops open
+// private engines of their own (rfsym::Engine and rfsym::Set) from a model
+// file, one per thread, so that threads share nothing.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <rfsym.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace py = pybind11;
+
+namespace {
+
+constexpr int kMessageSize = 256;   // a composed message is at most 255 characters
+constexpr int kNameSize = 512;      // names hold at most 511 characters
+constexpr unsigned kTextSize = 4096;  // stored expressions with their comment
+
+// Text from the library is 8-bit: UTF-8 where it can be read as such, other
+// bytes kept as surrogates so that writing the text back restores them.
+py::str text(const std::string& s) {
+  PyObject* o = PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()),
+                                     "surrogateescape");
+  if (o == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::str>(o);
+}
+
+py::tuple withText(const std::pair<int, std::string>& r) {
+  return py::make_tuple(r.first, text(r.second));
+}
+
+// Warnings leave a value in place; every other code means the step failed.
+bool isWarning(int code) { return code == 20 || (code >= 101 && code <= 109); }
+
+// One engine with the frequency FREQ() answers.  Not copyable, not moved
+// (the callback holds this object's address).
+class Engine {
+ public:
+  Engine() { engine_.onFrequency([this] { return frequency_; }); }
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  rfsym_engine* get() const { return engine_.handle(); }
+  rfsym::Engine& engine() { return engine_; }
+  double frequency() const { return frequency_; }
+  void setFrequency(double f) { frequency_ = f; }
+
+  // Reads and clears the last error: (code, message).
+  py::tuple lastError() {
+    rfsym::LastError e = engine_.lastError();
+    return py::make_tuple(e.code, text(e.message));
+  }
+  // Reads and clears the last error's code (no message on success: no
+  // allocation in the loops).
+  int clearError() { return engine_.lastError().code; }
+
+  // What the last failure or warning left beside the last error (reading
+  // the last error leaves it): (position or None, reason, symbol, file).
+  py::tuple diagnostics(int code) {
+    int offset = -1;
+    char reason[kMessageSize] = {}, symbol[kNameSize] = {}, file[kTextSize] = {};
+    rfsym_errorPosition(get(), &offset);
+    rfsym_errorReason(get(), code, reason, kMessageSize);
+    rfsym_errorSymbol(get(), symbol, kNameSize);
+    rfsym_warningFile(get(), file, static_cast<int>(kTextSize));
+    py::object position = offset < 0 ? py::object(py::none()) : py::object(py::int_(offset));
+    return py::make_tuple(position, text(reason), text(symbol), text(file));
+  }
+  // The symbol the last failure stopped at ("" when none is known).
+  std::string failedSymbol() {
+    char symbol[kNameSize] = {};
+    rfsym_errorSymbol(get(), symbol, kNameSize);
+    return symbol;
+  }
+
+ private:
+  rfsym::Engine engine_;
+  double frequency_ = 0.0;
+};
+
+// The copy of a text export: the buffer grows until the text is known whole
+// (a text that fills the buffer to its last byte may have been cut).
+template <class Call>
+std::pair<int, std::string> copyText(Call call) {
+  std::vector<char> buffer(kTextSize);
+  for (;;) {
+    std::fill(buffer.begin(), buffer.end(), '\0');
+    int status = call(buffer.data(), static_cast<unsigned>(buffer.size()));
+    std::string text(buffer.data());
+    if (status != RFSYM_OK || text.size() + 1 < buffer.size()) return {status, text};
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::pair<int, int> openSet(Engine& e, const std::string& path) {
+  int set = -1;
+  int status = rfsym_openSymbols(e.get(), path.c_str(), &set);
+  return {status, set};
+}
+
+std::pair<int, int> newSet(Engine& e) {
+  int set = -1;
+  int status = rfsym_newSymbols(e.get(), &set);
+  return {status, set};
+}
+
+std::pair<int, double> valueOf(Engine& e, int set, const std::string& name) {
+  double v = 0.0;
+  int status = rfsym_getSymbolValue(e.get(), set, name.c_str(), &v);
+  return {status, v};
+}
+
+std::pair<int, int> indexOf(Engine& e, int set, const std::string& name) {
+  int position = -1;
+  int status = rfsym_getSymbolIndex(e.get(), set, name.c_str(), &position);
+  return {status, position};
+}
+
+std::pair<int, int> countOf(Engine& e, int set) {
+  int count = 0;
+  int status = rfsym_getSymbolsCount(e.get(), set, &count);
+  return {status, count};
+}
+
+// Every symbol of the set as (name, value, stored expression), in list order.
+py::list records(Engine& e, int set) {
+  py::list out;
+  auto [status, count] = countOf(e, set);
+  if (status != RFSYM_OK) return out;
+  char name[kNameSize];
+  for (int i = 0; i < count; ++i) {
+    double value = 0.0;
+    rfsym_getSymbolName(e.get(), set, i, name, kNameSize);
+    rfsym_getSymbolValueX(e.get(), set, i, &value);
+    auto expression = copyText([&](char* b, unsigned n) {
+      return rfsym_getSymbolExpressionX(e.get(), set, i, b, n);
+    });
+    out.append(py::make_tuple(text(name), value, text(expression.second)));
+  }
+  return out;
+}
+
+// Deletes the named symbol: it is made current, then deleted.
+int deleteSymbol(Engine& e, int set, const std::string& name) {
+  int status = rfsym_findCurrentSymbol(e.get(), set, name.c_str());
+  return status == RFSYM_OK ? rfsym_deleteCurrentSymbol(e.get(), set) : status;
+}
+
+std::pair<int, py::tuple> unitsOf(Engine& e, int set) {
+  int units[5] = {};
+  int status = rfsym_getSymbolUnit(e.get(), set, units);
+  return {status, py::make_tuple(units[0], units[1], units[2], units[3], units[4])};
+}
+
+int setUnits(Engine& e, int set, const std::vector<int>& units) {
+  if (units.size() != 5) throw std::invalid_argument("there are five unit codes");
+  return rfsym_setSymbolUnit(e.get(), set, units.data());
+}
+
+std::pair<int, double> calculate(Engine& e, int set, const std::string& text) {
+  double v = 0.0;
+  int status = rfsym_calculateExpression(e.get(), set, text.c_str(), &v);
+  return {status, v};
+}
+
+std::pair<int, double> evaluateWith(Engine& e, int set, const std::string& text,
+                                    const std::vector<std::string>& names,
+                                    const std::vector<double>& values) {
+  if (names.size() != values.size()) throw std::invalid_argument("one value per name");
+  std::vector<const char*> pointers;
+  pointers.reserve(names.size());
+  for (const auto& n : names) pointers.push_back(n.c_str());
+  double v = 0.0;
+  int status = rfsym_evaluateExpressionMP(e.get(), set, text.c_str(),
+                                          static_cast<int>(names.size()), pointers.data(),
+                                          values.data(), &v);
+  return {status, v};
+}
+
+std::pair<int, int> typeOf(Engine& e, int set, const std::string& text) {
+  int type = -1;
+  int status = rfsym_typeExpression(e.get(), set, text.c_str(), &type);
+  return {status, type};
+}
+
+// replaceExpression answers 30 when the result does not fit: grow and retry.
+std::pair<int, std::string> replaceName(Engine& e, int set, const std::string& oldName,
+                                        const std::string& newName, const std::string& text) {
+  for (std::size_t size = text.size() * 2 + 64;; size *= 2) {
+    std::vector<char> buffer(size, '\0');
+    int status = rfsym_replaceExpression(e.get(), set, oldName.c_str(), newName.c_str(),
+                                         text.c_str(), buffer.data(), static_cast<int>(size));
+    if (status != RFSYM_NO_SYMBOL || size > (1u << 24)) return {status, buffer.data()};
+  }
+}
+
+// getSymbolDependency reports a cut list by a negative count: grow and retry.
+std::pair<int, std::string> dependants(Engine& e, int set, const std::string& name) {
+  for (int length = 1024;; length *= 4) {
+    std::vector<char> buffer(static_cast<std::size_t>(length) + 1, '\0');
+    int count = 0;
+    int status = rfsym_getSymbolDependency(e.get(), set, name.c_str(), buffer.data(), length,
+                                           &count);
+    if (status != RFSYM_OK || count >= 0 || length > (1 << 24)) return {status, buffer.data()};
+  }
+}
+
+std::pair<int, std::string> reduce(Engine& e, const std::string& text) {
+  std::vector<char> buffer(text.size() + 64, '\0');
+  int status = rfsym_reduceExpression(e.get(), 0, text.c_str(), buffer.data(),
+                                      static_cast<int>(buffer.size()));
+  return {status, buffer.data()};
+}
+
+// ---- The loops --------------------------------------------------------------
+
+// A private engine with the model opened in it and the positions of the
+// symbols a loop reads or writes.
+struct Worker {
+  Engine engine;
+  rfsym::Set set;
+
+  // The model opens at the frequency where it was taken: a line that fails
+  // at another frequency (LOG(FREQ()) at 0) would be dropped.  The count
+  // tells whether every line defined again.
+  Worker(const std::string& path, double frequency, int expected) {
+    engine.setFrequency(frequency);
+    int count = -1;
+    if (rfsym::Set::tryOpen(engine.engine(), path, set) != RFSYM_OK ||
+        set.trySize(count) != RFSYM_OK)
+      throw std::runtime_error("the model could not be opened: " + path);
+    if (expected >= 0 && count != expected)
+      throw std::runtime_error("the model did not open whole: " + std::to_string(count) +
+                               " of " + std::to_string(expected) + " symbols defined");
+    engine.clearError();
+  }
+  std::vector<int> positions(const std::vector<std::string>& names) {
+    std::vector<int> out;
+    for (const auto& n : names) {
+      int p = -1;
+      if (set.tryPosition(n, p) != RFSYM_OK)
+        throw std::invalid_argument("the model has no symbol '" + n + "'");
+      out.push_back(p);
+    }
+    return out;
+  }
+  void read(const std::vector<int>& outputs, double* row) {
+    for (std::size_t j = 0; j < outputs.size(); ++j) set.tryValue(outputs[j], row[j]);
+  }
+};
+
+void fillNaN(double* row, std::size_t n) {
+  std::fill(row, row + n, std::numeric_limits<double>::quiet_NaN());
+}
+
+// Runs body(worker, part, begin, end) over [0, n) cut into `threads` contiguous
+// ranges, one private engine each, without the interpreter lock; the first
+// exception of any thread is raised once all have stopped.
+template <class Body>
+void runSplit(const std::string& path, double frequency, int expected, std::size_t n,
+              int threads, Body body) {
+  std::size_t parts = static_cast<std::size_t>(std::max(1, threads));
+  parts = std::min(parts, std::max<std::size_t>(n, 1));
+  std::vector<std::exception_ptr> errors(parts);
+  auto run = [&](std::size_t k) {
+    try {
+      Worker w(path, frequency, expected);
+      body(w, k, n * k / parts, n * (k + 1) / parts);
+    } catch (...) {
+      errors[k] = std::current_exception();
+    }
+  };
+  {
+    py::gil_scoped_release release;
+    std::vector<std::thread> pool;
+    for (std::size_t k = 1; k < parts; ++k) pool.emplace_back(run, k);
+    run(0);
+    for (auto& t : pool) t.join();
+  }
+  for (auto& e : errors)
+    if (e) std::rethrow_exception(e);
+}
+
+using Array = py::array_t<double, py::array::c_style | py::array::forcecast>;
+
+// The outputs of a failed recalculation: the pass stopped at the failing
+// symbol, so the outputs before it are this pass's values and the others
+// are NaN (all of them when the engine does not name the symbol).  Returns
+// the symbol's name.
+std::string readFailed(Worker& w, const std::vector<int>& outputs, double* row) {
+  std::string name = w.engine.failedSymbol();
+  int stop = -1;
+  if (name.empty() || w.set.tryPosition(name, stop) != RFSYM_OK) stop = 0;
+  w.read(outputs, row);
+  for (std::size_t j = 0; j < outputs.size(); ++j)
+    if (outputs[j] >= stop) row[j] = std::numeric_limits<double>::quiet_NaN();
+  return name;
+}
+
+// sweep: the outputs recalculated at each frequency.  A point whose
+// recalculation fails gives NaN from the failing symbol on and counts as a
+// failure of that symbol; one that leaves a warning counts as warned.
+// Answers (values, failures, warned, a warning code, {symbol: failures}).
+py::tuple sweep(const std::string& path, double frequency, int expected, Array freqs,
+                const std::vector<std::string>& outputs, int threads) {
+  if (freqs.ndim() != 1) throw std::invalid_argument("the frequencies form a 1-D array");
+  const std::size_t n = static_cast<std::size_t>(freqs.shape(0));
+  const std::size_t m = outputs.size();
+  Array values({n, m});
+  const double* f = freqs.data();
+  double* out = values.mutable_data();
+  std::vector<long> failures(static_cast<std::size_t>(std::max(1, threads)), 0);
+  std::vector<long> warnings(failures.size(), 0);
+  std::vector<int> warning(failures.size(), 0);  // the last warning code of each part
+  std::vector<std::map<std::string, long>> failedAt(failures.size());
+  runSplit(path, frequency, expected, n, threads, [&](Worker& w, std::size_t me, std::size_t begin,
+                                      std::size_t end) {
+    auto pos = w.positions(outputs);
+    for (std::size_t i = begin; i < end; ++i) {
+      w.engine.setFrequency(f[i]);
+      w.set.tryRecalculate();
+      int code = w.engine.clearError();
+      if (code != 0 && !isWarning(code)) {
+        ++failedAt[me][readFailed(w, pos, out + i * m)];
+        ++failures[me];
+        continue;
+      }
+      if (code != 0) ++warnings[me], warning[me] = code;
+      w.read(pos, out + i * m);
+    }
+  });
+  long failed = 0, warned = 0;
+  int code = 0;
+  py::dict bySymbol;
+  for (std::size_t k = 0; k < failures.size(); ++k) {
+    failed += failures[k], warned += warnings[k];
+    if (warning[k] != 0) code = warning[k];
+    for (const auto& [name, count] : failedAt[k]) {
+      py::str key = text(name);
+      bySymbol[key] = (bySymbol.contains(key) ? bySymbol[key].cast<long>() : 0L) + count;
+    }
+  }
+  return py::make_tuple(values, failed, warned, code, bySymbol);
+}
+
+// One draw: the varied symbols take the drawn values in list order.  A
+// value refused because a later symbol then fails leaves the draw failed.
+// The refusal may depend on the values the symbols held before (the
+// previous draw), so a refused draw is tried once more from the nominal
+// definitions before it counts as failed.
+struct Varied {
+  std::vector<std::string> name;
+  std::vector<int> position;
+  std::vector<std::string> nominal;
+  std::vector<std::size_t> order;  // the columns by list position
+};
+
+bool applyDraw(Worker& w, const Varied& v, const double* x) {
+  for (std::size_t j : v.order) {
+    w.set.trySetValue(v.name[j], x[j]);
+    int code = w.engine.clearError();
+    if (code != 0 && !isWarning(code)) return false;
+  }
+  return true;
+}
+
+void restoreNominal(Worker& w, const Varied& v) {
+  for (std::size_t j = 0; j < v.name.size(); ++j) w.set.trySetExpression(v.name[j], v.nominal[j]);
+  w.engine.clearError();
+}
+
+Varied variedOf(Worker& w, const std::vector<std::string>& names) {
+  Varied v;
+  v.name = names;
+  v.position = w.positions(names);
+  for (std::size_t j = 0; j < names.size(); ++j) v.order.push_back(j);
+  std::sort(v.order.begin(), v.order.end(),
+            [&](std::size_t a, std::size_t b) { return v.position[a] < v.position[b]; });
+  for (int p : v.position) {
+    std::string text;
+    if (w.set.tryExpression(p, text) != RFSYM_OK)
+      throw std::runtime_error("the model's symbol cannot be read");
+    v.nominal.push_back(text);
+  }
+  return v;
+}
+
+py::tuple monteCarlo(const std::string& path, double frequency, int expected,
+                     const std::vector<std::string>& varied, Array draws,
+                     const std::vector<std::string>& outputs, int threads) {
+  const std::size_t k = varied.size();
+  if (draws.ndim() != 2 || static_cast<std::size_t>(draws.shape(1)) != k)
+    throw std::invalid_argument("the draws form an array of one column per varied symbol");
+  const std::size_t n = static_cast<std::size_t>(draws.shape(0));
+  const std::size_t m = outputs.size();
+  Array values({n, m});
+  const double* x = draws.data();
+  double* out = values.mutable_data();
+  std::vector<unsigned char> failed(n, 0);
+  runSplit(path, frequency, expected, n, threads,
+           [&](Worker& w, std::size_t, std::size_t begin, std::size_t end) {
+    Varied v = variedOf(w, varied);
+    auto pos = w.positions(outputs);
+    for (std::size_t i = begin; i < end; ++i) {
+      bool ok = applyDraw(w, v, x + i * k);
+      if (!ok) {
+        restoreNominal(w, v);
+        ok = applyDraw(w, v, x + i * k);
+      }
+      if (ok) {
+        w.read(pos, out + i * m);
+      } else {
+        fillNaN(out + i * m, m);
+        failed[i] = 1;
+      }
+    }
+  });
+  long count = 0;
+  for (unsigned char f : failed) count += f;
+  return py::make_tuple(values, count);
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_native, m) {
+  m.doc() = "The rfsym engine handle and the loops that run without the interpreter lock.";
+  py::class_<Engine>(m, "Engine")
+      .def(py::init<>())
+      .def_property("frequency", &Engine::frequency, &Engine::setFrequency)
+      .def("last_error", &Engine::lastError)
+      .def("diagnostics", &Engine::diagnostics)
+      .def("open", &openSet)
+      .def("new", &newSet)
+      .def("close", [](Engine& e, int s) { return rfsym_closeSymbols(e.get(), s); })
+      .def("reload", [](Engine& e, int s) { return rfsym_reloadSymbols(e.get(), s); })
+      .def("clear", [](Engine& e, int s) { return rfsym_clearSymbols(e.get(), s); })
+      .def("save", [](Engine& e, int s) { return rfsym_saveSymbols(e.get(), s); })
+      .def("save_as", [](Engine& e, int s, const std::string& p) {
+        return rfsym_saveAsSymbols(e.get(), s, p.c_str());
+      })
+      .def("recalculate", [](Engine& e, int s) { return rfsym_recalculateSymbols(e.get(), s); })
+      .def("count", &countOf)
+      .def("value", &valueOf)
+      .def("index", &indexOf)
+      .def("records", &records)
+      .def("expression", [](Engine& e, int s, const std::string& name) {
+        return withText(copyText([&](char* b, unsigned n) {
+          return rfsym_getSymbolExpression(e.get(), s, name.c_str(), b, n);
+        }));
+      })
+      .def("set_value", [](Engine& e, int s, const std::string& name, double v) {
+        return rfsym_setSymbolValue(e.get(), s, name.c_str(), v);
+      })
+      .def("set_expression", [](Engine& e, int s, const std::string& name,
+                                const std::string& x) {
+        return rfsym_setSymbolExpression(e.get(), s, name.c_str(), x.c_str());
+      })
+      .def("is_symbol", [](Engine& e, int s, const std::string& name) {
+        return rfsym_isSymbol(e.get(), s, name.c_str());
+      })
+      .def("add", [](Engine& e, int s, const std::string& name, const std::string& x) {
+        return rfsym_addSymbol(e.get(), s, name.c_str(), x.c_str());
+      })
+      .def("delete", &deleteSymbol)
+      .def("units", &unitsOf)
+      .def("set_units", &setUnits)
+      .def("calculate", &calculate)
+      .def("evaluate", &evaluateWith)
+      .def("type_expression", &typeOf)
+      .def("contains_name", [](Engine& e, int s, const std::string& name, const std::string& x) {
+        return rfsym_inExpression(e.get(), s, name.c_str(), x.c_str());
+      })
+      .def("replace_name", [](Engine& e, int s, const std::string& o, const std::string& n,
+                              const std::string& x) { return withText(replaceName(e, s, o, n, x)); })
+      .def("dependants", [](Engine& e, int s, const std::string& name) {
+        return withText(dependants(e, s, name));
+      })
+      .def("reduce_expression", [](Engine& e, const std::string& x) {
+        return withText(reduce(e, x));
+      });
+  m.def("sweep", &sweep, py::arg("path"), py::arg("frequency"), py::arg("expected"),
+        py::arg("freqs"), py::arg("outputs"), py::arg("threads") = 1);
+  m.def("monte_carlo", &monteCarlo, py::arg("path"), py::arg("frequency"),
+        py::arg("expected"), py::arg("varied"), py::arg("draws"), py::arg("outputs"),
+        py::arg("threads") = 1);
+}

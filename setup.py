@@ -1,0 +1,28 @@
+"""The native part of the rfsym package (the rest is in pyproject.toml).
+
+The extension is self-contained: the library's sources are compiled into it
+with hidden visibility, so the module needs no librfsym beside it.
+"""
+import glob
+import os
+
+from pybind11.setup_helpers import Pybind11Extension, build_ext
+from setuptools import setup
+
+here = os.path.dirname(os.path.abspath(__file__))
+
+
+def sources():
+    library = sorted(glob.glob(os.path.join("src", "**", "*.cpp"), recursive=True))
+    return [os.path.join("python", "src", "native.cpp")] + library
+
+
+native = Pybind11Extension(
+    "rfsym._native",
+    sources(),
+    include_dirs=["include", "src"],
+    cxx_std=17,
+    extra_compile_args=["-fvisibility=hidden", "-fvisibility-inlines-hidden", "-O2"],
+)
+
+setup(ext_modules=[native], cmdclass={"build_ext": build_ext})

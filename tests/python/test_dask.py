@@ -1,0 +1,68 @@
+"""The Dask path on a LocalCluster of two worker processes on the loopback
+address: the same arrays as the local runs, whatever the chunking."""
+import faulthandler
+
+import numpy as np
+import pytest
+
+import rfsym
+import rfsym.dask
+
+distributed = pytest.importorskip("distributed")
+
+VARY = {"er": rfsym.normal(4.4, 0.05), "h": rfsym.uniform(1.55, 1.65)}
+
+
+@pytest.fixture(scope="module")
+def client():
+    # A cluster that hangs must not hang the suite: dump and exit after 240 s.
+    faulthandler.dump_traceback_later(240, exit=True)
+    cluster = distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                                       host="127.0.0.1", dashboard_address=None,
+                                       silence_logs=40)
+    c = distributed.Client(cluster, timeout=60)
+    yield c
+    c.close()
+    cluster.close(timeout=30)
+    faulthandler.cancel_dump_traceback_later()
+
+
+@pytest.mark.parametrize("chunk", [7, 1000])
+def test_sweep_equals_the_local_run(client, patch, chunk):
+    freqs = np.linspace(1, 6, 51)
+    patch["h"] = 1.58  # unsaved: the model travels as its state, not its file
+    local, names = patch.sweep(freqs, ["erf", "theta"])
+    remote = rfsym.dask.sweep(client, patch, freqs, ["erf", "theta"], chunk=chunk)
+    assert remote.names == names
+    np.testing.assert_array_equal(remote.values, local)
+    assert local[0, 0] == 4.52  # the table came along
+
+
+@pytest.mark.parametrize("chunk", [333, 100000])
+def test_monte_carlo_equals_the_local_run(client, patch, chunk):
+    local = patch.monte_carlo(2000, VARY, ["L", "theta"], seed=9, threads=3)
+    remote = rfsym.dask.monte_carlo(client, patch, 2000, VARY, ["L", "theta"], seed=9,
+                                    chunk=chunk)
+    np.testing.assert_array_equal(remote.values, local.values)
+    np.testing.assert_array_equal(remote.inputs["h"], local.inputs["h"])
+    assert remote.failures == 0
+
+
+def test_runs_one_after_another_share_nothing(client, patch):
+    # The same model scattered again while the last run's copy is released.
+    first = [rfsym.dask.monte_carlo(client, patch, 50, VARY, ["L"], seed=4, chunk=10)
+             for _ in range(3)]
+    for r in first[1:]:
+        np.testing.assert_array_equal(r.values, first[0].values)
+
+
+def test_a_model_from_its_file_and_failures(client, patch_dir):
+    model = rfsym.Model.from_file(patch_dir / "patch.sym", frequency=2.45)
+    r = rfsym.dask.sweep(client, model, [1.0, 2.45], ["erf", "theta"], chunk=1)
+    assert r.values[0, 0] == 4.52 and r.values[1, 1] == pytest.approx(180.0595, rel=1e-6)
+    with pytest.raises(rfsym.UndefinedNameError):
+        rfsym.dask.sweep(client, model, [1.0], ["nope"])
+    failing = rfsym.Model(">  -1  -1  -1  -1  -1\ny=1/(FREQ()-3)\n", frequency=1.0, count=1)
+    with pytest.warns(rfsym.RfsymWarning, match="1 of 3 points"):
+        r = rfsym.dask.sweep(client, failing, [2.0, 3.0, 4.0], chunk=2)
+    assert r.failures == 1 and np.isnan(r.values[1, 0]) and r.values[2, 0] == 1.0
