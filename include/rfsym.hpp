@@ -40,6 +40,12 @@
 
 namespace rfsym {
 
+/* The classes of this header carry a namespace of their own in their linker
+** names: a program that also links the library's internal archive, whose
+** engine is rfsym::Engine too, must never have the two merged.  Hosts write
+** rfsym::Engine as before. */
+inline namespace cpp {
+
 /* A failed call: code is the status, or the last error's code where the
 ** status only says "failed" (1) or the outcome is reported in the last
 ** error alone; message is the library's message for it. */
@@ -524,6 +530,7 @@ class Set {
   int index_ = -1;
 };
 
+}  // namespace cpp
 }  // namespace rfsym
 
 #endif /* RFSYM_HPP */
