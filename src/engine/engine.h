@@ -58,13 +58,6 @@ struct Engine {
   // the interpreter.
   bool keepHostTexts = false;
 
-  // Inlined wherever an engine is destroyed, so that no out-of-line
-  // destructor of this name is left for the linker to choose: the C++
-  // interface's rfsym::Engine (include/rfsym.hpp) has a destructor of the
-  // same mangled name, and a program that links this library's archive and
-  // includes that header (the Python module) must not get one for the other.
-  [[gnu::always_inline]] inline ~Engine() = default;
-
   symbols::SymbolList& list() { return sets.working->list; }
   frequency::FreqCache& cache() { return sets.working->cache; }
   const std::string& fileName() const { return sets.working->fileName; }
