@@ -31,6 +31,9 @@ std::unique_ptr<OneShotEngine> makeEngine(const std::string& name);
 // Peer engines, defined where the peer library was found.
 std::unique_ptr<OneShotEngine> makeMuparser();
 std::unique_ptr<OneShotEngine> makeFparser();
+// The same peers compiled: each text parsed once, then only evaluated.
+std::unique_ptr<OneShotEngine> makeMuparserCompiled();
+std::unique_ptr<OneShotEngine> makeFparserCompiled();
 
 // Texts of the corpus in the peers' spelling.
 std::vector<std::string> peerTexts();

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "alternation.h"
 #include "benchmarks.h"
 #include "summary.h"
 
@@ -57,5 +58,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   reporter.print(std::cout);
+  runAlternation(std::cout, quick ? 1 : 9, quick ? 1 : 200);
   return reporter.failed() ? 1 : 0;
 }

@@ -43,13 +43,41 @@ class MuparserOneShot final : public OneShotEngine {
   std::vector<double> values_;  // the variables' storage: never resized
 };
 
+// muparser as a host evaluating the same texts again: one parser per text,
+// SetExpr once, then Eval alone.
+class MuparserCompiled final : public OneShotEngine {
+ public:
+  MuparserCompiled() : values_(peerValues()), parsers_(corpus().size()) {
+    const std::vector<Name>& names = corpusNames();
+    std::vector<std::string> texts = peerTexts();
+    for (std::size_t t = 0; t < parsers_.size(); ++t) {
+      for (std::size_t i = 0; i < names.size(); ++i) parsers_[t].DefineVar(names[i].name, &values_[i]);
+      parsers_[t].SetExpr(texts[t]);
+    }
+  }
+  bool evaluate(std::size_t i, double& value) override {
+    try {
+      value = parsers_[i].Eval();
+      return true;
+    } catch (const mu::Parser::exception_type&) {
+      return false;
+    }
+  }
+
+ private:
+  std::vector<double> values_;
+  std::vector<mu::Parser> parsers_;
+};
+
 }  // namespace
 
 std::unique_ptr<OneShotEngine> makeMuparser() { return std::make_unique<MuparserOneShot>(); }
+std::unique_ptr<OneShotEngine> makeMuparserCompiled() { return std::make_unique<MuparserCompiled>(); }
 
 #else
 
 std::unique_ptr<OneShotEngine> makeMuparser() { return nullptr; }
+std::unique_ptr<OneShotEngine> makeMuparserCompiled() { return nullptr; }
 
 #endif
 
@@ -79,13 +107,40 @@ class FparserOneShot final : public OneShotEngine {
   std::string variables_;
 };
 
+// fparser as a host evaluating the same texts again: one parser per text,
+// Parse once, then the compiled Eval alone.
+class FparserCompiled final : public OneShotEngine {
+ public:
+  FparserCompiled() : values_(peerValues()), parsers_(corpus().size()) {
+    std::string variables;
+    for (const Name& n : corpusNames()) {
+      if (!variables.empty()) variables += ',';
+      variables += n.name;
+    }
+    std::vector<std::string> texts = peerTexts();
+    for (std::size_t t = 0; t < parsers_.size(); ++t) ok_.push_back(parsers_[t].Parse(texts[t], variables) < 0);
+  }
+  bool evaluate(std::size_t i, double& value) override {
+    if (!ok_[i]) return false;
+    value = parsers_[i].Eval(values_.data());
+    return parsers_[i].EvalError() == 0;
+  }
+
+ private:
+  std::vector<double> values_;
+  std::vector<FunctionParser> parsers_;
+  std::vector<bool> ok_;
+};
+
 }  // namespace
 
 std::unique_ptr<OneShotEngine> makeFparser() { return std::make_unique<FparserOneShot>(); }
+std::unique_ptr<OneShotEngine> makeFparserCompiled() { return std::make_unique<FparserCompiled>(); }
 
 #else
 
 std::unique_ptr<OneShotEngine> makeFparser() { return nullptr; }
+std::unique_ptr<OneShotEngine> makeFparserCompiled() { return nullptr; }
 
 #endif
 

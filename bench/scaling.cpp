@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +39,24 @@ void recalculate(benchmark::State& state) {
   for (auto _ : state) recalculateSymbols(set.index());
   if (takeLastError() != 0 || !set.holds(expected)) {
     return state.SkipWithError("the recalculation changed the values");
+  }
+  countItems(state, static_cast<double>(n));
+}
+
+// The host changes the first symbol's value and the set recalculates in
+// full: every symbol is evaluated again.
+void recalculateChanged(benchmark::State& state) {
+  const std::size_t n = sizeOf(state);
+  OpenSet set(chainFile(n));
+  takeLastError();
+  double v = 1.25;
+  for (auto _ : state) {
+    v = v == 1.25 ? 1.5 : 1.25;
+    setSymbolValueX(set.index(), 0, v);
+  }
+  setSymbolValueX(set.index(), 0, 1.25);
+  if (takeLastError() != 0 || !set.holds(chainValues(n, 0, 0.0))) {
+    return state.SkipWithError("the recalculation gave wrong values");
   }
   countItems(state, static_cast<double>(n));
 }
@@ -129,22 +148,43 @@ void freqTab(benchmark::State& state, bool scattered) {
   countItems(state, 1.0);
 }
 
-// A frequency sweep: at each point the host sets the frequency and
-// recalculates a 1000-symbol set of which a tenth use FREQ().
-void sweep(benchmark::State& state) {
-  const std::size_t points = sizeOf(state), n = 1000, freqEvery = 10;
-  OpenSet set(chainFile(n, freqEvery));
+// The host's sweep: at each of points points it sets the frequency and
+// recalculates the set.  The last frequency.
+double sweepSet(benchmark::State& state, int set, std::size_t points) {
   double f = 0.0;
   for (auto _ : state) {
     for (std::size_t p = 0; p < points; ++p) {
       f = 1.0 + 0.001 * static_cast<double>(p);
       setFrequency(f);
-      recalculateSymbols(set.index());
+      recalculateSymbols(set);
     }
   }
+  return f;
+}
+
+// A frequency sweep over a 1000-symbol set of which a tenth use FREQ().
+void sweep(benchmark::State& state) {
+  const std::size_t points = sizeOf(state), n = 1000, freqEvery = 10;
+  OpenSet set(chainFile(n, freqEvery));
+  double f = sweepSet(state, set.index(), points);
   if (!set.holds(chainValues(n, freqEvery, f))) {
     return state.SkipWithError("the sweep gave wrong values");
   }
+  countItems(state, static_cast<double>(points));
+}
+
+// The sweep of a model where a tenth of the symbols depend on the
+// frequency: points points over a set of n symbols, each point setting the
+// frequency and recalculating.  The points can be fewer for a quick look
+// (RFSYM_BENCH_SWEEP_POINTS).
+void sweepModel(benchmark::State& state) {
+  const std::size_t n = sizeOf(state);
+  std::size_t points = 100000;
+  if (const char* p = std::getenv("RFSYM_BENCH_SWEEP_POINTS")) points = std::strtoul(p, nullptr, 10);
+  OpenSet set(sweepModelFile(n));
+  double f = sweepSet(state, set.index(), points);
+  if (!set.holds(sweepModelValues(n, f))) return state.SkipWithError("the sweep gave wrong values");
+  state.counters["points"] = static_cast<double>(points);
   countItems(state, static_cast<double>(points));
 }
 
@@ -157,6 +197,7 @@ void memory(benchmark::State& state) {
     std::int64_t live = heap::liveBytes();
     std::uint64_t allocations = heap::allocations();
     OpenSet set(path);
+    recalculateSymbols(set.index());  // what a recalculation keeps (the programs) counts too
     if (set.count() != static_cast<int>(n)) return state.SkipWithError("the file did not read whole");
     double count = static_cast<double>(n);
     state.counters["heap_bytes_per_symbol"] = static_cast<double>(heap::inUse() - inUse) / count;
@@ -182,12 +223,16 @@ void family(const char* name, std::vector<long> sizes, bool quick, benchmark::Ti
 void registerScaling(bool quick) {
   installFrequencyCallback();
   family("Recalculate", {1000, 10000, 100000}, quick, benchmark::kMicrosecond, recalculate);
+  family("RecalculateChanged", {1000, 10000, 100000}, quick, benchmark::kMicrosecond,
+         recalculateChanged);
   family("Read", {1000, 10000, 100000}, quick, benchmark::kMicrosecond, read);
   family("Build", {100, 1000, 10000}, quick, benchmark::kMillisecond, build);
   const std::vector<long> rows = {10, 100, 1000, 10000, 100000};
   family("FreqTab", rows, quick, benchmark::kNanosecond, freqTab, true);
   family("FreqTabSweep", rows, quick, benchmark::kNanosecond, freqTab, false);
   family("Sweep", {quick ? 20L : 1000L}, false, benchmark::kMillisecond, sweep);
+  if (!quick)
+    benchmark::RegisterBenchmark("SweepModel", sweepModel)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond);
   benchmark::RegisterBenchmark("Memory", memory)->Arg(quick ? 1000 : 100000)->Iterations(1);
 }
 

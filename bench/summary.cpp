@@ -122,8 +122,9 @@ void SummaryReporter::printScaling(std::ostream& out) const {
   };
   static const Family families[] = {
       {"Recalculate", "recalculateSymbols, ns/symbol", true},
+      {"RecalculateChanged", "a value set, all recalculated", true},
       {"Read", "openSymbols, ns/line", true},
-      {"Build", "addSymbol one by one, ns/symbol", false},
+      {"Build", "addSymbol one by one, ns/symbol", true},
       {"FreqTab", "FREQTAB scattered, ns/lookup", true},
       {"FreqTabSweep", "FREQTAB in sweep order, ns/lookup", true},
   };
@@ -171,6 +172,17 @@ void SummaryReporter::printSweepAndMemory(std::ostream& out) const {
                   "\nSweep: %s frequency points, each a recalculateSymbols of 1000 symbols (a "
                   "tenth use FREQ()): %s ns per point, %s ns per symbol\n",
                   sweep.substr(6).c_str(), figure(point).c_str(), figure(point / 1000).c_str());
+    out << line;
+  }
+  std::string model = firstKey("SweepModel");
+  if (!model.empty()) {
+    double points = counter(model, "points");
+    double total = nsPerItem(model) * points * 1e-9;
+    std::snprintf(line, sizeof line,
+                  "Sweep of a model: %.0f points over %s symbols, a tenth depending on the "
+                  "frequency: %.2f s (%s ns per point); target <= 5 s: %s\n",
+                  points, model.substr(11).c_str(), total, figure(nsPerItem(model)).c_str(),
+                  total <= 5.0 ? "met" : "MISSED");
     out << line;
   }
   std::string memory = firstKey("Memory");

@@ -135,6 +135,42 @@ std::string chainFile(std::size_t n, std::size_t freqEvery) {
   return path;
 }
 
+namespace {
+
+bool usesFrequency(std::size_t i) { return i >= 64 && i % 10 == 0; }
+
+// The symbol before i that does not depend on the frequency.
+std::size_t steadyBefore(std::size_t i) { return usesFrequency(i - 1) ? i - 2 : i - 1; }
+
+}  // namespace
+
+std::string sweepModelFile(std::size_t n) {
+  static std::map<std::size_t, std::string> files;
+  std::string& path = files[n];
+  if (!path.empty()) return path;
+  std::string text = ">  -1  -1  -1  -1  -1\n";
+  for (std::size_t i = 0; i < n; ++i) {
+    std::string e;
+    if (i < 64) e = number(static_cast<double>(i % 7) + 1.25);
+    else if (usesFrequency(i)) e = sym(i % 64) + "*0.5+FREQ()*0.001+" + sym(i - 10) + "*0.25";
+    else e = "(" + sym(steadyBefore(i)) + "+" + sym(i * 7 % 64) + ")*0.25+2";
+    text += sym(i) + "=" + e + "\n";
+  }
+  path = workDirectory() + "/model" + std::to_string(n) + ".sym";
+  writeFile(path, text);
+  return path;
+}
+
+std::vector<double> sweepModelValues(std::size_t n, double f) {
+  std::vector<double> v(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i < 64) v[i] = static_cast<double>(i % 7) + 1.25;
+    else if (usesFrequency(i)) v[i] = v[i % 64] * 0.5 + f * 0.001 + v[i - 10] * 0.25;
+    else v[i] = (v[steadyBefore(i)] + v[i * 7 % 64]) * 0.25 + 2;
+  }
+  return v;
+}
+
 std::string freqTableSet(std::size_t rows) {
   std::string& path = work().tables[rows];
   if (!path.empty()) return path;

@@ -26,6 +26,14 @@ std::vector<double> chainValues(std::size_t n, std::size_t freqEvery, double f);
 // per (n, freqEvery) and reused.
 std::string chainFile(std::size_t n, std::size_t freqEvery = 0);
 
+// A model of n symbols of which a tenth depend on the frequency: 64
+// parameters, then every tenth symbol uses FREQ(), a parameter and the
+// frequency-dependent symbol ten before; the others use the symbol before
+// them that does not depend on the frequency and a parameter.  Written once
+// per n; the values at frequency f computed here without the library.
+std::string sweepModelFile(std::size_t n);
+std::vector<double> sweepModelValues(std::size_t n, double f);
+
 // The set file of a frequency table of rows rows (an empty file beside
 // table 0): frequency 1 + i/2 in row i, column 1 holding 2f+1, column 2 f*f.
 std::string freqTableSet(std::size_t rows);

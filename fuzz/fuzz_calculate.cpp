@@ -40,6 +40,7 @@ std::size_t visibleLength(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using rfsym::fuzz::fail;
   rfsym::resetEngine();
+  rfsym::defaultEngine().keepHostTexts = true;  // the second reading compiles, the third runs the program
   FreqFunction(frequency);
   const int set = makeSet();
   const std::string text(reinterpret_cast<const char*>(data), size);
@@ -59,7 +60,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (calculateExpression(set, text.c_str(), &second) != status ||
       !rfsym::fuzz::sameBits(first, second))
     fail("a second evaluation differs: %.17g then %.17g", first, second);
-  if (getLastErrorMsg(message, sizeof message) != code) fail("the second reason differs");
+  char again[300];
+  if (getLastErrorMsg(again, sizeof again) != code) fail("the second reason differs");
+  // The second reading compiled the text; the third runs it from the cache.
+  // Both give what the first reading gave, message and all.
+  if (std::strcmp(again, message) != 0) fail("the compiled text's message differs");
+  double third = untouched;
+  if (calculateExpression(set, text.c_str(), &third) != status || !rfsym::fuzz::sameBits(first, third))
+    fail("the kept program differs: %.17g then %.17g", first, third);
+  if (getLastErrorMsg(again, sizeof again) != code || std::strcmp(again, message) != 0)
+    fail("the kept program's reason differs");
 
   // Whatever follows a ";" is a comment.
   if (text.find(';') == std::string::npos && text.find('\0') == std::string::npos &&

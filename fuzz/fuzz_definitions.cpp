@@ -2,10 +2,14 @@
 // insertions and other edits, then a recalculation, a save and a reload.  The
 // file read back must hold the same names, expressions and values.
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/codes.h"
 #include "fuzz_support.h"
+#include "symbols/symbol_list.h"
 
 namespace {
 
@@ -75,23 +79,68 @@ void edit(int set, Script& script) {
   kEdits[choice % (sizeof kEdits / sizeof kEdits[0])](set, position, head, script);
 }
 
+// The set after each edit as a host sees it: names, expressions, values to
+// the bit, the current symbol and the last error with its message.
+std::string stateOf(int set) {
+  std::string s;
+  for (const rfsym::fuzz::SymbolView& v : rfsym::fuzz::readSet(set, true)) {
+    char bits[24];
+    std::snprintf(bits, sizeof bits, "%016llx", static_cast<unsigned long long>([&] {
+                    std::uint64_t b;
+                    std::memcpy(&b, &v.value, sizeof b);
+                    return b;
+                  }()));
+    s += v.name + "=" + v.expression + "(" + bits + ") ";
+  }
+  int current = -1;
+  getCurrentSymbolIndex(set, &current);
+  char message[300];
+  const rfsym::Engine& e = rfsym::defaultEngine();
+  rfsym::engine::composeMessage(e.error.last, e.error.name, message, sizeof message);
+  return s + "@" + std::to_string(current) + " " + std::to_string(e.error.last) + " " + message;
+}
+
+// The script run from a fresh engine, recalculating as mode says, with the
+// state after every edit.
+std::vector<std::string> runScript(const std::uint8_t* data, std::size_t size,
+                                   rfsym::symbols::PassMode mode, const std::string& path,
+                                   int& set) {
+  using rfsym::fuzz::fail;
+  rfsym::resetEngine();
+  rfsym::defaultEngine().passMode = mode;
+  FreqFunction(frequency);
+  ::unlink(path.c_str());
+  set = -1;
+  if (openSymbols(path.c_str(), &set) != RFSYM_OK) fail("openSymbols");
+  std::vector<std::string> states;
+  Script script(rfsym::fuzz::splitFields(data, size));
+  for (int edits = 0; !script.done() && edits < 64; ++edits) {
+    edit(set, script);
+    states.push_back(stateOf(set));
+  }
+  return states;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using rfsym::fuzz::fail;
-  rfsym::resetEngine();
-  FreqFunction(frequency);
+  using rfsym::symbols::PassMode;
   // The set is bound to the file it is saved to, so that both readings find
   // their frequency tables beside the same name.
   const std::string path = rfsym::fuzz::workFile("definitions.sym");
   static const bool table = (rfsym::fuzz::writeFile(rfsym::fuzz::workFile("definitions.fr1"),
                                                     "1 5\n3 7\n"), true);
   static_cast<void>(table);
-  ::unlink(path.c_str());
+  // The engine as it recalculates, held against the one that reads every
+  // expression as text at every full pass.
   int set = -1;
-  if (openSymbols(path.c_str(), &set) != RFSYM_OK) fail("openSymbols");
-  Script script(rfsym::fuzz::splitFields(data, size));
-  for (int edits = 0; !script.done() && edits < 64; ++edits) edit(set, script);
+  const std::vector<std::string> reference = runScript(data, size, PassMode::kInterpreted, path, set);
+  const std::vector<std::string> states = runScript(data, size, PassMode::kIncremental, path, set);
+  for (std::size_t i = 0; i < states.size(); ++i)
+    if (states[i] != reference[i])
+      fail("edit %zu: the recalculation differs\n  %s\n  %s", i, states[i].c_str(),
+           reference[i].c_str());
 
   // Every edit keeps the set able to recalculate.
   char message[300];

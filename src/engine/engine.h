@@ -8,6 +8,7 @@
 #include <string>
 
 #include "expression/machine.h"
+#include "expression/text_cache.h"
 #include "frequency/freq_cache.h"
 #include "rfsym.h"
 #include "engine/errors.h"
@@ -45,9 +46,17 @@ struct Engine {
   int units[kUnitCount] = {-1, -1, -1, -1, -1};
   const symbols::Recalculation* recalculation = nullptr;  // the running one, if any
   std::uint64_t passCount = 0;  // numbers the recalculations: stamps never repeat
+  std::uint64_t epochCount = 0;  // hands out the lists' epochs: none is given twice
+  symbols::PassMode passMode = symbols::PassMode::kIncremental;
   bool inCallback = false;      // the host's frequency callback runs
   frequency::Callbacks callbacks;
   expression::Machine machine;
+  expression::TextCache texts;  // the programs of the host's texts
+  // Whether host texts are run from kept programs.  Off: on the RF corpus a
+  // kept program runs no faster than reading the text again, and the lookup
+  // costs a one-shot text 5 %; the tests turn it on to hold the programs to
+  // the interpreter.
+  bool keepHostTexts = false;
 
   symbols::SymbolList& list() { return sets.working->list; }
   frequency::FreqCache& cache() { return sets.working->cache; }

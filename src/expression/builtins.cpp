@@ -6,6 +6,7 @@
 #include "engine/characters.h"
 #include "expression/builtin_names.h"
 #include "expression/evaluator.h"
+#include "expression/program.h"
 #include "frequency/frequency.h"
 #include "engine/codes.h"
 #include "engine/diagnostics.h"
@@ -227,9 +228,23 @@ const Builtin* findBuiltin(std::string_view name) {
 
 }  // namespace
 
-int applyBuiltin(Engine& e, Machine& m, std::string_view name, double& value) {
+std::uint16_t builtinCode(std::string_view name) {
   const Builtin* b = findBuiltin(name);
-  if (!b) {  // a warning: the evaluation goes on with 0 for the call
+  return b ? static_cast<std::uint16_t>(b - kTable + 1) : kUnknownBuiltin;
+}
+
+bool evaluateBuiltin(Engine& e, std::uint16_t code, double a, const double* ext, int n,
+                     double& value) {
+  Call call{e, a, ext, n, 0, nullptr};
+  double result = kTable[code - 1].handler(call);
+  if (call.trouble) return false;
+  value = result;
+  return true;
+}
+
+int applyBuiltinCode(Engine& e, Machine& m, std::uint16_t code, std::string_view name,
+                     double& value) {
+  if (code == kUnknownBuiltin) {  // a warning: the evaluation goes on with 0 for the call
     value = 0.0;
     e.error.set(engine::kUnknownFunction);
     e.error.diag.function.assign(name);
@@ -237,10 +252,14 @@ int applyBuiltin(Engine& e, Machine& m, std::string_view name, double& value) {
     return 0;
   }
   Call call{e, value, m.arguments, m.argumentCount, 0, name.data()};
-  double result = b->handler(call);
+  double result = kTable[code - 1].handler(call);
   if (call.trouble && reportTrouble(call)) return 1;
   value = result;
   return 0;
+}
+
+int applyBuiltin(Engine& e, Machine& m, std::string_view name, double& value) {
+  return applyBuiltinCode(e, m, builtinCode(name), name, value);
 }
 
 bool allowsEmptyCall(std::string_view name) {

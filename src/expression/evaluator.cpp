@@ -7,57 +7,16 @@
 
 #include "engine/codes.h"
 #include "engine/engine.h"
+#include "expression/fold.h"
+#include "expression/program.h"
+#include "expression/scanner.h"
 
 namespace rfsym::expression {
 
 namespace {
 
-using engine::kDivisionByZero;
-using engine::kOutOfRange;
 using engine::kUnclosedParen;
 using engine::kUnopenedParen;
-
-constexpr int kNotThisPass = -1;
-
-// A negative base needs a whole exponent.  The magnitude is compared with
-// its truncation to a 32-bit integer; a magnitude beyond that range
-// truncates to the integer's lowest value and so counts as fractional, a
-// NaN magnitude compares false and does not.
-bool hasFraction(double exponent) {
-  double magnitude = std::fabs(exponent);
-  if (std::isnan(magnitude)) return false;
-  if (magnitude >= 2147483648.0) return true;
-  return magnitude - static_cast<std::int32_t>(magnitude) > 0;
-}
-
-// power -> base "^" exponent; 0 to any power is 0, a negative power is the
-// reciprocal of the positive one unless that is 0.
-int foldPower(char mark, double base, double& exponent) {
-  if (mark != '^') return kNotThisPass;
-  if (base < 0 && hasFraction(exponent)) return kOutOfRange;
-  if (base == 0) {
-    exponent = base;
-  } else if (exponent >= 0) {
-    exponent = std::pow(base, exponent);
-  } else {
-    double t = std::pow(base, std::fabs(exponent));
-    exponent = t == 0 ? t : 1 / t;
-  }
-  return 0;
-}
-
-// product -> left ("*" | "/") right; a divisor that is 0 or not a number
-// stops the evaluation.
-int foldProduct(char mark, double left, double& right) {
-  if (mark == '*') {
-    right = left * right;
-    return 0;
-  }
-  if (mark != '/') return kNotThisPass;
-  if (right == 0 || std::isnan(right)) return kDivisionByZero;
-  right = left / right;
-  return 0;
-}
 
 // One of the first two passes over [first, end): every node that carries the
 // pass's operator absorbs the node before it and takes that node's mark.
@@ -91,52 +50,13 @@ int foldPass(Engine& e, Node* first, Node*& end) {
   return 0;
 }
 
-// Pass 3's step: "!" sets the running value, "+" and "-" add to it or to
-// the argument being filled, "," starts the next of at most 16 more
-// arguments; any other mark (the group node being reduced) adds nothing.
-void addTerm(Machine& m, double& running, int& count, char mark, double value) {
-  double& target = count > 0 ? m.arguments[count - 1] : running;
-  switch (mark) {
-    case '!': running = value; break;
-    case '+': target += value; break;
-    case '-': target -= value; break;
-    case ',':
-      if (count < kMaxExtraArguments) m.arguments[count++] = value;
-      break;
-    default: break;
-  }
-}
-
 // Pass 3 over a folded level.
 double sumPass(Machine& m, const Node* first, const Node* end) {
   double running = 0.0;
   int count = 0;
-  for (const Node* n = first; n != end; ++n) addTerm(m, running, count, n->mark, n->value);
+  for (const Node* n = first; n != end; ++n) addTerm(m.arguments, running, count, n->mark, n->value);
   m.argumentCount = count;
   return running;
-}
-
-// The term being built by the one-pass fold: its factors so far joined by
-// "*" and "/", and the factor being raised by "^".
-struct Term {
-  char mark;          // the mark that opened the term
-  char joint = 0;     // "*" or "/" before the factor; 0 for the first one
-  double value = 0.0; // the factors before the current one
-  double factor;
-};
-
-// The current factor joins the term; a divisor that is 0 or not a number
-// fails.
-bool closeFactor(Term& t) {
-  if (t.joint == 0) {
-    t.value = t.factor;
-  } else if (t.joint == '*') {
-    t.value = t.value * t.factor;
-  } else {
-    if (t.factor == 0 || std::isnan(t.factor)) return false;
-    t.value = t.value / t.factor;
-  }
-  return true;
 }
 
 // The three passes in one walk, left to right: each "^" raises the current
@@ -163,14 +83,14 @@ inline bool foldAtOnce(Machine& m, const Node* first, const Node* end, double& r
       if (mark == '*' || mark == '/') {
         t.joint = mark;
       } else {
-        addTerm(m, running, count, t.mark, t.value);
+        addTerm(m.arguments, running, count, t.mark, t.value);
         t.mark = mark;
         t.joint = 0;
       }
       t.factor = value;
     }
     if (!closeFactor(t)) return false;
-    addTerm(m, running, count, t.mark, t.value);
+    addTerm(m.arguments, running, count, t.mark, t.value);
   }
   m.argumentCount = count;
   result = running;
@@ -227,13 +147,11 @@ int evaluateLevel(Engine& e, Machine& m, std::size_t depth, double* value) {
   return 0;
 }
 
-// ")" -> the innermost group folded into its call node, then its function.
-int reduceGroup(Engine& e, Machine& m, std::string_view text) {
-  if (m.levelCount == 0) {  // nothing open: the list is empty or all on the outermost level
-    e.error.set(kUnopenedParen);
-    return 1;
-  }
-  Level level = m.levels[m.levelCount - 1];
+namespace {
+
+// The innermost group folded into its call node, and the level closed; call
+// is the call node's value.  0, or 1 with the code set.
+int foldGroup(Engine& e, Machine& m, const Level& level, double*& call) {
   m.nodes[level.start].mark = '.';
   double result = 0.0;
   Node* group = m.nodes.data() + level.start;
@@ -242,12 +160,48 @@ int reduceGroup(Engine& e, Machine& m, std::string_view text) {
     return 1;
   m.nodeCount = level.start;
   --m.levelCount;
-  double& call = m.nodes[level.start - 1].value;
-  call = result;
+  call = &m.nodes[level.start - 1].value;
+  *call = result;
+  return 0;
+}
+
+}  // namespace
+
+// ")" -> the innermost group folded into its call node, then its function.
+int reduceGroup(Engine& e, Machine& m, std::string_view text) {
+  if (m.levelCount == 0) {  // nothing open: the list is empty or all on the outermost level
+    e.error.set(kUnopenedParen);
+    return 1;
+  }
+  Level level = m.levels[m.levelCount - 1];
+  double* call = nullptr;
+  if (foldGroup(e, m, level, call)) return 1;
   std::size_t length = level.nameLength < kMaxNameLength ? level.nameLength : kMaxNameLength;
   if (length == 0) return 0;  // a plain parenthesis: its first argument
   // the parser made the name a slice of text
-  return applyBuiltin(e, m, std::string_view(text.data() + level.nameOffset, length), call);
+  return applyBuiltin(e, m, std::string_view(text.data() + level.nameOffset, length), *call);
+}
+
+std::size_t levelNameLength(std::string_view text, std::size_t offset) {
+  if (offset >= text.size() || text[offset] == '(') return 0;
+  Token token;
+  return scanToken(text, offset, token) - offset;
+}
+
+int reduceCompiledGroup(Engine& e, Machine& m, std::uint16_t code, std::string_view text) {
+  Level level = m.levels[m.levelCount - 1];
+  double* call = nullptr;
+  if (foldGroup(e, m, level, call)) return 1;
+  if (code == kPlainGroup) return 0;
+  // A known built-in needs only where its name stands; an unknown one is
+  // quoted, so its name is measured.
+  std::size_t length = 0;
+  if (code == kUnknownBuiltin) {
+    length = levelNameLength(text, level.nameOffset);
+    if (length > kMaxNameLength) length = kMaxNameLength;
+  }
+  return applyBuiltinCode(e, m, code, std::string_view(text.data() + level.nameOffset, length),
+                          *call);
 }
 
 }  // namespace rfsym::expression

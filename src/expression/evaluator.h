@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "expression/machine.h"
@@ -31,6 +32,37 @@ int reduceGroup(Engine& e, Machine& m, std::string_view text);
 // value; the other arguments are in the argument table.  1 only after code
 // 23; an unknown name gives 0 with the warning 20.
 int applyBuiltin(Engine& e, Machine& m, std::string_view name, double& value);
+
+// The code a compiled ")" calls a built-in by: its place in the table plus
+// one, or kUnknownBuiltin.
+std::uint16_t builtinCode(std::string_view name);
+// name is the call's name as it stands in the text being read: a failure or
+// a warning is placed there.
+int applyBuiltinCode(Engine& e, Machine& m, std::uint16_t code, std::string_view name,
+                     double& value);
+// The known built-in code applied to a and the n more arguments ext: false,
+// reporting nothing, when the call went wrong (out of range, or a FREQTAB
+// lookup that warned: only for the calls that ask no host).
+bool evaluateBuiltin(Engine& e, std::uint16_t code, double a, const double* ext, int n,
+                     double& value);
+
+// reduceGroup for a compiled ")": a level is open, and code names the
+// built-in (kPlainGroup for a plain parenthesis); text is the program's text,
+// where the level's name starts at its nameOffset.
+int reduceCompiledGroup(Engine& e, Machine& m, std::uint16_t code, std::string_view text);
+
+// The length of the name of a level that starts at offset: 0 for a plain
+// parenthesis.
+std::size_t levelNameLength(std::string_view text, std::size_t offset);
+
+// A failure found while the level [from, to) of text was folded stands at
+// its operator, which the fold counted among the level's operators of its
+// kind; a function's failure has placed itself.  Returns 1.
+int placeFoldFailure(Engine& e, std::string_view text, std::size_t from, std::size_t to);
+// The outermost level failed at the end of text: an unclosed group stands
+// where the outermost open level's name ends (its "("), openNameEnd; any
+// other failure at its operator.  Returns 1.
+int placeLevelFailure(Engine& e, std::string_view text, std::size_t openNameEnd);
 
 // True for the built-ins that may be called with empty parentheses.
 bool allowsEmptyCall(std::string_view name);

@@ -14,6 +14,10 @@ namespace rfsym::expression {
 // success, 1 with the reason in the last error.  Never clears the last error.
 int computeExpression(Engine& e, std::string_view text, double* value);
 
+// The part of a text the parser reads: up to the first ";" or zero byte,
+// and at most 4095 characters.
+std::string_view windowOf(std::string_view text);
+
 // True for a null text and for one of bytes 0x01 to 0x20 only.
 bool isBlankText(const char* text);
 

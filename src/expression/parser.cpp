@@ -5,11 +5,17 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <vector>
 
 #include "expression/evaluator.h"
 #include "expression/expression.h"
 #include "expression/number.h"
+#include "expression/program.h"
+#include "expression/program_builder.h"
+#include "expression/running.h"
 #include "expression/scanner.h"
+#include "expression/text_cache.h"
 #include "engine/codes.h"
 #include "engine/diagnostics.h"
 #include "engine/engine.h"
@@ -57,36 +63,32 @@ bool hasRule(char c, ByteRule rule) { return kByteRules[static_cast<unsigned cha
 
 bool expectsOperand(char mark) { return hasRule(mark, kExpectsOperand); }
 
+// The grammar, shared by the two readers of a text: the interpreter, which
+// builds and folds the operation list as it reads, and the compiler, which
+// writes down the same operations as a program.  Actions supplies what each
+// does: the interpreter's actions evaluate, the compiler's record.
+template <class Actions>
 class Parser {
  public:
-  Parser(Engine& e, Machine& m, std::string_view text) : e_(e), m_(m), text_(text) {}
+  using Operand = typename Actions::Operand;
+  Parser(Actions& a, std::string_view text) : a_(a), text_(text) {}
   int run(double* value);
 
  private:
   char at(std::size_t i) const { return i < text_.size() ? text_[i] : kEnd; }
-  // Every refusal of the parser stands at the character being read.  Out
-  // of line, so that the paths of a text that reads well stay as they were.
-  int fail(int code, std::size_t ahead = 0) {
-    e_.error.set(code);
-    notePlace(e_, text_.data() + pos_ + ahead);
-    return 1;
-  }
-  int placeFoldFailure(std::size_t from, std::size_t to);
-  int placeGroupFailure();
-  int placeLevelFailure();
+  // Every refusal of the parser stands at the character being read (or
+  // ahead characters after it).
+  int fail(int code, std::size_t ahead = 0) { return a_.fail(code, pos_ + ahead); }
   void openCall(std::size_t nameOffset, std::size_t nameLength);
-  int resolveOperand(const Token& token, double& value);
   int infix(char c, ByteRule notAfter);
   int comma();
   int open();
   int close();
   int operand();
-  int numberOperand(double number, std::size_t after);
-  int place(double value, std::size_t after);
+  int place(const Operand& operand, std::size_t after);
   int finish(double* value);
 
-  Engine& e_;
-  Machine& m_;
+  Actions& a_;
   std::string_view text_;
   std::size_t pos_ = 0;
   char prev_ = '!';  // the previous mark: what came before the current character
@@ -94,32 +96,16 @@ class Parser {
 
 // A call node (a leading call after "(" adds to the empty level) and its
 // group node, which opens the new innermost level.
-void Parser::openCall(std::size_t nameOffset, std::size_t nameLength) {
-  m_.append(prev_ == '(' ? '+' : prev_, 0.0);
-  m_.openLevel(nameOffset, nameLength);
-  m_.append('(', 0.0);
-}
-
-// operand -> number | symbol name; a name no visible symbol bears is code 7.
-int Parser::resolveOperand(const Token& token, double& value) {
-  const char* first = token.text.data();
-  if (token.number) {  // only the valid leading part counts
-    parseLeadingNumber(first, first + token.text.size(), false, value);
-    return 0;
-  }
-  const symbols::Symbol* s = symbols::findSymbol(e_, e_.list(), e_.recalculation != nullptr, token.text, token.hash);
-  if (!s) {
-    e_.error.recordName(token.text);
-    return fail(kUndefined);
-  }
-  value = s->value;
-  return 0;
+template <class Actions>
+void Parser<Actions>::openCall(std::size_t nameOffset, std::size_t nameLength) {
+  a_.openCall(prev_ == '(' ? '+' : prev_, nameOffset, nameLength);
 }
 
 // An operator: "*", "/", "^" stand only between two terms; "+", "-" are
 // infix or a sign at the start and after "(".  notAfter names the previous
 // marks that refuse it.
-int Parser::infix(char c, ByteRule notAfter) {
+template <class Actions>
+int Parser<Actions>::infix(char c, ByteRule notAfter) {
   if (hasRule(prev_, notAfter) || hasRule(at(pos_ + 1), kBadAfterOperator))
     return fail(kMisplacedOperator, hasRule(prev_, notAfter) ? 0 : 1);  // it, or what follows
   prev_ = c;
@@ -128,13 +114,14 @@ int Parser::infix(char c, ByteRule notAfter) {
 }
 
 // "," starts the next argument; a sign after it applies to a 0 placed first.
-int Parser::comma() {
+template <class Actions>
+int Parser<Actions>::comma() {
   if (hasRule(at(pos_ + 1), kBadAfterComma)) return fail(kMisplacedOperator, 1);
   prev_ = ',';
   ++pos_;
   char c = at(pos_);
   if (c == '+' || c == '-') {
-    m_.append(',', 0.0);
+    a_.append(',', a_.number(0.0));
     prev_ = c;
     ++pos_;
   }
@@ -142,7 +129,8 @@ int Parser::comma() {
 }
 
 // "(" opens a plain group; never right after a term.
-int Parser::open() {
+template <class Actions>
+int Parser<Actions>::open() {
   if (prev_ == '.') return fail(kMisplacedParen);
   openCall(pos_, 0);
   prev_ = '(';
@@ -151,73 +139,33 @@ int Parser::open() {
 }
 
 // ")" folds the innermost group; empty parentheses only for the constants.
-int Parser::close() {
+template <class Actions>
+int Parser<Actions>::close() {
   if (prev_ == '(') {
-    const Level& level = m_.levels[m_.levelCount - 1];
-    if (!allowsEmptyCall(text_.substr(level.nameOffset, level.nameLength)))
-      return fail(kEmptyParens);
+    if (!allowsEmptyCall(a_.innermostName())) return fail(kEmptyParens);
     prev_ = '.';
   } else if (expectsOperand(prev_)) {
     return fail(kMisplacedOperator);
   }
-  if (reduceGroup(e_, m_, text_)) return placeGroupFailure();
+  if (a_.reduce(pos_)) return 1;
   ++pos_;
   return 0;
-}
-
-// The group closed at pos_ failed.
-int Parser::placeGroupFailure() {
-  if (e_.error.last == kUnopenedParen) {
-    notePlace(e_, text_.data() + pos_);
-    return 1;
-  }
-  std::size_t from = 0;
-  if (e_.error.diag.failedMark) {  // the group that failed is still open
-    const Level& level = m_.levels[m_.levelCount - 1];
-    from = level.nameOffset + level.nameLength + 1;
-  }
-  return placeFoldFailure(from, pos_);
-}
-
-// The outermost level failed at the end of the text.
-int Parser::placeLevelFailure() {
-  if (e_.error.last != kUnclosedParen) return placeFoldFailure(0, text_.size());
-  const Level& open = m_.levels[0];  // the outermost group left open
-  notePlace(e_, text_.data() + open.nameOffset + open.nameLength);
-  return 1;
-}
-
-// A failure found while the level [from, to) was folded stands at its
-// operator, which the fold counted among the level's operators of its kind.
-// A function's failure has placed itself.
-int Parser::placeFoldFailure(std::size_t from, std::size_t to) {
-  Diagnostics& d = e_.error.diag;
-  char mark = d.failedMark;
-  if (!mark) return 1;
-  d.failedMark = 0;
-  int depth = 0, seen = 0;
-  for (std::size_t i = from; i < to; ++i) {
-    char c = text_[i];
-    depth += c == '(' ? 1 : c == ')' ? -1 : 0;
-    if (depth == 0 && c == mark && ++seen == d.failedCount) {
-      notePlace(e_, text_.data() + i);
-      return 1;
-    }
-  }
-  notePlace(e_, text_.data() + to);
-  return 1;
 }
 
 // A token: a call when "(" follows it (never a number), else an operand.
 // The operand is resolved before a misplaced term is reported.  A short
 // number is converted as it is read.
-int Parser::operand() {
+template <class Actions>
+int Parser<Actions>::operand() {
   const char* first = text_.data() + pos_;
   double number = 0.0;
   const char* end = nullptr;
   if ((isDigit(*first) || *first == '.') &&
-      readShortNumber(first, text_.data() + text_.size(), number, end))
-    return numberOperand(number, static_cast<std::size_t>(end - text_.data()));
+      readShortNumber(first, text_.data() + text_.size(), number, end)) {
+    auto after = static_cast<std::size_t>(end - text_.data());
+    if (at(after) == '(') return fail(kMisplacedParen, after - pos_);  // a number is never a call
+    return place(a_.number(number), after);
+  }
   Token token;
   std::size_t after = scanToken(text_, pos_, token);
   if (at(after) == '(') {
@@ -227,21 +175,21 @@ int Parser::operand() {
     pos_ = after + 1;
     return 0;
   }
-  double value = 0.0;
-  if (resolveOperand(token, value)) return 1;
+  if (token.number) {  // only the valid leading part counts
+    double value = 0.0;
+    parseLeadingNumber(token.text.data(), token.text.data() + token.text.size(), false, value);
+    return place(a_.number(value), after);
+  }
+  Operand value{};
+  if (a_.resolve(token, value)) return 1;
   return place(value, after);
 }
 
-// A number read in one go; as a token, never a call.
-int Parser::numberOperand(double number, std::size_t after) {
-  if (at(after) == '(') return fail(kMisplacedParen, after - pos_);
-  return place(number, after);
-}
-
 // A resolved operand goes onto the list, unless a term stands just before.
-int Parser::place(double value, std::size_t after) {
-  if (prev_ == '.') return fail(kOperandAfterOperand);
-  m_.append(prev_ == '(' ? '!' : prev_, value);
+template <class Actions>
+int Parser<Actions>::place(const Operand& operand, std::size_t after) {
+  if (prev_ == '.') return a_.failAfter(operand, kOperandAfterOperand, pos_);
+  a_.append(prev_ == '(' ? '!' : prev_, operand);
   prev_ = '.';
   pos_ = after;
   return 0;
@@ -249,17 +197,16 @@ int Parser::place(double value, std::size_t after) {
 
 // The end of the text: the outermost level is folded; a group still open
 // is reported once the passes reach it.
-int Parser::finish(double* value) {
+template <class Actions>
+int Parser<Actions>::finish(double* value) {
   if (expectsOperand(prev_)) return fail(kMisplacedOperator);
-  double result = 0.0;
-  if (evaluateLevel(e_, m_, 0, &result)) return placeLevelFailure();
-  *value = result;
-  return 0;
+  return a_.finish(value);
 }
 
 // expression -> {character}: each character acts by the rule of its kind;
 // a name or a number is read as one token.
-int Parser::run(double* value) {
+template <class Actions>
+int Parser<Actions>::run(double* value) {
   while (pos_ < text_.size()) {
     char c = text_[pos_];
     int failed;
@@ -276,6 +223,166 @@ int Parser::run(double* value) {
   return finish(value);
 }
 
+}  // namespace
+
+int placeFoldFailure(Engine& e, std::string_view text, std::size_t from, std::size_t to) {
+  Diagnostics& d = e.error.diag;
+  char mark = d.failedMark;
+  if (!mark) return 1;
+  d.failedMark = 0;
+  int depth = 0, seen = 0;
+  for (std::size_t i = from; i < to; ++i) {
+    char c = text[i];
+    depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+    if (depth == 0 && c == mark && ++seen == d.failedCount) {
+      notePlace(e, text.data() + i);
+      return 1;
+    }
+  }
+  notePlace(e, text.data() + to);
+  return 1;
+}
+
+int placeLevelFailure(Engine& e, std::string_view text, std::size_t openNameEnd) {
+  if (e.error.last != kUnclosedParen) return placeFoldFailure(e, text, 0, text.size());
+  notePlace(e, text.data() + openNameEnd);
+  return 1;
+}
+
+namespace {
+
+// The interpreter: every operation is done on the operation list at once,
+// and the first failure stops the reading.
+class Interpreter {
+ public:
+  using Operand = double;
+  Interpreter(Engine& e, Machine& m, std::string_view text) : e_(e), m_(m), text_(text) {}
+
+  // A refusal stands at the byte at of the text.
+  int fail(int code, std::size_t at) {
+    e_.error.set(code);
+    notePlace(e_, text_.data() + at);
+    return 1;
+  }
+  int failAfter(double, int code, std::size_t at) { return fail(code, at); }
+  double number(double value) const { return value; }
+  void append(char mark, double value) { m_.append(mark, value); }
+  void openCall(char mark, std::size_t nameOffset, std::size_t nameLength) {
+    m_.append(mark, 0.0);
+    m_.openLevel(nameOffset, nameLength);
+    m_.append('(', 0.0);
+  }
+  std::string_view innermostName() const {
+    const Level& level = m_.levels[m_.levelCount - 1];
+    return text_.substr(level.nameOffset, level.nameLength);
+  }
+  // The ")" at closeAt.
+  int reduce(std::size_t closeAt) {
+    if (!reduceGroup(e_, m_, text_)) return 0;
+    if (e_.error.last == kUnopenedParen) {
+      notePlace(e_, text_.data() + closeAt);
+      return 1;
+    }
+    std::size_t from = 0;
+    if (e_.error.diag.failedMark) {  // the group that failed is still open
+      const Level& level = m_.levels[m_.levelCount - 1];
+      from = level.nameOffset + level.nameLength + 1;
+    }
+    return placeFoldFailure(e_, text_, from, closeAt);
+  }
+  // operand -> symbol name; a name no visible symbol bears is code 7.
+  int resolve(const Token& token, double& value) {
+    const symbols::Symbol* s =
+        symbols::findSymbol(e_, e_.list(), e_.recalculation != nullptr, token.text, token.hash);
+    if (!s) {
+      e_.error.recordName(token.text);
+      return fail(kUndefined, static_cast<std::size_t>(token.text.data() - text_.data()));
+    }
+    value = s->value;
+    return 0;
+  }
+  int finish(double* value) {
+    double result = 0.0;
+    if (evaluateLevel(e_, m_, 0, &result)) {
+      std::size_t openNameEnd = 0;  // where the outermost group left open begins
+      if (m_.levelCount > 0) openNameEnd = m_.levels[0].nameOffset + m_.levels[0].nameLength;
+      return placeLevelFailure(e_, text_, openNameEnd);
+    }
+    *value = result;
+    return 0;
+  }
+
+ private:
+  Engine& e_;
+  Machine& m_;
+  std::string_view text_;
+};
+
+// The compiler: the operations are written down instead of done.  What
+// only running can tell (a name's symbol, a fold's failure, a built-in's
+// warning) is left to the program; a failure of the grammar ends it.
+class Compiler {
+ public:
+  struct Operand {
+    OpKind kind;
+    std::uint16_t index;
+  };
+  explicit Compiler(std::string_view text) : text_(text) {}
+
+  // The program fails with code, placed at the byte at.
+  int fail(int code, std::size_t at) {
+    emit(kFail, static_cast<char>(code), static_cast<std::uint16_t>(at));
+    return 1;
+  }
+  // The name is looked up before the misplaced term is reported.
+  int failAfter(const Operand& operand, int code, std::size_t at) {
+    if (operand.kind == kPushName) append('!', operand);
+    return fail(code, at);
+  }
+  Operand number(double value) {
+    numbers_.push_back(value);
+    return {kPushNumber, static_cast<std::uint16_t>(numbers_.size() - 1)};
+  }
+  void append(char mark, const Operand& operand) {
+    if (operand.kind == kPushName) ++nameCount_;
+    emit(operand.kind, mark, operand.index);
+  }
+  // The level's name is found again from where it starts.
+  void openCall(char mark, std::size_t nameOffset, std::size_t nameLength) {
+    emit(kOpen, mark, static_cast<std::uint16_t>(nameOffset));
+    levels_.push_back(text_.substr(nameOffset, nameLength));
+  }
+  std::string_view innermostName() const { return levels_.back(); }
+  // A ")" with nothing open fails before anything is folded.
+  int reduce(std::size_t closeAt) {
+    if (levels_.empty()) return fail(kUnopenedParen, closeAt);
+    std::string_view name = levels_.back();
+    levels_.pop_back();
+    if (name.size() > kMaxNameLength) name = name.substr(0, kMaxNameLength);
+    emit(kClose, 0, name.empty() ? kPlainGroup : builtinCode(name));
+    return 0;
+  }
+  int resolve(const Token& token, Operand& operand) {
+    auto offset = static_cast<std::size_t>(token.text.data() - text_.data());
+    operand = {kPushName, static_cast<std::uint16_t>(offset)};
+    return 0;
+  }
+  int finish(double*) { return 0; }
+
+  Program build() const {
+    return ProgramBuilder::build(numbers_, nameCount_, ops_, text_.size());
+  }
+
+ private:
+  void emit(OpKind kind, char mark, std::uint16_t arg) { ops_.push_back(Op{kind, mark, arg}); }
+
+  std::string_view text_;
+  std::vector<double> numbers_;
+  std::size_t nameCount_ = 0;
+  std::vector<Op> ops_;
+  std::vector<std::string_view> levels_;
+};
+
 // The text the parser reads: at most the window, up to the first ";" (a
 // comment follows it) or zero byte.
 std::string_view window(std::string_view text) {
@@ -286,24 +393,6 @@ std::string_view window(std::string_view text) {
       n = static_cast<std::size_t>(static_cast<const char*>(at) - text.data());
   return text.substr(0, n);
 }
-
-// Counts a running evaluation.  A host callback that evaluates in the middle
-// of another evaluation gets storage of its own instead of the shared one.
-class Running {
- public:
-  explicit Running(Engine& e) : e_(e) {
-    if (e.machine.depth > 0) own_ = std::make_unique<Machine>();
-    ++e.machine.depth;
-  }
-  ~Running() { --e_.machine.depth; }
-  Running(const Running&) = delete;
-  Running& operator=(const Running&) = delete;
-  Machine& machine() { return own_ ? *own_ : e_.machine; }
-
- private:
-  Engine& e_;
-  std::unique_ptr<Machine> own_;
-};
 
 // Bytes 0x21 to 0x7F are kept; every other byte is a blank.
 bool kept(char c) { return !isBlank(c); }
@@ -348,8 +437,36 @@ int evaluateWindow(Engine& e, std::string_view read, double* value) {
   Running running(e);
   Machine& m = running.machine();
   m.prepare(read.size());
-  int status = Parser(e, m, read).run(value);
+  Interpreter actions(e, m, read);
+  int status = Parser<Interpreter>(actions, read).run(value);
   m.nodeCount = m.levelCount = 0;  // on failure the rest of the list is released
+  return status;
+}
+
+// A host's text, cut to its window: run from its program when the text was
+// seen before.  An evaluation started by a host callback in the middle of
+// another leaves the cache alone, since the outer one may be running one of
+// its programs.  Without memory for a program the text is read as before.
+int evaluateHostText(Engine& e, std::string_view read, double* value) {
+  if (!e.keepHostTexts || e.machine.depth > 0) return evaluateWindow(e, read, value);
+  TextCache& cache = e.texts;
+  std::uint64_t hash = textHash(read);
+  TextCache::Entry* entry = cache.find(read, hash);
+  if (!entry) {
+    if (!cache.seenBefore(hash)) return evaluateWindow(e, read, value);
+    try {
+      entry = cache.insert(read, hash, compileProgram(read));
+    } catch (const std::bad_alloc&) {
+      entry = nullptr;
+    }
+    if (!entry) return evaluateWindow(e, read, value);
+  }
+  int status = runProgram(e, entry->program, entry->text, value);
+  // A place noted in the kept copy of the text stands in the text read.
+  const char*& where = e.error.diag.where;
+  auto at = reinterpret_cast<std::uintptr_t>(where);
+  auto copy = reinterpret_cast<std::uintptr_t>(entry->text.data());
+  if (where && at >= copy && at - copy <= entry->text.size()) where = read.data() + (at - copy);
   return status;
 }
 
@@ -362,12 +479,21 @@ int evaluateStripped(Engine& e, const char* text, std::size_t n, double* value) 
   copy.assign(text, n);
   for (const char* p = text + n; *p && *p != ';' && copy.size() < kWindowLength; ++p)
     if (kept(*p)) copy.push_back(*p);
-  int status = evaluateWindow(e, copy, value);
+  int status = evaluateHostText(e, copy, value);
   if (e.error.diag.where) mapPlace(e, copy.data(), copy.size(), text);
   return status;
 }
 
 }  // namespace
+
+Program compileProgram(std::string_view text) {
+  Compiler actions(text);
+  double unused = 0.0;
+  Parser<Compiler>(actions, text).run(&unused);
+  return actions.build();
+}
+
+std::string_view windowOf(std::string_view text) { return window(text); }
 
 int computeExpression(Engine& e, std::string_view text, double* value) {
   return evaluateWindow(e, window(text), value);
@@ -387,7 +513,7 @@ int calculateText(Engine& e, const char* text, double* value) {
   bool blank = n < kWindowLength && text[n] && text[n] != ';';
   double result = 0.0;
   int status = blank ? evaluateStripped(e, text, n, &result)
-                     : evaluateWindow(e, std::string_view(text, n), &result);
+                     : evaluateHostText(e, std::string_view(text, n), &result);
   if (e.error.diag.where) mapPlace(e, text, n, std::string_view(text, n));  // read in place
   *value = status == 0 ? result : 0.0;
   return status;

@@ -290,7 +290,7 @@ int rfsym_clearCurrentSymbol(rfsym_engine* h, int set) {
     Symbol* s = e.list().current;
     if (!s) return kOk;
     symbols::renameSymbol(e, s, {});
-    s->expression.clear();
+    symbols::setExpressionText(e, *s, {});
     s->hasExpression = true;
     return kOk;
   });

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "expression/expression.h"
+#include "expression/program.h"
 #include "engine/codes.h"
 #include "engine/diagnostics.h"
 #include "engine/engine.h"
@@ -110,6 +111,7 @@ void store(Engine& e, Symbol* s, Parsed& d, double value) {
     s->expression.assign(t);
   else
     s->expression = std::move(t);
+  s->program = expression::Program();
   s->hasExpression = true;
   s->value = value;
 }
@@ -189,6 +191,7 @@ Aside setAside(Engine& e, Symbol* s) {
   Aside a{s->name, std::move(s->expression)};
   renameSymbol(e, s, {});
   s->expression.clear();
+  s->program = expression::Program();
   s->hasExpression = false;
   return a;
 }
@@ -196,6 +199,7 @@ Aside setAside(Engine& e, Symbol* s) {
 void restoreText(Engine& e, Symbol* s, Aside& a) {
   renameSymbol(e, s, a.name);
   s->expression = std::move(a.expression);
+  s->program = expression::Program();
   s->hasExpression = true;
 }
 
@@ -209,16 +213,106 @@ int defineSymbol(Engine& e, const char* text, int mode) {
   return define(e, orEmpty(text), mode, Origin::kHost, nullptr);
 }
 
-int recalculateAll(Engine& e) {
-  e.error.diag.clear();
+int evaluateSymbol(Engine& e, Symbol& s) {
+  if (s.program.empty()) {
+    try {
+      s.program = expression::compileProgram(expression::windowOf(s.expression));
+    } catch (const std::bad_alloc&) {  // read as before, without a program
+      return expression::computeExpression(e, s.expression, &s.value);
+    }
+  }
+  std::string_view text(s.expression.data(), s.program.textLength());
+  return expression::runProgram(e, s.program, text, &s.value);
+}
+
+namespace {
+
+// Whether s, just evaluated without failure, is live: its program asks the
+// host, or one of its names means itself or a live symbol.
+bool isLive(const SymbolList& l, const Symbol& s) {
+  const expression::Program& p = s.program;
+  if (p.empty() || p.asksHost()) return true;
+  if (p.nameCount() == 0) return false;
+  if (p.epoch() != l.epoch) return true;  // not bound to the list as it is: no verdict
+  Symbol* const* bound = p.bound();
+  for (std::size_t i = 0; i < p.nameCount(); ++i)
+    if (bound[i] == &s || bound[i]->live) return true;
+  return false;
+}
+
+// Files s as live or not.  Without memory for the live list the pass goes
+// on as before and only leaves the list unsettled: settle turns false.
+void classify(SymbolList& l, Symbol& s, bool& settle) {
+  s.live = isLive(l, s);
+  if (!s.live || !settle) return;
+  try {
+    l.live.push_back(&s);
+  } catch (const std::bad_alloc&) {
+    settle = false;
+  }
+}
+
+// Every symbol in list order.  One that succeeds throughout settles the
+// list, unless the names changed while it ran.
+int fullPass(Engine& e) {
+  SymbolList& l = e.list();
+  bool settle = e.passMode == PassMode::kIncremental;
+  const std::uint64_t epoch = l.epoch;
+  l.settled = false;
+  l.pending = nullptr;
+  l.live.clear();
   Recalculation run;
   PassScope scope(e, run);
-  for (Symbol* s = e.list().first; s; s = s->next) {
+  for (Symbol* s = l.first; s; s = s->next) {
     s->pass = run.pass;  // visible from here on, to itself and to later symbols
     run.boundary = s;
-    if (expression::computeExpression(e, s->expression, &s->value) != 0) return 1;
+    if (e.passMode == PassMode::kInterpreted) {
+      if (expression::computeExpression(e, s->expression, &s->value) != 0) return 1;
+      continue;
+    }
+    if (evaluateSymbol(e, *s) != 0) return 1;
+    classify(l, *s, settle);
   }
+  l.settled = settle && l.epoch == epoch;
   return 0;
+}
+
+// The live symbols, then the pending one, which is the last of the list.
+// A failure leaves the list settled: what is not live kept its value.
+int livePass(Engine& e) {
+  SymbolList& l = e.list();
+  refreshPositions(l);
+  const std::uint64_t epoch = l.epoch;
+  Recalculation run;
+  run.byPosition = true;
+  PassScope scope(e, run);
+  int failed = 0;
+  for (Symbol* s : l.live) {
+    run.boundary = s;
+    if ((failed = evaluateSymbol(e, *s)) != 0) break;
+  }
+  if (!failed && l.pending) {
+    Symbol* s = l.pending;
+    run.boundary = s;
+    failed = evaluateSymbol(e, *s);
+    if (!failed) {
+      bool settle = true;
+      classify(l, *s, settle);
+      l.pending = nullptr;
+      if (!settle) l.settled = false;
+    }
+  }
+  if (l.epoch != epoch) l.settled = false;
+  return failed;
+}
+
+}  // namespace
+
+int recalculateAll(Engine& e) {
+  e.error.diag.clear();
+  SymbolList& l = e.list();
+  if (l.settled && e.passMode == PassMode::kIncremental) return livePass(e);
+  return fullPass(e);
 }
 
 // An insertion that leaves the set unable to recalculate is taken back.
@@ -226,7 +320,12 @@ int insertDefinition(Engine& e, std::string_view text, int mode) {
   SymbolList& l = e.list();
   Symbol* remembered = l.current;
   Symbol* s = nullptr;
+  const bool settled = l.settled && l.pending == nullptr;
   if (define(e, text, mode, Origin::kHost, &s)) return 1;
+  if (settled && s == l.last) {  // no earlier symbol can see it: only it is new
+    l.settled = true;
+    l.pending = s;
+  }
   engine::Diagnostics defined = std::move(e.error.diag);  // a warning of the text itself
   if (recalculateAll(e) == 0) {
     e.error.diag = std::move(defined);

@@ -24,6 +24,9 @@ void forgetSymbols(SymbolList& l) {
   std::vector<Symbol*>().swap(l.positions);
   l.positionsFresh = true;
   l.count = 0;
+  l.settled = false;
+  l.pending = nullptr;
+  std::vector<Symbol*>().swap(l.live);
 }
 
 // Grows the indexes before a link, so that linking itself cannot fail
@@ -94,11 +97,27 @@ const Symbol* boundaryOf(const Engine& e) {
 bool visible(Engine& e, SymbolList& l, const Symbol* s) {
   const Recalculation* r = e.recalculation;
   if (!r || !r->boundary) return true;
+  if (r->byPosition && l.positionsFresh) return s->position <= r->boundary->position;
   if (r->pass != 0 && r->boundary->pass == r->pass) return s->pass == r->pass;
   return walkFor(l, s->name, r->boundary) == s;
 }
 
 }  // namespace
+
+bool visibleInPass(Engine& e, const Symbol* s) { return visible(e, e.list(), s); }
+
+void noteNamesChanged(Engine& e) {
+  SymbolList& l = e.list();
+  l.epoch = ++e.epochCount;
+  l.settled = false;
+  l.pending = nullptr;
+}
+
+void setExpressionText(Engine& e, Symbol& s, std::string_view text) {
+  s.expression.assign(text.data(), text.size());
+  s.program = expression::Program();
+  noteNamesChanged(e);
+}
 
 Symbol* findSymbol(Engine& e, std::string_view name) { return findSymbol(e, name, nameHash(name)); }
 
@@ -154,6 +173,7 @@ void linkSymbol(Engine& e, Symbol* anchor, Symbol* s, bool after) {
   }
   if (anchor == l.current) l.current = s;
   notePlaced(l, s);
+  noteNamesChanged(e);
 }
 
 // Takes s out of the list; s keeps its own links so that it can be put back.
@@ -204,8 +224,10 @@ Symbol* newEmptySymbol(Engine& e, int mode) {
 void renameSymbol(Engine& e, Symbol* s, std::string_view name) {
   NameIndex& names = e.list().names;
   if (!s->name.empty()) names.erase(s);
+  s->program = expression::Program();  // a renamed symbol is redefined or cleared next
   s->name.assign(name.data(), name.size());
   if (!s->name.empty()) names.insert(s);
+  noteNamesChanged(e);
 }
 
 // ---- Removal ----------------------------------------------------------------
@@ -228,7 +250,10 @@ int removeCurrentSymbol(Engine& e) {
   Symbol* s = l.current;
   if (!s) return 0;
   const bool wasLast = s->next == nullptr;
+  const bool settledWithout = l.settled && l.pending == s;  // the others never met it
   unlinkSymbol(l, s);
+  noteNamesChanged(e);
+  l.settled = settledWithout;
   l.current = wasLast ? s->prev : s->next;
   int failed = 0;
   try {
@@ -248,6 +273,7 @@ int removeCurrentSymbol(Engine& e) {
 }
 
 void clearSymbolList(Engine& e) {
+  noteNamesChanged(e);
   destroySymbols(e.list());
   frequency::clearFreqTables(e);
 }

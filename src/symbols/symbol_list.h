@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "expression/program.h"
 #include "symbols/name_hash.h"
 
 namespace rfsym {
@@ -20,12 +21,18 @@ struct Symbol {
   std::string name;        // exact text as defined; empty until defined
   std::string expression;  // stored expression text, ";" comment included
   bool hasExpression = false;  // false only in a record just made
+  bool live = false;       // evaluated at every pass of a settled list (see SymbolList)
   int position = 0;        // place in the list while the position index is fresh
   double value = 0.0;      // value of the last evaluation
   Symbol* next = nullptr;    // towards the last symbol
   Symbol* prev = nullptr;    // towards the first symbol
   std::uint64_t pass = 0;  // the recalculation pass that has reached it
+  // The compiled expression, made at the first recalculation that needs it;
+  // whatever changes the expression or the name drops it.
+  expression::Program program;
 };
+
+
 
 // The recalculation running on a list.  The lookup sees the symbols up to
 // the boundary only.  Each pass has a number of its own and stamps the
@@ -34,7 +41,13 @@ struct Symbol {
 struct Recalculation {
   const Symbol* boundary = nullptr;
   std::uint64_t pass = 0;
+  bool byPosition = false;  // a pass over the live symbols only: positions answer visibility
 };
+
+// How a list is recalculated: incrementally once settled, or always in
+// full (from the programs, or reading every expression as text).  The last
+// two are for the tests, which hold the first against them.
+enum class PassMode : std::uint8_t { kIncremental, kFull, kInterpreted };
 
 // The non-empty names of one list, by open addressing with linear probing.
 // Keys are the symbols' own names, so a symbol must leave the index before
@@ -86,6 +99,23 @@ class SymbolList {
   std::vector<Symbol*> positions;  // symbols by position, valid while fresh
   bool positionsFresh = true;
   int count = 0;                 // symbols linked into the list
+  // Changes whenever the index's answer for some name may change, to a
+  // number the engine never handed out before: a compiled text's bound
+  // symbols stay valid while the epoch they were bound at is the list's.
+  // A list still at 0 has never held a symbol.
+  std::uint64_t epoch = 0;
+
+  // A settled list is one where a full pass would give every symbol that
+  // is not live the value it holds, without a failure, a warning or a call
+  // to the host: a live symbol asks the host or uses itself or a live
+  // symbol.  A pass over a settled list then evaluates the live symbols
+  // alone, in list order, and gives what the full pass gives.  A full pass
+  // that succeeds settles the list; any change of names or expressions
+  // unsettles it, except a definition appended at the end, which stays
+  // pending until a pass has evaluated it.
+  bool settled = false;
+  Symbol* pending = nullptr;
+  std::vector<Symbol*> live;  // in list order
 };
 
 // The lookup is inline: the expression parser calls it for every name it

@@ -34,6 +34,15 @@ inline Symbol* findSymbol(Engine& e, SymbolList& list, bool bounded, std::string
   if (bounded || name.empty()) return findSymbol(e, name, hash);
   return list.names.find(name, hash);
 }
+// Whether the running recalculation's boundary leaves s visible (true when
+// none runs): the check findSymbol makes after the index found s.
+bool visibleInPass(Engine& e, const Symbol* s);
+// Gives the working list a new epoch: its names or expressions changed.
+// The list is no longer settled.
+void noteNamesChanged(Engine& e);
+// Gives s, a symbol of the working list, a new expression text, dropping
+// the program of the old one.
+void setExpressionText(Engine& e, Symbol& s, std::string_view text);
 // The symbol at a 0-based position; negative positions give the first one.
 Symbol* symbolAt(Engine& e, int position);
 // Steps from the first symbol to s; the count for a symbol not in the list.
@@ -63,6 +72,9 @@ int insertDefinition(Engine& e, std::string_view text, int mode);
 // set (code 17 when a later symbol lost a name).  0 with no current symbol.
 int redefineCurrentSymbol(Engine& e, const char* text);
 int redefineCurrentSymbol(Engine& e, std::string_view text);
+// Evaluates s's expression into its value, from its program (compiled on
+// the first call): what computeExpression on the expression gives.
+int evaluateSymbol(Engine& e, Symbol& s);
 // Evaluates every symbol in list order, each seeing only itself and the
 // symbols before it; stops at the first failure (its value 0).
 int recalculateAll(Engine& e);

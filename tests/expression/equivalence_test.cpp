@@ -10,6 +10,8 @@
 #include <random>
 #include <string>
 
+#include "expression/expression.h"
+#include "expression/program.h"
 #include "expression_fixture.h"
 
 namespace rfsym::testing {
@@ -331,6 +333,158 @@ TEST_F(Equivalence, RandomTexts) {
     if (HasFailure()) break;
   }
   EXPECT_GT(accepted_, 1000) << "the alphabet should make many valid texts";
+}
+
+
+// The compiled form against the interpreter it replaces: the same status,
+// value to the bit, last error and recorded name, on the random texts, run
+// twice so that the second run uses the names bound by the first.
+struct Exact {
+  int status;
+  std::uint64_t bits;
+  int error;
+  std::string name;
+  std::string diagnostics;  // where the failure or warning stands, and what it names
+  bool operator==(const Exact& o) const {
+    return status == o.status && bits == o.bits && error == o.error && name == o.name &&
+           diagnostics == o.diagnostics;
+  }
+};
+
+std::ostream& operator<<(std::ostream& os, const Exact& x) {
+  return os << "{status " << x.status << ", bits " << std::hex << x.bits << std::dec << ", error "
+            << x.error << ", name '" << x.name << "', " << x.diagnostics << "}";
+}
+
+// The diagnostics of the last evaluation of text: the place as an offset
+// into it (a place still held as a pointer, or one already mapped).
+std::string diagnosticsOf(const char* base) {
+  const engine::Diagnostics& d = defaultEngine().error.diag;
+  long where = d.where && base ? static_cast<long>(d.where - base) : -1;
+  return "where " + std::to_string(where) + " offset " + std::to_string(d.offset) + " function '" +
+         d.function + "' symbol '" + d.symbol + "' file '" + d.file + "'";
+}
+
+Exact exactOf(int status, double value, const char* base = nullptr) {
+  Engine& e = defaultEngine();
+  Exact x{status, 0, e.error.last, e.error.name, diagnosticsOf(base)};
+  std::memcpy(&x.bits, &value, sizeof value);
+  return x;
+}
+
+std::uint64_t bitsOf(double v) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &v, sizeof v);
+  return bits;
+}
+
+void clearError() {
+  Engine& e = defaultEngine();
+  e.error.set(0);
+  e.error.recordName("-");
+  e.error.diag.clear();
+}
+
+Exact interpreted(const std::string& text) {
+  clearError();
+  double v = -1.0;
+  int status = expression::computeExpression(defaultEngine(), text, &v);
+  return exactOf(status, v, text.data());
+}
+
+Exact compiled(expression::Program& p, const std::string& text) {
+  clearError();
+  double v = -1.0;
+  std::string_view window = std::string_view(text).substr(0, text.find(';')).substr(0, 4095);
+  int status = expression::runProgram(defaultEngine(), p, window, &v);
+  return exactOf(status, v, text.data());
+}
+
+Exact throughExport(int set, const std::string& text, bool keep = true) {
+  defaultEngine().keepHostTexts = keep;
+  clearError();
+  double v = -1.0;
+  int status = calculateExpression(set, text.c_str(), &v);
+  return exactOf(status, v);
+}
+
+TEST_F(Equivalence, ProgramsDoWhatTheInterpreterDoes) {
+  const char* pieces[] = {"1", "2", "0", ".5", "2e", "1.5.2", "x", "y", "nul", "z", "(", "(", ")",
+                          ")", "+", "-", "*", "/", "^", ",", "MAX(", "min(", "IF(", "LOG(",
+                          "C0(", "FREQ(", "FOO(", ";", "2x", "-(", "(-", ",-", "1e400", "0^",
+                          "ATAN2(", "FREQTAB(", "SQRT(", "ROUND(", "1e-3", "7.25e+2", "x1",
+                          "AND(", "PI(", "SGN(", "2.", "00012", "123456789012345678901"};
+  const std::size_t kinds = sizeof pieces / sizeof pieces[0];
+  std::mt19937 random(77031);
+  for (int n = 0; n < 100000; ++n) {
+    std::string text;
+    std::size_t length = 1 + random() % (n % 10 == 0 ? 40 : 12);
+    for (std::size_t k = 0; k < length; ++k) text += pieces[random() % kinds];
+    std::string window = text.substr(0, text.find(';'));
+    expression::Program p = expression::compileProgram(window);
+    Exact expected = interpreted(text);
+    Exact first = compiled(p, text);
+    Exact again = compiled(p, text);
+    ASSERT_EQ(first, expected) << "text " << shown(text);
+    ASSERT_EQ(again, expected) << "text " << shown(text);
+    if (n % 7 == 0) {  // the export: read, then compiled, then from the cache
+      Exact read = throughExport(set_, text, false);
+      for (int round = 0; round < 3; ++round)
+        ASSERT_EQ(throughExport(set_, text), read) << "text " << shown(text) << " round " << round;
+    }
+  }
+}
+
+// A kept text resolves its names against the set as it is at each run: a
+// symbol defined, revalued, renamed, deleted or in another set is seen.
+TEST_F(Equivalence, KeptTextsNeverAnswerFromThePast) {
+  const std::string text = "q*2+x";
+  auto run = [&] { return throughExport(set_, text); };
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(run().error, 7) << "q is not defined yet";
+  EXPECT_EQ(std::string(defaultEngine().error.name), "q");
+  ASSERT_EQ(addSymbol(set_, "q", "4"), 0);  // the set recalculates: x is 0 from here on
+  EXPECT_EQ(run().bits, bitsOf(8.0));
+  ASSERT_EQ(setSymbolValue(set_, "q", 5), 0);
+  EXPECT_EQ(run().bits, bitsOf(10.0));
+  ASSERT_EQ(findCurrentSymbol(set_, "q"), 0);
+  ASSERT_EQ(setCurrentSymbol(set_, "r=6"), 0);
+  Exact renamed = run();
+  EXPECT_EQ(renamed.status, 1);
+  EXPECT_EQ(renamed.error, 7);
+  EXPECT_EQ(renamed.name, "q");
+  ASSERT_EQ(setCurrentSymbol(set_, "q=1"), 0);
+  EXPECT_EQ(run().bits, bitsOf(2.0));
+  ASSERT_EQ(deleteCurrentSymbol(set_), 0);
+  EXPECT_EQ(run().error, 7);
+  int other = -1;
+  ASSERT_EQ(newSymbols(&other), 0);
+  ASSERT_EQ(addSymbol(other, "q", "100"), 0);
+  ASSERT_EQ(addSymbol(other, "x", "-1"), 0);
+  EXPECT_EQ(throughExport(other, text).bits, bitsOf(199.0));
+  EXPECT_EQ(run().error, 7) << "the first set still has no q";
+  ASSERT_EQ(closeSymbols(other), 0);
+  int third = -1;
+  ASSERT_EQ(newSymbols(&third), 0);
+  EXPECT_EQ(throughExport(third, text).error, 7) << "a new set in the old one's place";
+}
+
+// A hit neither allocates nor converts: the same text in a loop.
+TEST_F(Equivalence, KeptTextsAreBoundedAndForgetTheOldest) {
+  Engine& e = defaultEngine();
+  for (int i = 0; i < 3000; ++i) {
+    std::string text = "x+" + std::to_string(i);
+    for (int k = 0; k < 2; ++k) ASSERT_EQ(throughExport(set_, text).bits, bitsOf(3.0 + i));
+  }
+  EXPECT_LE(e.texts.size(), expression::TextCache::kMaxEntries);
+  EXPECT_LE(e.texts.bytes(), expression::TextCache::kMaxBytes);
+  EXPECT_GT(e.texts.size(), 0u);
+  // The oldest went; the newest stay and still give their values.
+  EXPECT_EQ(e.texts.find("x+0", expression::textHash("x+0")), nullptr);
+  EXPECT_NE(e.texts.find("x+2999", expression::textHash("x+2999")), nullptr);
+  for (int i = 2990; i < 3000; ++i)
+    EXPECT_EQ(throughExport(set_, "x+" + std::to_string(i)).bits, bitsOf(3.0 + i));
+  std::string big(4000, '1');
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(throughExport(set_, big).status, 0);
 }
 
 }  // namespace

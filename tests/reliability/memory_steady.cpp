@@ -10,6 +10,7 @@
 #include "support/scratch_dir.h"
 #include "support/alloc_hook.h"
 #include "support/engine_fixture.h"
+#include "symbols/symbol_list.h"
 
 namespace rfsym::testing {
 namespace {
@@ -39,6 +40,23 @@ class SteadyStateTest : public EngineTest {
     EngineTest::TearDown();
   }
 
+  // After a warm-up, evaluating text a hundred times allocates nothing.
+  void expectSteady(const std::string& what, const std::string& text, int status, double value) {
+    SCOPED_TRACE(what);
+    double v = 0;
+    for (int warm = 0; warm < 3; ++warm) calculateExpression(set_, text.c_str(), &v);
+    takeLastError();
+    const std::size_t before = alloc::allocations();
+    int got = 0;
+    for (int i = 0; i < 100; ++i) got = calculateExpression(set_, text.c_str(), &v);
+    const std::size_t made = alloc::allocations() - before;
+    EXPECT_EQ(status, got);
+    if (status == 0) {
+      EXPECT_EQ(value, v);
+    }
+    EXPECT_EQ(0u, made) << made / 100.0 << " allocations per evaluation";
+  }
+
   ScratchDir dir_;
   int set_ = -1;
 };
@@ -65,20 +83,30 @@ TEST_F(SteadyStateTest, CalculateExpressionAllocatesNothing) {
       {"a syntax error", "2*-3", 1, 0},
       {"an unknown function", "1+FOO(2)", 0, 1.0},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    double v = 0;
-    for (int warm = 0; warm < 3; ++warm) calculateExpression(set_, c.text.c_str(), &v);
+  for (int round = 0; round < 2; ++round) {  // read each time, then run from kept programs
+    const bool kept = round == 1;
+    defaultEngine().keepHostTexts = kept;
+    for (const Case& c : cases)
+      expectSteady(c.what + std::string(kept ? ", kept" : ""), c.text, c.status, c.value);
+  }
+}
+
+// A recalculation pass, incremental or in full, takes no memory once the
+// programs are made; nor does a bound evaluation seen before.
+TEST_F(SteadyStateTest, RecalculationAllocatesNothing) {
+  Engine& e = defaultEngine();
+  for (int i = 0; i < 200; ++i) {
+    std::string name = "s" + std::to_string(i);
+    std::string expression = i % 10 == 5 ? "f*2+width" : "b+" + std::to_string(i);
+    ASSERT_EQ(RFSYM_OK, addSymbol(set_, name.c_str(), expression.c_str()));
+  }
+  for (symbols::PassMode mode : {symbols::PassMode::kIncremental, symbols::PassMode::kFull}) {
+    e.passMode = mode;
+    for (int warm = 0; warm < 2; ++warm) ASSERT_EQ(RFSYM_OK, recalculateSymbols(set_));
     takeLastError();
     const std::size_t before = alloc::allocations();
-    int status = 0;
-    for (int i = 0; i < 100; ++i) status = calculateExpression(set_, c.text.c_str(), &v);
-    const std::size_t made = alloc::allocations() - before;
-    EXPECT_EQ(c.status, status);
-    if (c.status == 0) {
-      EXPECT_EQ(c.value, v);
-    }
-    EXPECT_EQ(0u, made) << made / 100.0 << " allocations per evaluation";
+    for (int i = 0; i < 20; ++i) recalculateSymbols(set_);
+    EXPECT_EQ(0u, alloc::allocations() - before) << "mode " << static_cast<int>(mode);
   }
 }
 

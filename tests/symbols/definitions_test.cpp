@@ -244,7 +244,7 @@ TEST_F(Definitions, RedefiningWithoutACurrentSymbolDoesNothing) {
 TEST_F(Definitions, ARecalculationStopsAtTheFirstFailure) {
   define({"a=1", "b=a+1", "c=b+1"});
   findSymbol(e, "a")->value = 10;  // stale values the pass recomputes
-  findSymbol(e, "b")->expression = "nowhere";
+  setExpressionText(e, *findSymbol(e, "b"), "nowhere");
   findSymbol(e, "c")->value = 77;
   EXPECT_EQ(symbols::recalculateAll(e), 1);
   EXPECT_EQ(lastError(), 7);
@@ -264,7 +264,7 @@ TEST_F(Definitions, ARecalculationLeavesTheLastErrorAloneOnSuccess) {
 
 TEST_F(Definitions, EachSymbolSeesItselfAndTheSymbolsBeforeIt) {
   define({"a=1", "b=a+1", "c=b+a"});
-  findSymbol(e, "a")->expression = "c";  // a now uses a later symbol
+  setExpressionText(e, *findSymbol(e, "a"), "c");  // a now uses a later symbol
   EXPECT_EQ(symbols::recalculateAll(e), 1);
   EXPECT_EQ(lastMessage(), "Symbol 'c' is not defined");
 }

@@ -18,7 +18,7 @@ inline symbols::Symbol* appendRaw(Engine& e, const std::string& name,
   symbols::Symbol* s = symbols::newSymbolRecord();
   symbols::linkSymbol(e, nullptr, s, true);
   symbols::renameSymbol(e, s, name);
-  s->expression = expression;
+  symbols::setExpressionText(e, *s, expression);
   s->hasExpression = true;
   s->value = value;
   return s;

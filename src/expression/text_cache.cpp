@@ -1,0 +1,142 @@
+// The text cache: open addressing by the text's hash, deletion by backward
+// shift, and a doubly linked recency order through the entries.
+#include "expression/text_cache.h"
+
+#include <cstring>
+
+namespace rfsym::expression {
+
+namespace {
+
+std::uint64_t load8(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+}  // namespace
+
+// The length, the first sixteen bytes and the last eight: a few
+// multiplications whatever the length, since the probe compares the whole
+// text anyway and a weak spot costs a longer probe, never a wrong answer.
+// No byte outside the text is read.
+std::uint64_t textHash(std::string_view text) {
+  constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15u;
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  std::uint64_t a = 0, b = 0, c = 0;
+  if (n >= 8) {
+    a = load8(p);
+    c = load8(p + n - 8);
+    if (n >= 16) b = load8(p + 8);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) a |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+  }
+  std::uint64_t h = (a ^ kMul) * (b ^ 0x243F6A8885A308D3u ^ n);
+  h ^= h >> 29;
+  h = (h ^ c) * kMul;
+  return h ^ (h >> 32);
+}
+
+std::size_t TextCache::costOf(const Entry& entry) {
+  return sizeof(Entry) + entry.text.capacity() + entry.program.bytes();
+}
+
+TextCache::Entry* TextCache::find(std::string_view text, std::uint64_t hash) {
+  if (count_ == 0) return nullptr;
+  for (std::size_t i = home(hash);; i = (i + 1) & (kSlots - 1)) {
+    std::int32_t at = slots_[i];
+    if (at == kNone) return nullptr;
+    Entry& entry = entries_[static_cast<std::size_t>(at)];
+    if (entry.hash == hash && entry.text == text) {
+      if (newest_ != at) {
+        unlinkLru(at);
+        pushNewest(at);
+      }
+      return &entry;
+    }
+  }
+}
+
+bool TextCache::seenBefore(std::uint64_t hash) {
+  std::uint64_t& slot = seen_[hash & (seen_.size() - 1)];
+  if (slot == hash) return true;
+  slot = hash;
+  return false;
+}
+
+std::size_t TextCache::slotOf(std::int32_t entry) const {
+  std::size_t i = home(entries_[static_cast<std::size_t>(entry)].hash);
+  while (slots_[i] != entry) i = (i + 1) & (kSlots - 1);
+  return i;
+}
+
+void TextCache::unlinkLru(std::int32_t i) {
+  Entry& e = entries_[static_cast<std::size_t>(i)];
+  (e.newer != kNone ? entries_[static_cast<std::size_t>(e.newer)].older : newest_) = e.older;
+  (e.older != kNone ? entries_[static_cast<std::size_t>(e.older)].newer : oldest_) = e.newer;
+  e.newer = e.older = kNone;
+}
+
+void TextCache::pushNewest(std::int32_t i) {
+  Entry& e = entries_[static_cast<std::size_t>(i)];
+  e.older = newest_;
+  e.newer = kNone;
+  if (newest_ != kNone) entries_[static_cast<std::size_t>(newest_)].newer = i;
+  newest_ = i;
+  if (oldest_ == kNone) oldest_ = i;
+}
+
+// The oldest entry leaves its slot; later members of its probe run move
+// back into the gap when their home lies at or before it (cyclically).
+void TextCache::evictOldest() {
+  std::int32_t victim = oldest_;
+  std::size_t gap = slotOf(victim);
+  slots_[gap] = kNone;
+  for (std::size_t j = (gap + 1) & (kSlots - 1); slots_[j] != kNone; j = (j + 1) & (kSlots - 1)) {
+    std::size_t k = home(entries_[static_cast<std::size_t>(slots_[j])].hash);
+    bool movable = gap <= j ? (k <= gap || k > j) : (k <= gap && k > j);
+    if (!movable) continue;
+    slots_[gap] = slots_[j];
+    slots_[j] = kNone;
+    gap = j;
+  }
+  unlinkLru(victim);
+  Entry& e = entries_[static_cast<std::size_t>(victim)];
+  bytes_ -= costOf(e);
+  e.program = Program();
+  std::string().swap(e.text);
+  free_.push_back(victim);
+  --count_;
+}
+
+TextCache::Entry* TextCache::insert(std::string_view text, std::uint64_t hash, Program program) {
+  if (entries_.empty()) {  // made aside first: a failed allocation leaves the cache as it was
+    std::vector<Entry> entries(kMaxEntries);
+    std::vector<std::int32_t> slots(kSlots, kNone);
+    std::vector<std::int32_t> free;
+    free.reserve(kMaxEntries);
+    for (std::size_t i = kMaxEntries; i-- > 0;) free.push_back(static_cast<std::int32_t>(i));
+    entries_.swap(entries);
+    slots_.swap(slots);
+    free_.swap(free);
+  }
+  std::size_t cost = sizeof(Entry) + text.size() + program.bytes();
+  if (cost > kMaxBytes) return nullptr;
+  while (count_ > 0 && (count_ == kMaxEntries || bytes_ + cost > kMaxBytes)) evictOldest();
+  std::int32_t at = free_.back();
+  Entry& e = entries_[static_cast<std::size_t>(at)];
+  e.text.assign(text.data(), text.size());
+  e.program = std::move(program);
+  e.hash = hash;
+  free_.pop_back();
+  std::size_t i = home(hash);
+  while (slots_[i] != kNone) i = (i + 1) & (kSlots - 1);
+  slots_[i] = at;
+  pushNewest(at);
+  ++count_;
+  bytes_ += costOf(e);
+  return &e;
+}
+
+}  // namespace rfsym::expression
