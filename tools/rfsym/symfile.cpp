@@ -10,6 +10,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "engine/characters.h"
 #include "rfsym.h"
 #include "scratch.h"
 #include "text.h"
@@ -23,12 +24,6 @@ namespace {
 constexpr std::size_t kMaxName = RFSYM_MAX_NAME_LENGTH;
 constexpr std::size_t kMaxExpression = RFSYM_MAX_EXPRESSION_LENGTH;
 constexpr char kEndOfFile = 26;  // Ctrl-Z ends a text file
-
-bool isNameChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // What the reader does with a line once its trailing blanks are gone.
 LineKind classify(const std::string& text) {
@@ -151,7 +146,7 @@ class Explainer {
     Later later;
     for (std::size_t i = 0; i < bare.size();) {
       std::size_t end = i;
-      while (end < bare.size() && isNameChar(bare[end])) ++end;
+      while (end < bare.size() && isNameCharacter(bare[end])) ++end;
       if (end == i) {
         ++i;
         continue;
@@ -287,7 +282,7 @@ ParsedDefinition parseDefinition(std::string_view line) {
   std::string text = removeBlanks(line.substr(0, semicolon));
   if (semicolon != std::string_view::npos) text += line.substr(semicolon);
   std::size_t n = 0;
-  while (n < text.size() && isNameChar(text[n])) ++n;
+  while (n < text.size() && isNameCharacter(text[n])) ++n;
   ParsedDefinition d;
   bool valid = n > 0 && n <= kMaxName && isLetter(text[0]) && n + 1 < text.size() && text[n] == '=';
   if (!valid) return d;  // the library refuses it, whatever it is
