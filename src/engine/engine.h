@@ -38,6 +38,14 @@ struct SetTable {
   SetRecord* working = &scratch;
 };
 
+// The frequencies the host already gave an evaluation whose program gave
+// up part-way: the interpreter, reading the text again, takes them in turn
+// before it asks the host, so that the host is asked as often as ever.
+struct HeardFrequencies {
+  const double* values = nullptr;
+  int count = 0;
+};
+
 }  // namespace engine
 
 struct Engine {
@@ -50,13 +58,14 @@ struct Engine {
   symbols::PassMode passMode = symbols::PassMode::kIncremental;
   bool inCallback = false;      // the host's frequency callback runs
   frequency::Callbacks callbacks;
+  engine::HeardFrequencies heard;
   expression::Machine machine;
   expression::TextCache texts;  // the programs of the host's texts
   // Whether host texts are run from kept programs.  Off: on the RF corpus a
   // kept program runs no faster than reading the text again, and the lookup
   // costs a one-shot text 5 %; the tests turn it on to hold the programs to
   // the interpreter.
-  bool keepHostTexts = false;
+  bool keepHostTexts = true;
 
   symbols::SymbolList& list() { return sets.working->list; }
   frequency::FreqCache& cache() { return sets.working->cache; }

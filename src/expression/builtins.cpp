@@ -6,7 +6,7 @@
 #include "engine/characters.h"
 #include "expression/builtin_names.h"
 #include "expression/evaluator.h"
-#include "expression/program.h"
+#include "expression/program_builder.h"
 #include "frequency/frequency.h"
 #include "engine/codes.h"
 #include "engine/diagnostics.h"

@@ -8,8 +8,6 @@
 #include "engine/codes.h"
 #include "engine/engine.h"
 #include "expression/fold.h"
-#include "expression/program.h"
-#include "expression/scanner.h"
 
 namespace rfsym::expression {
 
@@ -180,28 +178,6 @@ int reduceGroup(Engine& e, Machine& m, std::string_view text) {
   if (length == 0) return 0;  // a plain parenthesis: its first argument
   // the parser made the name a slice of text
   return applyBuiltin(e, m, std::string_view(text.data() + level.nameOffset, length), *call);
-}
-
-std::size_t levelNameLength(std::string_view text, std::size_t offset) {
-  if (offset >= text.size() || text[offset] == '(') return 0;
-  Token token;
-  return scanToken(text, offset, token) - offset;
-}
-
-int reduceCompiledGroup(Engine& e, Machine& m, std::uint16_t code, std::string_view text) {
-  Level level = m.levels[m.levelCount - 1];
-  double* call = nullptr;
-  if (foldGroup(e, m, level, call)) return 1;
-  if (code == kPlainGroup) return 0;
-  // A known built-in needs only where its name stands; an unknown one is
-  // quoted, so its name is measured.
-  std::size_t length = 0;
-  if (code == kUnknownBuiltin) {
-    length = levelNameLength(text, level.nameOffset);
-    if (length > kMaxNameLength) length = kMaxNameLength;
-  }
-  return applyBuiltinCode(e, m, code, std::string_view(text.data() + level.nameOffset, length),
-                          *call);
 }
 
 }  // namespace rfsym::expression

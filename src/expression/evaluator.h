@@ -46,15 +46,6 @@ int applyBuiltinCode(Engine& e, Machine& m, std::uint16_t code, std::string_view
 bool evaluateBuiltin(Engine& e, std::uint16_t code, double a, const double* ext, int n,
                      double& value);
 
-// reduceGroup for a compiled ")": a level is open, and code names the
-// built-in (kPlainGroup for a plain parenthesis); text is the program's text,
-// where the level's name starts at its nameOffset.
-int reduceCompiledGroup(Engine& e, Machine& m, std::uint16_t code, std::string_view text);
-
-// The length of the name of a level that starts at offset: 0 for a plain
-// parenthesis.
-std::size_t levelNameLength(std::string_view text, std::size_t offset);
-
 // A failure found while the level [from, to) of text was folded stands at
 // its operator, which the fold counted among the level's operators of its
 // kind; a function's failure has placed itself.  Returns 1.

@@ -10,6 +10,7 @@
 
 #include "engine/limits.h"
 #include "expression/fold.h"
+#include "expression/program.h"
 
 namespace rfsym::expression {
 
@@ -35,24 +36,6 @@ struct Level {
 // always the tail of the stack.  The storage is sized before a text is read
 // (a character adds at most two nodes and opens at most one level), so that
 // appending never checks or grows; nodes are written field by field.
-// The state of one level of the streaming fold that runs compiled programs:
-// the fold as it has read the level so far.
-struct LevelState {
-  double running;
-  int count;
-  bool first;     // no node read yet
-  char callMark;  // the mark of the call node the level's value goes to
-  Term term;      // the term being built
-};
-
-// An open level of the streaming fold: its state while an inner level runs,
-// and its own arguments, since an inner level closes while an outer one is
-// still open.
-struct FastLevel {
-  LevelState saved;
-  double arguments[kMaxExtraArguments];
-};
-
 struct Machine {
   std::vector<Node> nodes;  // storage; [0, nodeCount) is the list
   std::size_t nodeCount = 0;
@@ -60,7 +43,9 @@ struct Machine {
   std::size_t levelCount = 0;
   double arguments[kMaxExtraArguments] = {};  // second to seventeenth argument of the last level
   int argumentCount = 0;
-  std::vector<FastLevel> fast;  // storage of the streaming fold, one per open level
+  double registers[kMaxRegisters];  // a program's run: nothing to allocate, nothing to fail
+  double heard[kMaxHeard] = {};   // the frequencies a run asked the host for
+  int heardCount = 0;
   std::string text;  // the copy of a text that had bytes to strip
   int depth = 0;     // evaluations running; above 0 a nested call gets storage of its own
 

@@ -344,7 +344,6 @@ class Compiler {
     return {kPushNumber, static_cast<std::uint16_t>(numbers_.size() - 1)};
   }
   void append(char mark, const Operand& operand) {
-    if (operand.kind == kPushName) ++nameCount_;
     emit(operand.kind, mark, operand.index);
   }
   // The level's name is found again from where it starts.
@@ -370,7 +369,7 @@ class Compiler {
   int finish(double*) { return 0; }
 
   Program build() const {
-    return ProgramBuilder::build(numbers_, nameCount_, ops_, text_.size());
+    return ProgramBuilder::build(text_, numbers_, ops_);
   }
 
  private:
@@ -378,7 +377,6 @@ class Compiler {
 
   std::string_view text_;
   std::vector<double> numbers_;
-  std::size_t nameCount_ = 0;
   std::vector<Op> ops_;
   std::vector<std::string_view> levels_;
 };
@@ -423,14 +421,6 @@ bool allPlain(const char* text, std::size_t n) {
   return bad == 0;
 }
 
-// The plain run that starts the text: the library's length search finds
-// the window's end, and a text that is plain up to there, the common case,
-// needs no byte-by-byte scan.
-std::size_t plainRun(const char* text) {
-  std::size_t n = strnlen(text, kWindowLength);
-  return allPlain(text, n) ? n : plainPrefix(text);
-}
-
 // Evaluates a text that is already cut to its window.
 int evaluateWindow(Engine& e, std::string_view read, double* value) {
   *value = 0.0;
@@ -443,31 +433,44 @@ int evaluateWindow(Engine& e, std::string_view read, double* value) {
   return status;
 }
 
-// A host's text, cut to its window: run from its program when the text was
-// seen before.  An evaluation started by a host callback in the middle of
-// another leaves the cache alone, since the outer one may be running one of
-// its programs.  Without memory for a program the text is read as before.
-int evaluateHostText(Engine& e, std::string_view read, double* value) {
-  if (!e.keepHostTexts || e.machine.depth > 0) return evaluateWindow(e, read, value);
-  TextCache& cache = e.texts;
-  std::uint64_t hash = textHash(read);
-  TextCache::Entry* entry = cache.find(read, hash);
-  if (!entry) {
-    if (!cache.seenBefore(hash)) return evaluateWindow(e, read, value);
-    try {
-      entry = cache.insert(read, hash, compileProgram(read));
-    } catch (const std::bad_alloc&) {
-      entry = nullptr;
-    }
-    if (!entry) return evaluateWindow(e, read, value);
-  }
-  int status = runProgram(e, entry->program, entry->text, value);
+// Whether host texts go through the cache now.  An evaluation started by a
+// host callback in the middle of another leaves it alone, since the outer
+// one may be running one of its programs.
+bool keepingTexts(const Engine& e) { return e.keepHostTexts && e.machine.depth == 0; }
+
+// Runs a kept program for the text read (the entry's text, byte for byte).
+int runKept(Engine& e, TextCache::Entry& entry, std::string_view read, double* value) {
+  int status = runProgram(e, entry.program, entry.text, value);
   // A place noted in the kept copy of the text stands in the text read.
   const char*& where = e.error.diag.where;
   auto at = reinterpret_cast<std::uintptr_t>(where);
-  auto copy = reinterpret_cast<std::uintptr_t>(entry->text.data());
-  if (where && at >= copy && at - copy <= entry->text.size()) where = read.data() + (at - copy);
+  auto copy = reinterpret_cast<std::uintptr_t>(entry.text.data());
+  if (where && at >= copy && at - copy <= entry.text.size()) where = read.data() + (at - copy);
   return status;
+}
+
+// A host's text, cut to its window and not found in the cache: read, and
+// kept the second time it comes.  Without memory for a program the text is
+// read as before.
+int evaluateHostText(Engine& e, std::string_view read, std::uint64_t hash, double* value) {
+  if (!keepingTexts(e)) return evaluateWindow(e, read, value);
+  TextCache& cache = e.texts;
+  if (!cache.seenBefore(hash)) return evaluateWindow(e, read, value);
+  TextCache::Entry* entry = nullptr;
+  try {
+    entry = cache.insert(read, hash, compileProgram(read));
+  } catch (const std::bad_alloc&) {
+    entry = nullptr;
+  }
+  if (!entry) return evaluateWindow(e, read, value);
+  return runKept(e, *entry, read, value);
+}
+
+int evaluateHostText(Engine& e, std::string_view read, double* value) {
+  if (!keepingTexts(e)) return evaluateWindow(e, read, value);
+  std::uint64_t hash = textHash(read);
+  if (TextCache::Entry* entry = e.texts.find(read, hash)) return runKept(e, *entry, read, value);
+  return evaluateHostText(e, read, hash, value);
 }
 
 // A text whose plain run stops at a blank after n bytes: what is kept of
@@ -505,16 +508,35 @@ bool isBlankText(const char* text) {
   return *text == '\0';
 }
 
-// One pass finds the window: it ends at the zero byte, at the first ";" or
-// after 4095 kept bytes.  Text without blanks before that is read in place.
+// The window ends at the zero byte, at the first ";" or after 4095 kept
+// bytes.  A text kept in the cache is found as it stands: its bytes are the
+// kept text's, so it holds no blank and no ";" and is its own window.  Any
+// other text without blanks before the window's end is read in place.
 int calculateText(Engine& e, const char* text, double* value) {
   e.error.diag.clear();
-  std::size_t n = plainRun(text);
-  bool blank = n < kWindowLength && text[n] && text[n] != ';';
+  const std::size_t n = strnlen(text, kWindowLength);
+  const std::string_view whole(text, n);
+  std::uint64_t hash = 0;
+  TextCache::Entry* entry = nullptr;
+  if (keepingTexts(e)) {
+    hash = textHash(whole);
+    entry = e.texts.find(whole, hash);
+  }
   double result = 0.0;
-  int status = blank ? evaluateStripped(e, text, n, &result)
-                     : evaluateHostText(e, std::string_view(text, n), &result);
-  if (e.error.diag.where) mapPlace(e, text, n, std::string_view(text, n));  // read in place
+  int status = 0;
+  std::size_t read = n;
+  if (entry) {
+    status = runKept(e, *entry, whole, &result);
+  } else if (allPlain(text, n)) {
+    status = keepingTexts(e) ? evaluateHostText(e, whole, hash, &result)
+                             : evaluateWindow(e, whole, &result);
+  } else {
+    read = plainPrefix(text);
+    bool blank = read < kWindowLength && text[read] && text[read] != ';';
+    std::string_view plain(text, read);
+    status = blank ? evaluateStripped(e, text, read, &result) : evaluateHostText(e, plain, &result);
+  }
+  if (e.error.diag.where) mapPlace(e, text, read, std::string_view(text, read));  // read in place
   *value = status == 0 ? result : 0.0;
   return status;
 }

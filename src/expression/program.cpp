@@ -1,42 +1,21 @@
-// Programs: packing the compiler's record into one block, and running it on
-// the operation list exactly as the interpreter would have.
+// Programs: the compiler's record turned into straight-line code, and the
+// runs of that code.
+#include <cmath>
 #include <cstring>
 #include <new>
 
-#include "expression/fold.h"
-
-#include "engine/codes.h"
-#include "engine/diagnostics.h"
 #include "engine/engine.h"
 #include "expression/evaluator.h"
+#include "expression/fold.h"
+#include "expression/expression.h"
 #include "expression/program.h"
 #include "expression/program_builder.h"
 #include "expression/running.h"
 #include "expression/scanner.h"
+#include "frequency/frequency.h"
 #include "symbols/symbols.h"
 
 namespace rfsym::expression {
-
-Program ProgramBuilder::build(const std::vector<double>& numbers, std::size_t nameCount,
-                              const std::vector<Op>& ops, std::size_t textLength) {
-  Program p;
-  p.numberCount_ = static_cast<std::uint16_t>(numbers.size());
-  p.nameCount_ = static_cast<std::uint16_t>(nameCount);
-  p.opCount_ = static_cast<std::uint16_t>(ops.size());
-  p.textLength_ = static_cast<std::uint16_t>(textLength);
-  static const std::uint16_t freq = builtinCode("FREQ"), freqTab = builtinCode("FREQTAB");
-  for (const Op& op : ops)
-    if (op.kind == kClose && (op.arg == freq || op.arg == freqTab || op.arg == kUnknownBuiltin))
-      p.textLength_ |= Program::kAsksHost;
-  p.block_ = std::make_unique<std::uint64_t[]>(p.blockWords());
-  p.setEpoch(~std::uint64_t{0});
-  if (!numbers.empty())
-    std::memcpy(p.block_.get() + 1, numbers.data(), numbers.size() * sizeof(double));
-  symbols::Symbol** bound = p.bound();
-  for (std::size_t i = 0; i < nameCount; ++i) bound[i] = nullptr;
-  if (!ops.empty()) std::memcpy(const_cast<Op*>(p.ops()), ops.data(), ops.size() * sizeof(Op));
-  return p;
-}
 
 namespace {
 
@@ -47,21 +26,340 @@ std::string_view nameAt(std::string_view text, std::size_t offset) {
   return token.text;
 }
 
+// ---- Translation -------------------------------------------------------------
+//
+// The record is walked once with the state of each open level's fold, as
+// the fold would hold it, except that every value is a register.  Where the
+// fold computes, an instruction is written; where it only moves a value
+// (the first factor of a term, a term that sets the running value, an
+// argument) the register changes hands and nothing is written.  A
+// temporary belongs to exactly one holder, so that an instruction may write
+// over an operand it consumes.
+
+enum class Kind : std::uint8_t { kNumber, kName, kTemporary, kZero, kNone };
+// kZero: the 0 a level starts from, made a number only where it is read.
+
+struct Value {
+  Kind kind = Kind::kNone;
+  std::uint16_t index = 0;
+};
+
+// One open level of the fold being translated.
+struct Level {
+  bool first = true;
+  char callMark = 0;  // the mark of the call node the level's value goes to
+  char termMark = 0;  // the mark that opened the term
+  char joint = 0;     // "*" or "/" before the factor; 0 for the first one
+  Value value;        // the factors of the term before the current one
+  Value factor;
+  Value running;
+  int count = 0;
+  Value arguments[kMaxExtraArguments];
+};
+
+struct Pending {
+  Opcode op;
+  Value d, a, b;
+  std::uint8_t code = 0;  // kCall: the built-in
+  std::uint8_t extras = 0;
+};
+
+class Translator {
+ public:
+  Translator(std::string_view text, const std::vector<double>& record)
+      : text_(text), record_(record) {}
+
+  // False when the text is left to the interpreter.
+  bool translate(const std::vector<Op>& ops);
+  // The register of the 0 the levels start from, among the numbers, if any
+  // instruction reads it.
+  void placeZero() {
+    for (Pending& i : code)
+      for (Value* v : {&i.d, &i.a, &i.b})
+        if (v->kind == Kind::kZero) *v = number(0.0);
+    if (answer.kind == Kind::kZero) answer = number(0.0);
+  }
+
+  std::vector<double> numbers;        // distinct by their bits
+  std::vector<std::uint16_t> names;   // distinct, by where each first stands
+  std::vector<Pending> code;
+  std::size_t temporaries = 0;
+  Value answer;  // the register of the outermost level's value
+
+ private:
+  Value number(double v) {
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+      if (std::memcmp(&numbers[i], &v, sizeof v) == 0) return {Kind::kNumber, static_cast<std::uint16_t>(i)};
+    numbers.push_back(v);
+    return {Kind::kNumber, static_cast<std::uint16_t>(numbers.size() - 1)};
+  }
+  Value name(std::uint16_t offset) {
+    std::string_view n = nameAt(text_, offset);
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (nameAt(text_, names[i]) == n) return {Kind::kName, static_cast<std::uint16_t>(i)};
+    names.push_back(offset);
+    return {Kind::kName, static_cast<std::uint16_t>(names.size() - 1)};
+  }
+  Value temporary() {
+    if (!free_.empty()) {
+      Value v = free_.back();
+      free_.pop_back();
+      return v;
+    }
+    return {Kind::kTemporary, static_cast<std::uint16_t>(temporaries++)};
+  }
+  void drop(Value v) {
+    if (v.kind == Kind::kTemporary) free_.push_back(v);
+  }
+  // Writes x op y into a register one of them frees, or a new one.
+  Value binary(Opcode op, Value x, Value y) {
+    Value d;
+    if (x.kind == Kind::kTemporary) {
+      d = x;
+      drop(y);
+    } else if (y.kind == Kind::kTemporary) {
+      d = y;
+    } else {
+      d = temporary();
+    }
+    code.push_back({op, d, x, y});
+    return d;
+  }
+
+  void open(char mark);
+  bool close(std::uint16_t builtin);
+  bool feed(Level& level, char mark, Value v);
+  void closeFactor(Level& level);
+  void addTerm(Level& level, char mark, Value v);
+  Value finish(Level& level);
+
+  std::string_view text_;
+  const std::vector<double>& record_;
+  std::vector<Level> levels_;
+  std::vector<Value> free_;
+};
+
+void Translator::closeFactor(Level& l) {
+  if (l.joint == 0)
+    l.value = l.factor;
+  else
+    l.value = binary(l.joint == '*' ? kMul : kDiv, l.value, l.factor);
+  l.factor = {};
+}
+
+// Pass 3's step (addTerm in the fold) on registers.
+void Translator::addTerm(Level& l, char mark, Value v) {
+  Value& target = l.count > 0 ? l.arguments[l.count - 1] : l.running;
+  switch (mark) {
+    case '!':
+      drop(l.running);
+      l.running = v;
+      break;
+    case '+': target = binary(kAdd, target, v); break;
+    case '-': target = binary(kSub, target, v); break;
+    case ',':
+      if (l.count < kMaxExtraArguments)
+        l.arguments[l.count++] = v;
+      else
+        drop(v);
+      break;
+    default: drop(v); break;
+  }
+}
+
+// A node joins the level: the loop body of the one-walk fold.
+bool Translator::feed(Level& l, char mark, Value v) {
+  if (l.first) {
+    if (mark == '^' || mark == '*' || mark == '/') return false;  // the passes' case
+    l.termMark = mark;
+    l.joint = 0;
+    l.factor = v;
+    l.first = false;
+    return true;
+  }
+  if (mark == '^') {
+    l.factor = binary(kPow, l.factor, v);
+    return true;
+  }
+  closeFactor(l);
+  if (mark == '*' || mark == '/') {
+    l.joint = mark;
+  } else {
+    addTerm(l, l.termMark, l.value);
+    l.value = {};
+    l.termMark = mark;
+    l.joint = 0;
+  }
+  l.factor = v;
+  return true;
+}
+
+Value Translator::finish(Level& l) {
+  if (!l.first) {
+    closeFactor(l);
+    addTerm(l, l.termMark, l.value);
+  }
+  return l.running;
+}
+
+void Translator::open(char mark) {
+  Level level;
+  level.callMark = mark;
+  level.running = {Kind::kZero, 0};
+  levels_.push_back(level);
+  feed(levels_.back(), '.', {Kind::kZero, 0});  // the group node
+}
+
+bool Translator::close(std::uint16_t builtin) {
+  Level& l = levels_.back();
+  Value result = finish(l);
+  if (builtin == builtinCode("FREQ")) {  // its arguments are not read
+    drop(result);
+    for (int i = 0; i < l.count; ++i) drop(l.arguments[i]);
+    result = temporary();
+    code.push_back({kFreq, result, {}, {}});
+  } else if (builtin != kPlainGroup) {
+    // The extra arguments in consecutive registers, as the built-ins read
+    // them; one stays where it is.
+    Value first = l.count == 1 ? l.arguments[0]
+                               : Value{Kind::kTemporary, static_cast<std::uint16_t>(temporaries)};
+    if (l.count > 1) {
+      temporaries += static_cast<std::size_t>(l.count);
+      for (int i = 0; i < l.count; ++i) {
+        Value slot{Kind::kTemporary, static_cast<std::uint16_t>(first.index + i)};
+        code.push_back({kMove, slot, l.arguments[i], {}});
+        drop(l.arguments[i]);
+      }
+    }
+    // The call reads its operands before it writes: the result may take
+    // the first argument's register, but not an extra one's.
+    Value d = result.kind == Kind::kTemporary ? result : temporary();
+    Pending call{kCall, d, result, first};
+    call.code = static_cast<std::uint8_t>(builtin);
+    call.extras = static_cast<std::uint8_t>(l.count);
+    code.push_back(call);
+    if (l.count == 1) {
+      drop(first);
+    } else {
+      for (int i = 0; i < l.count; ++i)
+        drop({Kind::kTemporary, static_cast<std::uint16_t>(first.index + i)});
+    }
+    result = d;
+  } else {
+    for (int i = 0; i < l.count; ++i) drop(l.arguments[i]);  // a plain group is its first argument
+  }
+  char mark = l.callMark;
+  levels_.pop_back();
+  return feed(levels_.back(), mark, result);
+}
+
+bool Translator::translate(const std::vector<Op>& ops) {
+  static const std::uint16_t freq = builtinCode("FREQ"), freqTab = builtinCode("FREQTAB");
+  int heard = 0;
+  for (const Op& op : ops) {
+    if (op.kind != kClose) continue;
+    if (op.arg == freqTab || op.arg == kUnknownBuiltin) return false;  // they warn
+    heard += op.arg == freq;
+  }
+  if (heard > kMaxHeard) return false;
+  levels_.clear();
+  levels_.emplace_back();
+  levels_.back().running = {Kind::kZero, 0};
+  for (const Op& op : ops) {
+    bool ok = true;
+    switch (op.kind) {
+      case kPushNumber: ok = feed(levels_.back(), op.mark, number(record_[op.arg])); break;
+      case kPushName: ok = feed(levels_.back(), op.mark, name(op.arg)); break;
+      case kOpen: open(op.mark); break;
+      case kClose: ok = levels_.size() > 1 && close(op.arg); break;
+      case kFail: ok = false; break;
+    }
+    if (!ok || numbers.size() + names.size() + temporaries > kMaxRegisters) {
+      code.push_back({kGiveUp, {}, {}, {}});
+      return numbers.size() + names.size() + temporaries <= kMaxRegisters;
+    }
+  }
+  if (levels_.size() != 1) {  // a group never closed
+    code.push_back({kGiveUp, {}, {}, {}});
+  } else {
+    answer = finish(levels_.back());
+  }
+  return numbers.size() + names.size() + temporaries <= kMaxRegisters;
+}
+
+}  // namespace
+
+Program ProgramBuilder::build(std::string_view text, const std::vector<double>& record,
+                              const std::vector<Op>& ops) {
+  Translator t(text, record);
+  bool straight = t.translate(ops);
+  if (straight) t.placeZero();
+  straight = straight && t.numbers.size() + t.names.size() + t.temporaries <= kMaxRegisters;
+  if (!straight) {  // the interpreter reads it: nothing to keep but the epoch
+    t.numbers.clear();
+    t.names.clear();
+    t.code.clear();
+    t.temporaries = 0;
+  }
+  Program p;
+  p.numberCount_ = static_cast<std::uint8_t>(t.numbers.size());
+  p.nameCount_ = static_cast<std::uint8_t>(t.names.size());
+  std::size_t words = 0;
+  for (const Pending& i : t.code) words += i.op == kCall ? 2 : 1;
+  p.codeCount_ = static_cast<std::uint16_t>(words);
+  p.textLength_ = static_cast<std::uint16_t>(text.size());
+  if (straight) p.textLength_ |= Program::kStraight;
+  static const std::uint16_t freq = builtinCode("FREQ"), freqTab = builtinCode("FREQTAB");
+  for (const Op& op : ops)
+    if (op.kind == kClose && (op.arg == freq || op.arg == freqTab || op.arg == kUnknownBuiltin))
+      p.textLength_ |= Program::kAsksHost;
+  p.block_ = std::make_unique<std::uint64_t[]>(p.blockWords());
+  p.setEpoch(~std::uint64_t{0});
+  if (!t.numbers.empty())
+    std::memcpy(p.block_.get() + 1, t.numbers.data(), t.numbers.size() * sizeof(double));
+  symbols::Symbol** bound = p.bound();
+  for (std::size_t i = 0; i < t.names.size(); ++i) bound[i] = nullptr;
+  if (!t.names.empty())
+    std::memcpy(const_cast<std::uint16_t*>(p.nameOffsets()), t.names.data(),
+                t.names.size() * sizeof(std::uint16_t));
+  if (!straight) return p;
+  const std::size_t names = t.numbers.size(), temporaries = names + t.names.size();
+  auto reg = [&](Value v) -> std::uint8_t {
+    switch (v.kind) {
+      case Kind::kNumber: return static_cast<std::uint8_t>(v.index);
+      case Kind::kName: return static_cast<std::uint8_t>(names + v.index);
+      case Kind::kTemporary: return static_cast<std::uint8_t>(temporaries + v.index);
+      case Kind::kZero:
+      case Kind::kNone: break;
+    }
+    return 0;
+  };
+  p.result_ = reg(t.answer);
+  auto* out = const_cast<Instruction*>(p.code());
+  for (const Pending& i : t.code) {
+    std::uint8_t b = i.op == kCall ? i.extras : reg(i.b);
+    *out++ = Instruction{i.op, reg(i.d), reg(i.a), b};
+    if (i.op == kCall) *out++ = Instruction{kCall, i.code, reg(i.b), 0};
+  }
+  return p;
+}
+
+namespace {
+
+// ---- Runs --------------------------------------------------------------------
+
 // Every name looked up again in the list as it is now.
 [[gnu::noinline]] void bind(Engine& e, Program& p, std::string_view text) {
   symbols::SymbolList& l = e.list();
   symbols::Symbol** bound = p.bound();
-  const Op* op = p.ops();
-  for (std::size_t k = 0; k < p.nameCount(); ++op)
-    if (op->kind == kPushName) bound[k++] = l.names.find(nameAt(text, op->arg));
+  const std::uint16_t* offsets = p.nameOffsets();
+  for (std::size_t k = 0; k < p.nameCount(); ++k) bound[k] = l.names.find(nameAt(text, offsets[k]));
   p.setEpoch(l.epoch);
 }
 
 // The symbol a name means now: the lookup of the interpreter, with the
-// index's answer kept while the list's names stay as they were.  Checked at
-// each name, since a host callback may change the set half-way.
-symbols::Symbol* resolve(Engine& e, Program& p, std::string_view text, std::size_t i) {
-  if (p.epoch() != e.list().epoch) bind(e, p, text);
+// index's answer kept while the list's names stay as they were.
+inline symbols::Symbol* resolve(Engine& e, Program& p, std::size_t i) {
   symbols::Symbol* s = p.bound()[i];
   const symbols::Recalculation* r = e.recalculation;
   if (!s || !r || !r->boundary) return s;
@@ -71,203 +369,93 @@ symbols::Symbol* resolve(Engine& e, Program& p, std::string_view text, std::size
   return symbols::visibleInPass(e, s) ? s : nullptr;
 }
 
-int undefined(Engine& e, std::string_view text, std::size_t offset) {
-  e.error.recordName(nameAt(text, offset));
-  e.error.set(engine::kUndefined);
-  engine::notePlace(e, text.data() + offset);
-  return 1;
-}
-
-// Where the level that opens at offset begins its group: its "(".
-std::size_t nameEnd(std::string_view text, std::size_t offset) {
-  return offset + levelNameLength(text, offset);
-}
-
-// A compiled ")" failed: the failure is placed as the interpreter places it,
-// with the places the program does not keep found again in the text.
-int placeGroupFailure(Engine& e, const Machine& m, std::string_view text) {
-  if (!e.error.diag.failedMark) return 1;  // a function's failure placed itself
-  const Level& level = m.levels[m.levelCount - 1];  // the group that failed is still open
-  std::size_t from = nameEnd(text, level.nameOffset) + 1;
-  std::size_t closeAt = from;
-  for (int depth = 0; closeAt < text.size(); ++closeAt) {
-    char c = text[closeAt];
-    if (c == ')' && depth-- == 0) break;
-    if (c == '(') ++depth;
-  }
-  return placeFoldFailure(e, text, from, closeAt);
-}
-
-// ---- The streaming fold ------------------------------------------------------
-//
-// A program that never asks the host runs first without the operation list:
-// each node is folded into its level the moment it comes, by the same steps
-// in the same order as the one-walk fold of the level would take them, so a
-// program that succeeds gets the same bits.  It writes nothing but its
-// result; at the first sign of a failure (a name not visible, a fold or a
-// built-in that fails, a failure of the grammar) it gives up and the
-// program runs again on the operation list, which reports the failure as
-// the interpreter does.
-
-// A node joins the level: the loop body of the one-walk fold.  The state
-// of the innermost level stays in registers; only its arguments and the
-// levels around it are in memory.
-[[gnu::always_inline]] inline bool feed(LevelState& level, double* arguments, char mark,
-                                        double value) {
-  Term& t = level.term;
-  if (level.first) {
-    if (mark == '^' || mark == '*' || mark == '/') return false;
-    t = Term{mark, 0, 0.0, value};
-    level.first = false;
-    return true;
-  }
-  if (mark == '^') {
-    if (foldPower(mark, t.factor, value) != 0) return false;
-    t.factor = value;
-    return true;
-  }
-  if (!closeFactor(t)) return false;
-  if (mark == '*' || mark == '/') {
-    t.joint = mark;
-  } else {
-    addTerm(arguments, level.running, level.count, t.mark, t.value);
-    t.mark = mark;
-    t.joint = 0;
-  }
-  t.factor = value;
-  return true;
-}
-
-[[gnu::always_inline]] inline bool finishLevel(LevelState& level, double* arguments,
-                                               double& result) {
-  if (!level.first) {
-    if (!closeFactor(level.term)) return false;
-    addTerm(arguments, level.running, level.count, level.term.mark, level.term.value);
-  }
-  result = level.running;
-  return true;
-}
-
-LevelState freshLevel(char callMark) {
-  LevelState level;
-  level.running = 0.0;
-  level.count = 0;
-  level.first = true;
-  level.callMark = callMark;
-  return level;
-}
-
-// The level above the open ones, made when first needed: storage stays.
-// Null without memory for it; the operation list then takes over.
-FastLevel* levelAt(Machine& m, std::size_t depth) {
-  if (depth >= m.fast.size()) {
-    try {
-      m.fast.resize(2 * depth + 8);
-    } catch (const std::bad_alloc&) {
-      return nullptr;
-    }
-  }
-  return &m.fast[depth];
-}
-
-// True with value set when the program ran through.
-bool runStreaming(Engine& e, Machine& m, Program& p, std::string_view text, double& value) {
+// The registers of a run: the numbers, the values of the names, room for
+// the temporaries.  Null when a name means no visible symbol.
+double* load(Engine& e, Machine& m, Program& p, std::string_view text) {
+  double* r = m.registers;
+  // A few numbers: a plain loop, not the block copy a memcpy may become.
   const double* numbers = p.numbers();
-  std::size_t depth = 0;
-  FastLevel* frame = levelAt(m, 0);
-  if (!frame) return false;
-  double* arguments = frame->arguments;
-  LevelState level = freshLevel(0);
-  std::size_t name = 0;  // the bound symbol of the next kPushName
-  const Op* end = p.ops() + p.opCount();
-  for (const Op* op = p.ops(); op != end; ++op) {
-    switch (op->kind) {
-      case kPushNumber:
-        if (!feed(level, arguments, op->mark, numbers[op->arg])) return false;
-        break;
-      case kPushName: {
-        const symbols::Symbol* s = resolve(e, p, text, name++);
-        if (!s || !feed(level, arguments, op->mark, s->value)) return false;
-        break;
-      }
-      case kOpen:
-        frame->saved = level;
-        frame = levelAt(m, ++depth);
-        if (!frame) return false;
-        arguments = frame->arguments;
-        level = freshLevel(op->mark);
-        feed(level, arguments, '.', 0.0);  // the group node
-        break;
-      case kClose: {
-        double result = 0.0;
-        if (!finishLevel(level, arguments, result)) return false;
-        if (op->arg != kPlainGroup &&
-            !evaluateBuiltin(e, op->arg, result, arguments, level.count, result))
-          return false;
-        char callMark = level.callMark;
-        frame = &m.fast[--depth];
-        arguments = frame->arguments;
-        level = frame->saved;
-        if (!feed(level, arguments, callMark, result)) return false;
-        break;
-      }
-      case kFail:
-        return false;
-    }
+  for (std::size_t i = 0, n = p.numberCount(); i < n; ++i) {
+    r[i] = numbers[i];
+    asm("" : : : "memory");  // keeps the loop a loop
   }
-  return depth == 0 && finishLevel(level, arguments, value);
+  if (p.nameCount() == 0) return r;
+  if (p.epoch() != e.list().epoch) bind(e, p, text);
+  double* values = r + p.numberCount();
+  for (std::size_t i = 0; i < p.nameCount(); ++i) {
+    const symbols::Symbol* s = resolve(e, p, i);
+    if (!s) return nullptr;
+    values[i] = s->value;
+  }
+  return r;
 }
 
-int execute(Engine& e, Machine& m, Program& p, std::string_view text, double* value) {
-  const double* numbers = p.numbers();
-  std::size_t name = 0;
-  const Op* end = p.ops() + p.opCount();
-  for (const Op* op = p.ops(); op != end; ++op) {
-    switch (op->kind) {
-      case kPushNumber:
-        m.append(op->mark, numbers[op->arg]);
-        break;
-      case kPushName: {
-        const symbols::Symbol* s = resolve(e, p, text, name++);
-        if (!s) return undefined(e, text, op->arg);
-        m.append(op->mark, s->value);
+// True with value set when the code ran through; false when it gave up,
+// with the frequencies it asked for in m.heard.
+bool execute(Engine& e, Machine& m, Program& p, std::string_view text, double& value) {
+  double* r = load(e, m, p, text);
+  if (!r) return false;
+  const Instruction* end = p.code() + p.codeCount();
+  for (const Instruction* i = p.code(); i != end; ++i) {
+    switch (i->op) {
+      case kAdd: r[i->d] = r[i->a] + r[i->b]; break;
+      case kSub: r[i->d] = r[i->a] - r[i->b]; break;
+      case kMul: r[i->d] = r[i->a] * r[i->b]; break;
+      case kDiv: {
+        double divisor = r[i->b];
+        if (divisor == 0 || std::isnan(divisor)) return false;
+        r[i->d] = r[i->a] / divisor;
         break;
       }
-      case kOpen:  // the level's name length is found again only when needed
-        m.append(op->mark, 0.0);
-        m.openLevel(op->arg, 0);
-        m.append('(', 0.0);
+      case kPow: {
+        double x = r[i->b];
+        if (foldPower('^', r[i->a], x) != 0) return false;
+        r[i->d] = x;
         break;
-      case kClose:
-        if (reduceCompiledGroup(e, m, op->arg, text)) return placeGroupFailure(e, m, text);
+      }
+      case kMove: r[i->d] = r[i->a]; break;
+      case kCall: {
+        const Instruction& more = i[1];
+        double v = 0.0;
+        if (!evaluateBuiltin(e, more.d, r[i->a], r + more.a, i->b, v)) return false;
+        r[i->d] = v;
+        ++i;
         break;
-      case kFail:
-        e.error.set(static_cast<unsigned char>(op->mark));
-        engine::notePlace(e, text.data() + op->arg);
-        return 1;
+      }
+      case kFreq:
+        r[i->d] = m.heard[m.heardCount++] = frequency::currentFrequency(e);
+        break;
+      case kGiveUp: return false;
     }
   }
-  double result = 0.0;
-  if (evaluateLevel(e, m, 0, &result))
-    return placeLevelFailure(e, text, m.levelCount > 0 ? nameEnd(text, m.levels[0].nameOffset) : 0);
-  *value = result;
-  return 0;
+  value = r[p.result()];
+  return true;
 }
 
 }  // namespace
 
 int runProgram(Engine& e, Program& program, std::string_view text, double* value) {
   *value = 0.0;
-  Running running(e);
-  Machine& m = running.machine();
-  double result = 0.0;
-  if (!program.asksHost() && runStreaming(e, m, program, text, result)) {
-    *value = result;
-    return 0;
+  double heard[kMaxHeard];
+  int heardCount = 0;
+  if (program.code()) {
+    Running running(e);
+    Machine& m = running.machine();
+    m.heardCount = 0;
+    double result = 0.0;
+    if (execute(e, m, program, text, result)) {
+      *value = result;
+      return 0;
+    }
+    heardCount = m.heardCount;
+    std::memcpy(heard, m.heard, sizeof(double) * static_cast<std::size_t>(heardCount));
   }
-  m.prepare(program.textLength());
-  int status = execute(e, m, program, text, value);
-  m.nodeCount = m.levelCount = 0;  // on failure the rest of the list is released
+  // The interpreter reads the text again; the host is not asked again for
+  // the frequencies it already gave.
+  engine::HeardFrequencies outer = e.heard;
+  e.heard = {heard, heardCount};
+  int status = computeExpression(e, text, value);
+  e.heard = outer;
   return status;
 }
 

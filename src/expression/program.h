@@ -1,9 +1,15 @@
-// The compiled form of a text: the operations the one-pass parser would
-// perform on the operation list, in its order, with every number already
-// converted, every function already looked up and every name kept as a
-// slice of the text together with the symbol it meant when last resolved.
-// Running a program does exactly what parsing the text does, failures and
-// warnings included, without reading the text again.
+// The compiled form of a text: straight-line code over a small register
+// file.  Every number is converted and every function looked up once; every
+// name is kept as where it stands in the text together with the symbol it
+// meant when last resolved.  The one-walk fold of each level is static (the
+// marks of its nodes are known when the text is read), so the code is the
+// fold's arithmetic with the walk taken out: one instruction per operator,
+// the operands in the fold's order, so that a run gives the same bits.
+//
+// A run that meets anything but a clean result (a name not visible, a
+// division by zero, a call out of range, a failure of the grammar) gives up
+// before it has changed anything, and the text is read again by the
+// interpreter, which reports the failure exactly as it always does.
 #pragma once
 
 #include <cstddef>
@@ -20,29 +26,37 @@ struct Symbol;
 
 namespace rfsym::expression {
 
-enum OpKind : std::uint8_t {
-  kPushNumber,  // appends a number: arg indexes the numbers
-  kPushName,    // appends a symbol's value: arg is where its name starts; 7 when none is visible
-  kOpen,        // a call or group node and its group node, opening a level: arg is
-                // where the level's name (or its plain "(") starts
-  kClose,       // ")": the group folded, then built-in arg - 1 (0: plain, kUnknownBuiltin)
-  kFail,        // the parser stops here: mark is the code, arg where it stands
+// The registers a program may use: its numbers, then one per distinct name,
+// then its temporaries.
+inline constexpr std::size_t kMaxRegisters = 255;
+// The frequencies one run may ask the host for; a text that calls FREQ more
+// often is read by the interpreter.
+inline constexpr int kMaxHeard = 8;
+
+enum Opcode : std::uint8_t {
+  kAdd,     // r[d] = r[a] + r[b]
+  kSub,     // r[d] = r[a] - r[b]
+  kMul,     // r[d] = r[a] * r[b]
+  kDiv,     // r[d] = r[a] / r[b]; gives up on a divisor that is 0 or not a number
+  kPow,     // r[d] = r[a] ^ r[b] as the fold raises; gives up where it fails
+  kMove,    // r[d] = r[a]
+  kCall,    // r[d] = built-in (next word: code, first extra register) of r[a] and b extras
+  kFreq,    // r[d] = the host's frequency, remembered for a run that gives up
+  kGiveUp,  // the interpreter takes over
 };
-// After the last operation the outermost level is folded (the end of the text).
+// After the last instruction the result is in the program's result register.
 
-inline constexpr std::uint16_t kPlainGroup = 0;
-inline constexpr std::uint16_t kUnknownBuiltin = 0xFFFF;
-
-struct Op {
-  OpKind kind;
-  char mark;  // the mark of the node an append makes
-  std::uint16_t arg;
+struct Instruction {
+  Opcode op;
+  std::uint8_t d;
+  std::uint8_t a;
+  std::uint8_t b;
 };
 
 // One block holds the epoch of the bound symbols, the numbers, the bound
-// symbols (one per kPushName, in their order) and the operations, so that a
-// program is one allocation, read front to back, and a symbol that holds
-// one stays small.
+// symbols (one per distinct name), where each name stands, and the code, so
+// that a program is one allocation, read front to back, and a symbol that
+// holds one stays small.
 class Program {
  public:
   Program() = default;
@@ -53,14 +67,24 @@ class Program {
   std::size_t bytes() const { return block_ ? blockWords() * sizeof(std::uint64_t) : 0; }
 
   const double* numbers() const { return reinterpret_cast<const double*>(block_.get() + 1); }
+  std::size_t numberCount() const { return numberCount_; }
   symbols::Symbol** bound() const {
     return reinterpret_cast<symbols::Symbol**>(block_.get() + 1 + numberCount_);
   }
-  const Op* ops() const {
-    return reinterpret_cast<const Op*>(block_.get() + 1 + numberCount_ + nameCount_);
+  // Where each name starts in the text.
+  const std::uint16_t* nameOffsets() const {
+    return reinterpret_cast<const std::uint16_t*>(block_.get() + 1 + numberCount_ + nameCount_);
   }
   std::size_t nameCount() const { return nameCount_; }
-  std::size_t opCount() const { return opCount_; }
+  // Null when the text is always read by the interpreter: it asks the host
+  // for more than the frequency, or needs too many registers.
+  const Instruction* code() const {
+    if ((textLength_ & kStraight) == 0) return nullptr;
+    auto* bytes = reinterpret_cast<const unsigned char*>(block_.get()) + codeByte();
+    return reinterpret_cast<const Instruction*>(bytes);
+  }
+  std::size_t codeCount() const { return codeCount_; }
+  std::size_t result() const { return result_; }
   // The largest text length the parser would size its storage for.
   std::size_t textLength() const { return textLength_ & kLengthMask; }
   // Whether a run may give another outcome with the same symbol values: it
@@ -76,26 +100,33 @@ class Program {
  private:
   friend class ProgramBuilder;
   static constexpr std::uint16_t kAsksHost = 0x8000;  // texts are at most 4095 long
-  static constexpr std::uint16_t kLengthMask = 0x7FFF;
+  static constexpr std::uint16_t kStraight = 0x4000;
+  static constexpr std::uint16_t kLengthMask = 0x0FFF;
+  // The code follows the name offsets, at the next multiple of four bytes.
+  std::size_t codeByte() const {
+    std::size_t offsets = (1 + numberCount_ + nameCount_) * sizeof(std::uint64_t);
+    return (offsets + nameCount_ * sizeof(std::uint16_t) + 3) & ~std::size_t{3};
+  }
   std::size_t blockWords() const {
-    return 1 + numberCount_ + nameCount_ + (opCount_ * sizeof(Op) + 7) / 8;
+    return (codeByte() + codeCount_ * sizeof(Instruction) + 7) / 8;
   }
   std::unique_ptr<std::uint64_t[]> block_;
-  std::uint16_t numberCount_ = 0;
-  std::uint16_t nameCount_ = 0;
-  std::uint16_t opCount_ = 0;
+  std::uint8_t numberCount_ = 0;  // with the names and temporaries, fewer than kMaxRegisters
+  std::uint8_t nameCount_ = 0;
+  std::uint8_t result_ = 0;
+  std::uint16_t codeCount_ = 0;
   std::uint16_t textLength_ = 0;
 };
 
 // Compiles a text that is already cut to its window and holds no blanks.
 // Every such text compiles: a text the parser refuses gives a program that
-// fails where the parser would.  Only memory exhaustion escapes.
+// gives up where the parser would fail.  Only memory exhaustion escapes.
 Program compileProgram(std::string_view text);
 
-// Runs a program compiled from text (the same bytes, needed only for the
-// names of the messages and for resolving names again).  Sets *value to 0
-// first; 0 with the value, or 1 with the reason in the last error, exactly
-// as computeExpression on the text gives.
+// Runs a program compiled from text (the same bytes, needed only to resolve
+// names again and for the interpreter when the run gives up).  Sets *value
+// to 0 first; 0 with the value, or 1 with the reason in the last error,
+// exactly as computeExpression on the text gives.
 int runProgram(Engine& e, Program& program, std::string_view text, double* value);
 
 }  // namespace rfsym::expression

@@ -59,9 +59,12 @@ TextCache::Entry* TextCache::find(std::string_view text, std::uint64_t hash) {
 }
 
 bool TextCache::seenBefore(std::uint64_t hash) {
-  std::uint64_t& slot = seen_[hash & (seen_.size() - 1)];
-  if (slot == hash) return true;
-  slot = hash;
+  std::uint32_t* set = &seen_[(hash & (kSeenSets - 1)) * kSeenWays];
+  auto tag = static_cast<std::uint32_t>(hash >> 32) | 1;  // 0 marks a way never used
+  for (std::size_t w = 0; w < kSeenWays; ++w)
+    if (set[w] == tag) return true;
+  std::memmove(set + 1, set, (kSeenWays - 1) * sizeof *set);
+  set[0] = tag;
   return false;
 }
 

@@ -55,7 +55,10 @@ class TextCache {
   std::vector<Entry> entries_;       // kMaxEntries once anything is kept
   std::vector<std::int32_t> slots_;  // entry numbers by hash, kNone where free
   std::vector<std::int32_t> free_;   // entry numbers not in use
-  std::array<std::uint64_t, 1024> seen_{};  // hashes met once, by their low bits
+  // Hashes met once: sets of four, the most recent first, so that texts
+  // that share a set all get in.
+  static constexpr std::size_t kSeenWays = 4, kSeenSets = 512;
+  std::array<std::uint32_t, kSeenWays * kSeenSets> seen_{};
   std::int32_t newest_ = kNone;
   std::int32_t oldest_ = kNone;
   std::size_t count_ = 0;

@@ -92,6 +92,10 @@ class CallbackScope {
 
 // The host callback is asked afresh at every use; its answer is not tested.
 double currentFrequency(Engine& e) {
+  if (e.heard.count > 0) {  // already given, for an evaluation read again
+    --e.heard.count;
+    return *e.heard.values++;
+  }
   if (!e.callbacks.frequency.plain && !e.callbacks.frequency.withUser) return 0.0;
   CallbackScope scope(e);
   return e.callbacks.currentFrequency();

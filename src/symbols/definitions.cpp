@@ -228,10 +228,11 @@ int evaluateSymbol(Engine& e, Symbol& s) {
 namespace {
 
 // Whether s, just evaluated without failure, is live: its program asks the
-// host, or one of its names means itself or a live symbol.
+// host, or one of its names means itself or a live symbol.  A text left to
+// the interpreter has no names bound: no verdict.
 bool isLive(const SymbolList& l, const Symbol& s) {
   const expression::Program& p = s.program;
-  if (p.empty() || p.asksHost()) return true;
+  if (p.empty() || p.asksHost() || !p.code()) return true;
   if (p.nameCount() == 0) return false;
   if (p.epoch() != l.epoch) return true;  // not bound to the list as it is: no verdict
   Symbol* const* bound = p.bound();
@@ -345,12 +346,20 @@ int insertDefinition(Engine& e, const char* text, int mode) {
 // A failed redefinition gives the symbol back its name and expression and
 // evaluates that again; the later symbols keep what the failed pass left.
 int redefineCurrentSymbol(Engine& e, std::string_view text) {
-  Symbol* s = e.list().current;
+  SymbolList& l = e.list();
+  Symbol* s = l.current;
   if (!s) return 0;
+  const std::uint64_t epoch = l.epoch;
+  const Symbol* meant = s->name.empty() ? nullptr : l.names.find(s->name);
   Aside old = setAside(e, s);
   int r = 0;
   try {
     r = define(e, text, kInPlace, Origin::kHost, nullptr);
+    // A new expression under the same name, which means the symbol it
+    // meant: every name means what it meant, so that bound programs stay
+    // bound.  (Taking one symbol out of the index and putting it back
+    // leaves the order of every other name's entries as it was.)
+    if (r == 0 && meant && s->name == old.name && l.names.find(s->name) == meant) l.epoch = epoch;
     engine::Diagnostics defined = std::move(e.error.diag);
     if (r == 0 && recalculateAll(e) == 0) {
       e.error.diag = std::move(defined);

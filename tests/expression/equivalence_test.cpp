@@ -12,6 +12,7 @@
 
 #include "expression/expression.h"
 #include "expression/program.h"
+#include "expression/text_cache.h"
 #include "expression_fixture.h"
 
 namespace rfsym::testing {
@@ -485,6 +486,93 @@ TEST_F(Equivalence, KeptTextsAreBoundedAndForgetTheOldest) {
     EXPECT_EQ(throughExport(set_, "x+" + std::to_string(i)).bits, bitsOf(3.0 + i));
   std::string big(4000, '1');
   for (int k = 0; k < 3; ++k) EXPECT_EQ(throughExport(set_, big).status, 0);
+}
+
+
+// Texts beyond what a program's registers hold are read by the interpreter;
+// texts just inside run as code.  Both give what the interpreter gives.
+TEST_F(Equivalence, LongTextsOnBothSidesOfTheRegisterLimit) {
+  auto sumOf = [](int count, const char* name) {
+    std::string text = "1";
+    for (int i = 2; i <= count; ++i) text += std::string("+") + name + "*" + std::to_string(i);
+    return text;
+  };
+  auto nested = [](int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "(x-" + std::to_string(i) + ")*(";
+    text += "y";
+    for (int i = 0; i < depth; ++i) text += "+1)";
+    return text;
+  };
+  std::string manyArguments = "MAX(1";
+  for (int i = 0; i < 40; ++i) manyArguments += "," + std::to_string(i) + "*x-y";
+  manyArguments += ")+MIN(x,y,nul)";
+  const struct {
+    std::string text;
+    bool runsAsCode;
+  } cases[] = {
+      {sumOf(120, "x"), true},   {sumOf(240, "x"), true},  {sumOf(254, "x"), false},
+      {sumOf(600, "y"), false},  {nested(60), true},       {nested(200), false},
+      {manyArguments, true},     {sumOf(200, "x") + "/nul", true},
+  };
+  for (const auto& c : cases) {
+    expression::Program p = expression::compileProgram(c.text);
+    EXPECT_EQ(p.code() != nullptr, c.runsAsCode) << shown(c.text);
+    Exact expected = interpreted(c.text);
+    EXPECT_EQ(compiled(p, c.text), expected) << shown(c.text);
+    EXPECT_EQ(compiled(p, c.text), expected) << shown(c.text);
+    for (int round = 0; round < 3; ++round)
+      EXPECT_EQ(throughExport(set_, c.text), throughExport(set_, c.text, false)) << shown(c.text);
+  }
+}
+
+// A program that gives up after asking the host for the frequency hands
+// what it heard to the interpreter: the host is asked exactly as often as
+// when the text is only read.
+int heardCalls = 0;
+double countedFrequency() { return 1.0 + 0.5 * heardCalls++; }
+
+TEST_F(Equivalence, AProgramThatGivesUpAsksTheHostNoMoreOften) {
+  FreqFunction(countedFrequency);
+  for (const char* text : {"FREQ()*0+1/nul*2*FREQ()", "FREQ()+FREQ()/nul", "FREQ()/nul+FREQ()",
+                           "(FREQ()-1)^0.5*FREQ()+y^0.5", "LOG(FREQ()-1)+FREQ()", "FREQ()*2+x"}) {
+    heardCalls = 0;
+    Exact expected = interpreted(text);
+    const int calls = heardCalls;
+    ASSERT_GT(calls, 0) << text;
+    expression::Program p = expression::compileProgram(text);
+    ASSERT_NE(p.code(), nullptr) << text;
+    for (int round = 0; round < 2; ++round) {
+      heardCalls = 0;
+      EXPECT_EQ(compiled(p, text), expected) << text;
+      EXPECT_EQ(heardCalls, calls) << text;
+    }
+    for (int round = 0; round < 3; ++round) {
+      heardCalls = 0;
+      Exact kept = throughExport(set_, text);
+      EXPECT_EQ(heardCalls, calls) << text << " round " << round;
+      EXPECT_EQ(kept.status, expected.status) << text;
+      EXPECT_EQ(kept.bits, expected.bits) << text;
+      EXPECT_EQ(kept.error, expected.error) << text;
+    }
+  }
+}
+
+// A text is kept the second time it comes, even when other texts filed
+// under the same part of the hash come between its two visits.
+TEST_F(Equivalence, TextsThatShareWhereTheyAreNotedAreAllKept) {
+  std::vector<std::string> texts;
+  const std::uint64_t set = expression::textHash("x+0") & 511;
+  for (int i = 0; texts.size() < 4 && i < 1000000; ++i) {
+    std::string text = "x+" + std::to_string(i);
+    if ((expression::textHash(text) & 511) == set) texts.push_back(text);
+  }
+  ASSERT_EQ(texts.size(), 4u);
+  for (int round = 0; round < 2; ++round)
+    for (const std::string& text : texts) throughExport(set_, text);
+  Engine& e = defaultEngine();
+  for (const std::string& text : texts)
+    EXPECT_NE(e.texts.find(text, expression::textHash(text)), nullptr) << text;
 }
 
 }  // namespace

@@ -189,6 +189,7 @@ TEST(IncrementalRecalculation, TheCasesThatMustBeEvaluatedAgain) {
       {"w=FOO(1)", "v=2"},                                // warning 20, then a quiet symbol
       {"s=1", "p=FREQ()-0.5", "q=1/p", "r=q"},            // fails at some frequencies
       {"a=2", "a2=a^FREQ()", "b=LOG(a2-1)"},              // out of range at some frequencies
+      {"p=FREQ()-0.5", "q=FREQ()*0+1/p*2*FREQ()"},        // gives up between two FREQ() calls
   };
   for (const auto& sequence : sequences) {
     Pair p;
