@@ -61,10 +61,8 @@ struct Engine {
   engine::HeardFrequencies heard;
   expression::Machine machine;
   expression::TextCache texts;  // the programs of the host's texts
-  // Whether host texts are run from kept programs.  Off: on the RF corpus a
-  // kept program runs no faster than reading the text again, and the lookup
-  // costs a one-shot text 5 %; the tests turn it on to hold the programs to
-  // the interpreter.
+  // Whether host texts are run from kept programs; the tests turn it off to
+  // hold the kept programs to the text read afresh.
   bool keepHostTexts = true;
 
   symbols::SymbolList& list() { return sets.working->list; }
