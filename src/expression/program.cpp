@@ -357,16 +357,31 @@ namespace {
   p.setEpoch(l.epoch);
 }
 
-// The symbol a name means now: the lookup of the interpreter, with the
-// index's answer kept while the list's names stay as they were.
-inline symbols::Symbol* resolve(Engine& e, Program& p, std::size_t i) {
-  symbols::Symbol* s = p.bound()[i];
+// The values of the symbols the names mean now: the lookup of the
+// interpreter, with the index's answer kept while the list's names stay as
+// they were.  False when one means no symbol visible here.
+bool loadNames(Engine& e, const Program& p, double* values) {
+  symbols::Symbol* const* bound = p.bound();
+  const std::size_t n = p.nameCount();
   const symbols::Recalculation* r = e.recalculation;
-  if (!s || !r || !r->boundary) return s;
-  // The full pass's stamp answers at once; the other cases go to the lookup's rule.
-  if (!r->byPosition && r->pass != 0 && r->boundary->pass == r->pass)
-    return s->pass == r->pass ? s : nullptr;
-  return symbols::visibleInPass(e, s) ? s : nullptr;
+  if (!r || !r->boundary) {  // every symbol of the list is visible
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!bound[i]) return false;
+      values[i] = bound[i]->value;
+    }
+  } else if (!r->byPosition && r->pass != 0 && r->boundary->pass == r->pass) {
+    // A full pass: the symbols it has reached carry its stamp.
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!bound[i] || bound[i]->pass != r->pass) return false;
+      values[i] = bound[i]->value;
+    }
+  } else {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!bound[i] || !symbols::visibleInPass(e, bound[i])) return false;
+      values[i] = bound[i]->value;
+    }
+  }
+  return true;
 }
 
 // The registers of a run: the numbers, the values of the names, room for
@@ -381,13 +396,7 @@ double* load(Engine& e, Machine& m, Program& p, std::string_view text) {
   }
   if (p.nameCount() == 0) return r;
   if (p.epoch() != e.list().epoch) bind(e, p, text);
-  double* values = r + p.numberCount();
-  for (std::size_t i = 0; i < p.nameCount(); ++i) {
-    const symbols::Symbol* s = resolve(e, p, i);
-    if (!s) return nullptr;
-    values[i] = s->value;
-  }
-  return r;
+  return loadNames(e, p, r + p.numberCount()) ? r : nullptr;
 }
 
 // True with value set when the code ran through; false when it gave up,

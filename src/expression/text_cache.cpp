@@ -14,6 +14,15 @@ std::uint64_t load8(const char* p) {
   return w;
 }
 
+// The texts are short: word by word, without a call.
+bool sameBytes(const char* a, const char* b, std::size_t n) {
+  for (; n >= 8; a += 8, b += 8, n -= 8)
+    if (load8(a) != load8(b)) return false;
+  for (; n > 0; ++a, ++b, --n)
+    if (*a != *b) return false;
+  return true;
+}
+
 }  // namespace
 
 // The length, the first sixteen bytes and the last eight: a few
@@ -48,7 +57,8 @@ TextCache::Entry* TextCache::find(std::string_view text, std::uint64_t hash) {
     std::int32_t at = slots_[i];
     if (at == kNone) return nullptr;
     Entry& entry = entries_[static_cast<std::size_t>(at)];
-    if (entry.hash == hash && entry.text == text) {
+    if (entry.hash == hash && entry.text.size() == text.size() &&
+        sameBytes(entry.text.data(), text.data(), text.size())) {
       if (newest_ != at) {
         unlinkLru(at);
         pushNewest(at);

@@ -47,7 +47,19 @@ class Running {
     std::vector<char*> envp;
     for (std::string& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
-    int spawned = posix_spawn(&pid_, RFSYM_TOOL, &actions, nullptr, argv.data(), envp.data());
+    // The tool keeps a stop signal it was started to ignore ignored; the
+    // tests stop it as a terminal would, however the test itself was started
+    // (a background job ignores SIGINT).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    int spawned = posix_spawn(&pid_, RFSYM_TOOL, &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeEnds[0]);
     if (spawned != 0) throw std::runtime_error("spawn failed");
