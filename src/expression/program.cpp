@@ -386,7 +386,7 @@ bool loadNames(Engine& e, const Program& p, double* values) {
 
 // The registers of a run: the numbers, the values of the names, room for
 // the temporaries.  Null when a name means no visible symbol.
-double* load(Engine& e, Machine& m, Program& p, std::string_view text) {
+double* load(Engine& e, Machine& m, Program& p, const std::string& source) {
   double* r = m.registers;
   // A few numbers: a plain loop, not the block copy a memcpy may become.
   const double* numbers = p.numbers();
@@ -395,14 +395,14 @@ double* load(Engine& e, Machine& m, Program& p, std::string_view text) {
     asm("" : : : "memory");  // keeps the loop a loop
   }
   if (p.nameCount() == 0) return r;
-  if (p.epoch() != e.list().epoch) bind(e, p, text);
+  if (p.epoch() != e.list().epoch) bind(e, p, std::string_view(source.data(), p.textLength()));
   return loadNames(e, p, r + p.numberCount()) ? r : nullptr;
 }
 
 // True with value set when the code ran through; false when it gave up,
 // with the frequencies it asked for in m.heard.
-bool execute(Engine& e, Machine& m, Program& p, std::string_view text, double& value) {
-  double* r = load(e, m, p, text);
+bool execute(Engine& e, Machine& m, Program& p, const std::string& source, double& value) {
+  double* r = load(e, m, p, source);
   if (!r) return false;
   const Instruction* end = p.code() + p.codeCount();
   for (const Instruction* i = p.code(); i != end; ++i) {
@@ -443,7 +443,7 @@ bool execute(Engine& e, Machine& m, Program& p, std::string_view text, double& v
 
 }  // namespace
 
-int runProgram(Engine& e, Program& program, std::string_view text, double* value) {
+int runProgram(Engine& e, Program& program, const std::string& source, double* value) {
   *value = 0.0;
   double heard[kMaxHeard];
   int heardCount = 0;
@@ -452,7 +452,7 @@ int runProgram(Engine& e, Program& program, std::string_view text, double* value
     Machine& m = running.machine();
     m.heardCount = 0;
     double result = 0.0;
-    if (execute(e, m, program, text, result)) {
+    if (execute(e, m, program, source, result)) {
       *value = result;
       return 0;
     }
@@ -463,7 +463,7 @@ int runProgram(Engine& e, Program& program, std::string_view text, double* value
   // the frequencies it already gave.
   engine::HeardFrequencies outer = e.heard;
   e.heard = {heard, heardCount};
-  int status = computeExpression(e, text, value);
+  int status = computeExpression(e, std::string_view(source.data(), program.textLength()), value);
   e.heard = outer;
   return status;
 }

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace rfsym {
@@ -64,6 +65,8 @@ class Program {
   Program& operator=(Program&&) noexcept = default;
 
   bool empty() const { return !block_; }
+  // Where the block is, for a pass that asks for it ahead of time.
+  const void* address() const { return block_.get(); }
   std::size_t bytes() const { return block_ ? blockWords() * sizeof(std::uint64_t) : 0; }
 
   const double* numbers() const { return reinterpret_cast<const double*>(block_.get() + 1); }
@@ -123,10 +126,10 @@ class Program {
 // gives up where the parser would fail.  Only memory exhaustion escapes.
 Program compileProgram(std::string_view text);
 
-// Runs a program compiled from text (the same bytes, needed only to resolve
-// names again and for the interpreter when the run gives up).  Sets *value
-// to 0 first; 0 with the value, or 1 with the reason in the last error,
-// exactly as computeExpression on the text gives.
-int runProgram(Engine& e, Program& program, std::string_view text, double* value);
+// Runs a program compiled from the first textLength() bytes of source (read
+// only to resolve names again and by the interpreter when the run gives
+// up).  Sets *value to 0 first; 0 with the value, or 1 with the reason in
+// the last error, exactly as computeExpression on the text gives.
+int runProgram(Engine& e, Program& program, const std::string& source, double* value);
 
 }  // namespace rfsym::expression

@@ -221,8 +221,7 @@ int evaluateSymbol(Engine& e, Symbol& s) {
       return expression::computeExpression(e, s.expression, &s.value);
     }
   }
-  std::string_view text(s.expression.data(), s.program.textLength());
-  return expression::runProgram(e, s.program, text, &s.value);
+  return expression::runProgram(e, s.program, s.expression, &s.value);
 }
 
 namespace {
@@ -253,6 +252,10 @@ void classify(SymbolList& l, Symbol& s, bool& settle) {
   }
 }
 
+// How far ahead a pass asks for symbols, and for their programs (whose
+// addresses are in the symbols).
+constexpr std::size_t kAheadSymbols = 16, kAheadPrograms = 8;
+
 // Every symbol in list order.  One that succeeds throughout settles the
 // list, unless the names changed while it ran.
 int fullPass(Engine& e) {
@@ -264,7 +267,19 @@ int fullPass(Engine& e) {
   l.live.clear();
   Recalculation run;
   PassScope scope(e, run);
-  for (Symbol* s = l.first; s; s = s->next) {
+  // A large set is far from the cache: symbols and programs further on are
+  // asked for while this one runs, by position when the positions are at
+  // hand, else the next one.
+  const std::size_t count = l.positionsFresh ? l.positions.size() : 0;
+  std::size_t i = 0;
+  for (Symbol* s = l.first; s; s = s->next, ++i) {
+    if (i + kAheadSymbols < count) {
+      __builtin_prefetch(l.positions[i + kAheadSymbols]);
+      __builtin_prefetch(l.positions[i + kAheadPrograms]->program.address());
+    } else if (const Symbol* n = s->next) {
+      __builtin_prefetch(n->next);
+      __builtin_prefetch(n->program.address());
+    }
     s->pass = run.pass;  // visible from here on, to itself and to later symbols
     run.boundary = s;
     if (e.passMode == PassMode::kInterpreted) {
@@ -288,7 +303,11 @@ int livePass(Engine& e) {
   run.byPosition = true;
   PassScope scope(e, run);
   int failed = 0;
-  for (Symbol* s : l.live) {
+  const std::size_t count = l.live.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Symbol* s = l.live[i];
+    if (i + 2 < count) __builtin_prefetch(l.live[i + 2]);
+    if (i + 1 < count) __builtin_prefetch(l.live[i + 1]->program.address());
     run.boundary = s;
     if ((failed = evaluateSymbol(e, *s)) != 0) break;
   }

@@ -17,19 +17,21 @@ struct Engine;
 namespace rfsym::symbols {
 
 // One symbol.  The list it is linked into owns it.
+// What a recalculation pass reads comes first, so that a pass over a large
+// set touches one cache line of each symbol besides its program.
 struct Symbol {
-  std::string name;        // exact text as defined; empty until defined
-  std::string expression;  // stored expression text, ";" comment included
-  bool hasExpression = false;  // false only in a record just made
-  bool live = false;       // evaluated at every pass of a settled list (see SymbolList)
-  int position = 0;        // place in the list while the position index is fresh
   double value = 0.0;      // value of the last evaluation
-  Symbol* next = nullptr;    // towards the last symbol
-  Symbol* prev = nullptr;    // towards the first symbol
+  Symbol* next = nullptr;  // towards the last symbol
   std::uint64_t pass = 0;  // the recalculation pass that has reached it
   // The compiled expression, made at the first recalculation that needs it;
   // whatever changes the expression or the name drops it.
   expression::Program program;
+  bool live = false;           // evaluated at every pass of a settled list (see SymbolList)
+  bool hasExpression = false;  // false only in a record just made
+  int position = 0;            // place in the list while the position index is fresh
+  Symbol* prev = nullptr;      // towards the first symbol
+  std::string name;        // exact text as defined; empty until defined
+  std::string expression;  // stored expression text, ";" comment included
 };
 
 

@@ -396,9 +396,9 @@ Exact interpreted(const std::string& text) {
 Exact compiled(expression::Program& p, const std::string& text) {
   clearError();
   double v = -1.0;
-  std::string_view window = std::string_view(text).substr(0, text.find(';')).substr(0, 4095);
+  std::string window(std::string_view(text).substr(0, text.find(';')).substr(0, 4095));
   int status = expression::runProgram(defaultEngine(), p, window, &v);
-  return exactOf(status, v, text.data());
+  return exactOf(status, v, window.data());  // a place stands in the text run
 }
 
 Exact throughExport(int set, const std::string& text, bool keep = true) {
