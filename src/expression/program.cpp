@@ -336,10 +336,17 @@ Program ProgramBuilder::build(std::string_view text, const std::vector<double>& 
   };
   p.result_ = reg(t.answer);
   auto* out = const_cast<Instruction*>(p.code());
+  int previous = -1;  // the register the instruction before wrote
   for (const Pending& i : t.code) {
-    std::uint8_t b = i.op == kCall ? i.extras : reg(i.b);
-    *out++ = Instruction{i.op, reg(i.d), reg(i.a), b};
+    Instruction word{i.op, reg(i.d), reg(i.a), i.op == kCall ? i.extras : reg(i.b)};
+    bool arithmetic = i.op == kAdd || i.op == kSub || i.op == kMul || i.op == kDiv || i.op == kPow;
+    if ((arithmetic || i.op == kMove || i.op == kCall) && word.a == previous)
+      word.op = static_cast<Opcode>(i.op + 1);
+    else if (arithmetic && word.b == previous)
+      word.op = static_cast<Opcode>(i.op + 2);
+    *out++ = word;
     if (i.op == kCall) *out++ = Instruction{kCall, i.code, reg(i.b), 0};
+    previous = i.op == kGiveUp ? -1 : word.d;
   }
   return p;
 }
@@ -367,6 +374,13 @@ bool loadNames(Engine& e, const Program& p, double* values) {
   if (!r || !r->boundary) {  // every symbol of the list is visible
     for (std::size_t i = 0; i < n; ++i) {
       if (!bound[i]) return false;
+      values[i] = bound[i]->value;
+    }
+  } else if (r->byPosition && e.list().positionsFresh) {
+    // A pass over the live symbols: positions answer.
+    const int limit = r->boundary->position;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!bound[i] || bound[i]->position > limit) return false;
       values[i] = bound[i]->value;
     }
   } else if (!r->byPosition && r->pass != 0 && r->boundary->pass == r->pass) {
@@ -405,38 +419,53 @@ bool execute(Engine& e, Machine& m, Program& p, const std::string& source, doubl
   double* r = load(e, m, p, source);
   if (!r) return false;
   const Instruction* end = p.code() + p.codeCount();
+  double last = 0.0;  // what the instruction before wrote
+  // The three forms of an operator: its operands x and y, its step, which
+  // sets last or gives up.
+#define RFSYM_FORMS(op, step)                          \
+  case op: {                                           \
+    double x = r[i->a], y = r[i->b];                   \
+    step;                                              \
+    break;                                             \
+  }                                                    \
+  case op##A: {                                        \
+    double x = last, y = r[i->b];                      \
+    step;                                              \
+    break;                                             \
+  }                                                    \
+  case op##B: {                                        \
+    double x = r[i->a], y = last;                      \
+    step;                                              \
+    break;                                             \
+  }
   for (const Instruction* i = p.code(); i != end; ++i) {
+    const std::uint8_t d = i->d;  // a call's second word follows
     switch (i->op) {
-      case kAdd: r[i->d] = r[i->a] + r[i->b]; break;
-      case kSub: r[i->d] = r[i->a] - r[i->b]; break;
-      case kMul: r[i->d] = r[i->a] * r[i->b]; break;
-      case kDiv: {
-        double divisor = r[i->b];
-        if (divisor == 0 || std::isnan(divisor)) return false;
-        r[i->d] = r[i->a] / divisor;
-        break;
-      }
-      case kPow: {
-        double x = r[i->b];
-        if (foldPower('^', r[i->a], x) != 0) return false;
-        r[i->d] = x;
-        break;
-      }
-      case kMove: r[i->d] = r[i->a]; break;
-      case kCall: {
+      RFSYM_FORMS(kAdd, last = x + y)
+      RFSYM_FORMS(kSub, last = x - y)
+      RFSYM_FORMS(kMul, last = x * y)
+      RFSYM_FORMS(kDiv, if (y == 0 || std::isnan(y)) return false; last = x / y)
+      RFSYM_FORMS(kPow, if (foldPower('^', x, y) != 0) return false; last = y)
+      case kMove: last = r[i->a]; break;
+      case kMoveA: break;
+      case kCall:
+      case kCallA: {
         const Instruction& more = i[1];
         double v = 0.0;
-        if (!evaluateBuiltin(e, more.d, r[i->a], r + more.a, i->b, v)) return false;
-        r[i->d] = v;
+        if (!evaluateBuiltin(e, more.d, i->op == kCallA ? last : r[i->a], r + more.a, i->b, v))
+          return false;
+        last = v;
         ++i;
         break;
       }
       case kFreq:
-        r[i->d] = m.heard[m.heardCount++] = frequency::currentFrequency(e);
+        last = m.heard[m.heardCount++] = frequency::currentFrequency(e);
         break;
       case kGiveUp: return false;
     }
+    r[d] = last;
   }
+#undef RFSYM_FORMS
   value = r[p.result()];
   return true;
 }

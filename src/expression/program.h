@@ -34,16 +34,20 @@ inline constexpr std::size_t kMaxRegisters = 255;
 // often is read by the interpreter.
 inline constexpr int kMaxHeard = 8;
 
+// Each operator comes in three forms: both operands from registers, or the
+// first (A) or the second (B) being the result of the instruction just
+// before, which the run also keeps at hand, so that a chain of operators
+// does not wait for each result to be written and read back.
 enum Opcode : std::uint8_t {
-  kAdd,     // r[d] = r[a] + r[b]
-  kSub,     // r[d] = r[a] - r[b]
-  kMul,     // r[d] = r[a] * r[b]
-  kDiv,     // r[d] = r[a] / r[b]; gives up on a divisor that is 0 or not a number
-  kPow,     // r[d] = r[a] ^ r[b] as the fold raises; gives up where it fails
-  kMove,    // r[d] = r[a]
-  kCall,    // r[d] = built-in (next word: code, first extra register) of r[a] and b extras
-  kFreq,    // r[d] = the host's frequency, remembered for a run that gives up
-  kGiveUp,  // the interpreter takes over
+  kAdd, kAddA, kAddB,  // r[d] = r[a] + r[b]
+  kSub, kSubA, kSubB,  // r[d] = r[a] - r[b]
+  kMul, kMulA, kMulB,  // r[d] = r[a] * r[b]
+  kDiv, kDivA, kDivB,  // r[d] = r[a] / r[b]; gives up on a divisor that is 0 or not a number
+  kPow, kPowA, kPowB,  // r[d] = r[a] ^ r[b] as the fold raises; gives up where it fails
+  kMove, kMoveA,       // r[d] = r[a]
+  kCall, kCallA,       // r[d] = built-in (next word: code, first extra register) of r[a], b extras
+  kFreq,               // r[d] = the host's frequency, remembered for a run that gives up
+  kGiveUp,             // the interpreter takes over
 };
 // After the last instruction the result is in the program's result register.
 
