@@ -8,11 +8,7 @@ namespace rfsym::expression {
 
 namespace {
 
-std::uint64_t load8(const char* p) {
-  std::uint64_t w;
-  std::memcpy(&w, p, 8);
-  return w;
-}
+using detail::load8;
 
 // The texts are short: word by word, without a call.
 bool sameBytes(const char* a, const char* b, std::size_t n) {
@@ -25,34 +21,11 @@ bool sameBytes(const char* a, const char* b, std::size_t n) {
 
 }  // namespace
 
-// The length, the first sixteen bytes and the last eight: a few
-// multiplications whatever the length, since the probe compares the whole
-// text anyway and a weak spot costs a longer probe, never a wrong answer.
-// No byte outside the text is read.
-std::uint64_t textHash(std::string_view text) {
-  constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15u;
-  const char* p = text.data();
-  const std::size_t n = text.size();
-  std::uint64_t a = 0, b = 0, c = 0;
-  if (n >= 8) {
-    a = load8(p);
-    c = load8(p + n - 8);
-    if (n >= 16) b = load8(p + 8);
-  } else {
-    for (std::size_t i = 0; i < n; ++i) a |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
-  }
-  std::uint64_t h = (a ^ kMul) * (b ^ 0x243F6A8885A308D3u ^ n);
-  h ^= h >> 29;
-  h = (h ^ c) * kMul;
-  return h ^ (h >> 32);
-}
-
 std::size_t TextCache::costOf(const Entry& entry) {
   return sizeof(Entry) + entry.text.capacity() + entry.program.bytes();
 }
 
-TextCache::Entry* TextCache::find(std::string_view text, std::uint64_t hash) {
-  if (count_ == 0) return nullptr;
+TextCache::Entry* TextCache::probe(std::string_view text, std::uint64_t hash) {
   for (std::size_t i = home(hash);; i = (i + 1) & (kSlots - 1)) {
     std::int32_t at = slots_[i];
     if (at == kNone) return nullptr;
@@ -66,16 +39,6 @@ TextCache::Entry* TextCache::find(std::string_view text, std::uint64_t hash) {
       return &entry;
     }
   }
-}
-
-bool TextCache::seenBefore(std::uint64_t hash) {
-  std::uint32_t* set = &seen_[(hash & (kSeenSets - 1)) * kSeenWays];
-  auto tag = static_cast<std::uint32_t>(hash >> 32) | 1;  // 0 marks a way never used
-  for (std::size_t w = 0; w < kSeenWays; ++w)
-    if (set[w] == tag) return true;
-  std::memmove(set + 1, set, (kSeenWays - 1) * sizeof *set);
-  set[0] = tag;
-  return false;
 }
 
 std::size_t TextCache::slotOf(std::int32_t entry) const {

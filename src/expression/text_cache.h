@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,11 +31,25 @@ class TextCache {
   static constexpr std::size_t kMaxBytes = std::size_t{4} << 20;
 
   // The entry of text, or null.  A hit becomes the most recently used.
-  Entry* find(std::string_view text, std::uint64_t hash);
+  // A text never kept usually finds its home slot free: that answer is
+  // inline, the probe is not.
+  Entry* find(std::string_view text, std::uint64_t hash) {
+    if (count_ == 0 || slots_[home(hash)] == kNone) return nullptr;
+    return probe(text, hash);
+  }
   // Whether the text was met once before without being kept: a text is
   // compiled the second time it comes, so that a one-shot text costs no
   // more than reading it.
-  bool seenBefore(std::uint64_t hash);
+  bool seenBefore(std::uint64_t hash) {
+    std::uint32_t* set = &seen_[(hash & (kSeenSets - 1)) * kSeenWays];
+    auto tag = static_cast<std::uint32_t>(hash >> 32) | 1;  // 0 marks a way never used
+    if (set[0] == tag || set[1] == tag || set[2] == tag || set[3] == tag) return true;
+    set[3] = set[2];
+    set[2] = set[1];
+    set[1] = set[0];
+    set[0] = tag;
+    return false;
+  }
   // Keeps a program for text and hands its entry back; null when the text is too
   // large to keep.  Older entries go to make room.
   Entry* insert(std::string_view text, std::uint64_t hash, Program program);
@@ -46,6 +61,7 @@ class TextCache {
   static constexpr std::size_t kSlots = 2 * kMaxEntries;  // a power of two, at most half full
 
   std::size_t home(std::uint64_t hash) const { return static_cast<std::size_t>(hash >> 53) & (kSlots - 1); }
+  Entry* probe(std::string_view text, std::uint64_t hash);
   std::size_t slotOf(std::int32_t entry) const;
   void unlinkLru(std::int32_t i);
   void pushNewest(std::int32_t i);
@@ -57,7 +73,7 @@ class TextCache {
   std::vector<std::int32_t> free_;   // entry numbers not in use
   // Hashes met once: sets of four, the most recent first, so that texts
   // that share a set all get in.
-  static constexpr std::size_t kSeenWays = 4, kSeenSets = 512;
+  static constexpr std::size_t kSeenWays = 4, kSeenSets = 512;  // seenBefore tests four ways
   std::array<std::uint32_t, kSeenWays * kSeenSets> seen_{};
   std::int32_t newest_ = kNone;
   std::int32_t oldest_ = kNone;
@@ -65,7 +81,38 @@ class TextCache {
   std::size_t bytes_ = 0;
 };
 
+namespace detail {
+
+inline std::uint64_t load8(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+}  // namespace detail
+
 // The hash the cache files a text under.
-std::uint64_t textHash(std::string_view text);
+// The length, the first sixteen bytes and the last eight: a few
+// multiplications whatever the length, since the probe compares the whole
+// text anyway and a weak spot costs a longer probe, never a wrong answer.
+// No byte outside the text is read.
+inline std::uint64_t textHash(std::string_view text) {
+  constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15u;
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  std::uint64_t a = 0, b = 0, c = 0;
+  if (n >= 8) {
+    a = detail::load8(p);
+    c = detail::load8(p + n - 8);
+    if (n >= 16) b = detail::load8(p + 8);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) a |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+  }
+  std::uint64_t h = (a ^ kMul) * (b ^ 0x243F6A8885A308D3u ^ n);
+  h ^= h >> 29;
+  h = (h ^ c) * kMul;
+  return h ^ (h >> 32);
+}
+
 
 }  // namespace rfsym::expression
