@@ -9,6 +9,8 @@
 #   scripts/bench.sh parallel [FLAGS]             the sweep split over 1, 2, 4, ...
 #                                                 threads, one engine each (and the
 #                                                 control loop), thread k on CPU k
+#   scripts/bench.sh lookup [--rounds N]          kept texts on and off in one process:
+#                                                 the lookup's cost to a text never seen
 #
 # Instruction counts do not depend on what else the machine runs: they show
 # whether a cost stays flat where the clock is too noisy to tell.  profile
@@ -76,6 +78,13 @@ if [ "${1:-}" = parallel ]; then
   { "$parallel" --pin --runs 5 --points 2000000 "$@"; echo
     "$parallel" --pin --control --runs 5 --points 2000000 "$@"; } |
     tee build/release/parallel-results.txt
+  exit 0
+fi
+
+if [ "${1:-}" = lookup ]; then
+  shift
+  cmake --build --preset release --target rfsym_lookup_cost
+  taskset -c "$cpu" build/release/bench/rfsym_lookup_cost "$@" | tee build/release/lookup-results.txt
   exit 0
 fi
 
