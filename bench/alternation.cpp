@@ -27,32 +27,6 @@ double cpuSeconds() {
   return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-// calculateExpression on texts never seen before: each corpus text in many
-// spellings that differ in one number and cost the same, taken in turn, so
-// that a text comes back only after thousands of others.
-class RfsymFresh final : public OneShotEngine {
- public:
-  static constexpr std::size_t kSpellings = 48;
-  RfsymFresh() {
-    newSymbols(&set_);
-    for (const Name& n : corpusNames()) addSymbol(set_, n.name, n.value);
-    for (std::size_t k = 0; k < kSpellings; ++k)
-      for (const Entry& e : corpus())
-        texts_.push_back("(" + std::string(e.text) + ")*1.0" + std::to_string(100000 + k));
-  }
-  ~RfsymFresh() override { closeSymbols(set_); }
-  bool evaluate(std::size_t, double& value) override {
-    const std::string& t = texts_[next_];
-    next_ = next_ + 1 == texts_.size() ? 0 : next_ + 1;
-    return calculateExpression(set_, t.c_str(), &value) == RFSYM_OK;
-  }
-
- private:
-  int set_ = -1;
-  std::vector<std::string> texts_;
-  std::size_t next_ = 0;
-};
-
 struct Timed {
   std::string name;
   std::unique_ptr<OneShotEngine> engine;
@@ -100,9 +74,8 @@ std::vector<double> ratios(const Timed& a, const Timed& b) {
 
 void runAlternation(std::ostream& out, int rounds, int passes) {
   std::vector<Timed> engines;
-  // The one-shot engine's texts come again: the engine keeps them compiled.
-  engines.push_back({"rfsym, a text seen before", makeEngine("rfsym"), {}});
-  engines.push_back({"rfsym, a text never seen", std::make_unique<RfsymFresh>(), {}});
+  engines.push_back({"rfsym, a text seen before", makeRfsymKept(), {}});
+  engines.push_back({"rfsym, a text never seen", makeEngine("rfsym"), {}});
   if (auto f = makeFparserCompiled()) engines.push_back({"fparser, compiled Eval", std::move(f), {}});
   if (auto m = makeMuparserCompiled()) engines.push_back({"muparser, compiled Eval", std::move(m), {}});
   for (Timed& t : engines) timeEngine(*t.engine, 2);  // warm: texts compiled, caches filled

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "spelling.h"
+
 namespace rfsym::bench {
 
 class OneShotEngine {
@@ -25,8 +27,11 @@ class OneShotEngine {
 std::vector<std::string> engineNames();
 
 // A fresh engine with the corpus prepared in its spelling; null for a name
-// that engineNames() does not list.
+// that engineNames() does not list.  rfsym (and the floor with it) reads the
+// corpus in a new spelling at each pass, so that no text is one it keeps.
 std::unique_ptr<OneShotEngine> makeEngine(const std::string& name);
+// rfsym on the corpus as it stands, again and again: the texts it keeps.
+std::unique_ptr<OneShotEngine> makeRfsymKept();
 
 // Peer engines, defined where the peer library was found.
 std::unique_ptr<OneShotEngine> makeMuparser();
@@ -37,6 +42,23 @@ std::unique_ptr<OneShotEngine> makeFparserCompiled();
 
 // Texts of the corpus in the peers' spelling.
 std::vector<std::string> peerTexts();
+// The fresh spellings of the corpus (spelling.h) in the peers' spelling, in
+// the order SpellingTurn numbers them.
+std::vector<std::string> peerFreshTexts();
+
+// Which fresh spelling a one-shot pass reads: the next one at each pass (at
+// entry 0), so that every engine reads the same bytes and rfsym keeps none.
+class SpellingTurn {
+ public:
+  // The number of entry i's text in the pass: spelling k's texts come k-th.
+  std::size_t at(std::size_t i, std::size_t entries) {
+    if (i == 0) k_ = (k_ + 1) % kFreshSpellings;
+    return k_ * entries + i;
+  }
+
+ private:
+  std::size_t k_ = 0;
+};
 
 // The values of the corpus names, read from their texts as rfsym reads them:
 // the peers bind them as variables.

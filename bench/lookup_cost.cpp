@@ -5,9 +5,8 @@
 //
 //   rfsym_lookup_cost [--quick] [--rounds N]
 //
-// A text never seen: each corpus text in 48 spellings that differ in one
-// number, taken in turn, so that a text comes back only after thousands of
-// others.  A text seen before: the corpus itself, again and again.
+// A text never seen: each corpus text in its fresh spellings, taken in turn.
+// A text seen before: the corpus itself, again and again.
 #include <time.h>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 #include "corpus.h"
 #include "engine/engine.h"
 #include "rfsym.h"
+#include "spelling.h"
 
 namespace {
 
@@ -70,9 +70,9 @@ int main(int argc, char** argv) {
   if (::newSymbols(&set) != RFSYM_OK) return 1;
   for (const rfsym::bench::Name& n : rfsym::bench::corpusNames()) ::addSymbol(set, n.name, n.value);
   std::vector<std::string> fresh, seen;
-  for (int k = 0; k < 48; ++k)
-    for (const rfsym::bench::Entry& e : rfsym::bench::corpus())
-      fresh.push_back("(" + std::string(e.text) + ")*1.0" + std::to_string(100000 + k));
+  for (std::size_t k = 0; k < rfsym::bench::kFreshSpellings; ++k)
+    for (std::size_t i = 0; i < rfsym::bench::corpus().size(); ++i)
+      fresh.push_back(rfsym::bench::freshSpelling(k, i));
   for (const rfsym::bench::Entry& e : rfsym::bench::corpus()) seen.push_back(e.text);
   rfsym::Engine& engine = rfsym::defaultEngine();
   double sum = 0.0;

@@ -1,6 +1,6 @@
 // The peer engines, each one-shot as a host would use it: the text is handed
 // over and parsed again at every evaluation, the names being variables
-// defined once.
+// defined once.  One-shot, they read the fresh spellings rfsym reads.
 #include <string>
 #include <vector>
 
@@ -23,13 +23,13 @@ namespace {
 // muparser: SetExpr then Eval, the names bound as variables.
 class MuparserOneShot final : public OneShotEngine {
  public:
-  MuparserOneShot() : texts_(peerTexts()), values_(peerValues()) {
+  MuparserOneShot() : texts_(peerFreshTexts()), values_(peerValues()) {
     const std::vector<Name>& names = corpusNames();
     for (std::size_t i = 0; i < names.size(); ++i) parser_.DefineVar(names[i].name, &values_[i]);
   }
   bool evaluate(std::size_t i, double& value) override {
     try {
-      parser_.SetExpr(texts_[i]);
+      parser_.SetExpr(texts_[turn_.at(i, corpus().size())]);
       value = parser_.Eval();
       return true;
     } catch (const mu::Parser::exception_type&) {
@@ -41,6 +41,7 @@ class MuparserOneShot final : public OneShotEngine {
   mu::Parser parser_;
   std::vector<std::string> texts_;
   std::vector<double> values_;  // the variables' storage: never resized
+  SpellingTurn turn_;
 };
 
 // muparser as a host evaluating the same texts again: one parser per text,
@@ -88,14 +89,14 @@ namespace {
 // fparser: Parse with the list of names, then Eval with their values.
 class FparserOneShot final : public OneShotEngine {
  public:
-  FparserOneShot() : texts_(peerTexts()), values_(peerValues()) {
+  FparserOneShot() : texts_(peerFreshTexts()), values_(peerValues()) {
     for (const Name& n : corpusNames()) {
       if (!variables_.empty()) variables_ += ',';
       variables_ += n.name;
     }
   }
   bool evaluate(std::size_t i, double& value) override {
-    if (parser_.Parse(texts_[i], variables_) >= 0) return false;
+    if (parser_.Parse(texts_[turn_.at(i, corpus().size())], variables_) >= 0) return false;
     value = parser_.Eval(values_.data());
     return parser_.EvalError() == 0;
   }
@@ -105,6 +106,7 @@ class FparserOneShot final : public OneShotEngine {
   std::vector<std::string> texts_;
   std::vector<double> values_;
   std::string variables_;
+  SpellingTurn turn_;
 };
 
 // fparser as a host evaluating the same texts again: one parser per text,

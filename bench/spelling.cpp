@@ -2,6 +2,7 @@
 #include "spelling.h"
 
 #include <cstddef>
+#include <vector>
 
 #include "corpus.h"
 
@@ -82,6 +83,17 @@ CorpusShape corpusShape() {
   shape.numbers /= n;
   shape.names /= n;
   return shape;
+}
+
+const std::string& freshSpelling(std::size_t k, std::size_t i) {
+  static const std::vector<std::string> texts = [] {
+    std::vector<std::string> all;
+    for (std::size_t s = 0; s < kFreshSpellings; ++s)
+      for (const Entry& e : corpus())
+        all.push_back(std::string(e.text) + "+0*" + std::to_string(100000 + s));
+    return all;
+  }();
+  return texts[(k % kFreshSpellings) * corpus().size() + i];
 }
 
 }  // namespace rfsym::bench

@@ -78,10 +78,12 @@ void SummaryReporter::print(std::ostream& out) const {
 
 void SummaryReporter::printOneShot(std::ostream& out) const {
   CorpusShape shape = corpusShape();
-  char line[200];
+  char line[320];
   std::snprintf(line, sizeof line,
                 "\nOne-shot evaluation, parse and evaluate each time: %zu expressions, "
-                "%.1f bytes, %.1f numbers, %.1f names on average\n",
+                "%.1f bytes, %.1f numbers, %.1f names on average\n"
+                "(each pass in a new spelling, \"text+0*N\", so that rfsym has kept none of "
+                "them)\n",
                 shape.expressions, shape.bytes, shape.numbers, shape.names);
   out << line;
   double floor = nsPerItem("OneShot/floor"), rfsym = nsPerItem("OneShot/rfsym");
