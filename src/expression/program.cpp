@@ -323,18 +323,23 @@ Program ProgramBuilder::build(std::string_view text, const std::vector<double>& 
     std::memcpy(const_cast<std::uint16_t*>(p.nameOffsets()), t.names.data(),
                 t.names.size() * sizeof(std::uint16_t));
   if (!straight) return p;
-  const std::size_t names = t.numbers.size(), temporaries = names + t.names.size();
+  // The registers: the numbers, then the names, then the temporaries.
+  const std::size_t firstName = t.numbers.size(), firstTemporary = firstName + t.names.size();
   auto reg = [&](Value v) -> std::uint8_t {
     switch (v.kind) {
       case Kind::kNumber: return static_cast<std::uint8_t>(v.index);
-      case Kind::kName: return static_cast<std::uint8_t>(names + v.index);
-      case Kind::kTemporary: return static_cast<std::uint8_t>(temporaries + v.index);
+      case Kind::kName: return static_cast<std::uint8_t>(firstName + v.index);
+      case Kind::kTemporary: return static_cast<std::uint8_t>(firstTemporary + v.index);
       case Kind::kZero:
       case Kind::kNone: break;
     }
     return 0;
   };
   p.result_ = reg(t.answer);
+  // A form is its operator's code plus 1 (first operand at hand) or 2 (second).
+  static_assert(kAddA == kAdd + 1 && kSubB == kSub + 2 && kMulA == kMul + 1 && kDivB == kDiv + 2 &&
+                    kPowB == kPow + 2 && kMoveA == kMove + 1 && kCallA == kCall + 1,
+                "the forms follow their operator");
   auto* out = const_cast<Instruction*>(p.code());
   int previous = -1;  // the register the instruction before wrote
   for (const Pending& i : t.code) {
