@@ -36,6 +36,16 @@ std::string_view nameAt(std::string_view text, std::size_t offset) {
 // temporary belongs to exactly one holder, so that an instruction may write
 // over an operand it consumes.
 
+// The built-ins a translation looks out for.
+struct HostCodes {
+  std::uint16_t freq = builtinCode("FREQ");
+  std::uint16_t freqTab = builtinCode("FREQTAB");
+};
+const HostCodes& hostCodes() {
+  static const HostCodes codes;
+  return codes;
+}
+
 enum class Kind : std::uint8_t { kNumber, kName, kTemporary, kZero, kNone };
 // kZero: the 0 a level starts from, made a number only where it is read.
 
@@ -69,8 +79,8 @@ class Translator {
   Translator(std::string_view text, const std::vector<double>& record)
       : text_(text), record_(record) {}
 
-  // False when the text is left to the interpreter.
-  bool translate(const std::vector<Op>& ops);
+  // Writes the code; a text the code cannot finish ends in kGiveUp.
+  void translate(const std::vector<Op>& ops);
   // The register of the 0 the levels start from, among the numbers, if any
   // instruction reads it.
   void placeZero() {
@@ -85,6 +95,8 @@ class Translator {
   std::vector<Pending> code;
   std::size_t temporaries = 0;
   Value answer;  // the register of the outermost level's value
+
+  std::size_t registers() const { return numbers.size() + names.size() + temporaries; }
 
  private:
   Value number(double v) {
@@ -213,7 +225,7 @@ void Translator::open(char mark) {
 bool Translator::close(std::uint16_t builtin) {
   Level& l = levels_.back();
   Value result = finish(l);
-  if (builtin == builtinCode("FREQ")) {  // its arguments are not read
+  if (builtin == hostCodes().freq) {  // its arguments are not read
     drop(result);
     for (int i = 0; i < l.count; ++i) drop(l.arguments[i]);
     result = temporary();
@@ -253,15 +265,7 @@ bool Translator::close(std::uint16_t builtin) {
   return feed(levels_.back(), mark, result);
 }
 
-bool Translator::translate(const std::vector<Op>& ops) {
-  static const std::uint16_t freq = builtinCode("FREQ"), freqTab = builtinCode("FREQTAB");
-  int heard = 0;
-  for (const Op& op : ops) {
-    if (op.kind != kClose) continue;
-    if (op.arg == freqTab || op.arg == kUnknownBuiltin) return false;  // they warn
-    heard += op.arg == freq;
-  }
-  if (heard > kMaxHeard) return false;
+void Translator::translate(const std::vector<Op>& ops) {
   levels_.clear();
   levels_.emplace_back();
   levels_.back().running = {Kind::kZero, 0};
@@ -274,9 +278,9 @@ bool Translator::translate(const std::vector<Op>& ops) {
       case kClose: ok = levels_.size() > 1 && close(op.arg); break;
       case kFail: ok = false; break;
     }
-    if (!ok || numbers.size() + names.size() + temporaries > kMaxRegisters) {
+    if (!ok || registers() > kMaxRegisters) {  // too many registers: the caller sees it
       code.push_back({kGiveUp, {}, {}, {}});
-      return numbers.size() + names.size() + temporaries <= kMaxRegisters;
+      return;
     }
   }
   if (levels_.size() != 1) {  // a group never closed
@@ -284,17 +288,28 @@ bool Translator::translate(const std::vector<Op>& ops) {
   } else {
     answer = finish(levels_.back());
   }
-  return numbers.size() + names.size() + temporaries <= kMaxRegisters;
 }
 
 }  // namespace
 
 Program ProgramBuilder::build(std::string_view text, const std::vector<double>& record,
                               const std::vector<Op>& ops) {
+  // FREQTAB and unknown functions leave warnings: the interpreter reads them.
+  const HostCodes& host = hostCodes();
+  bool warns = false;
+  int heard = 0;
+  for (const Op& op : ops) {
+    if (op.kind != kClose) continue;
+    warns |= op.arg == host.freqTab || op.arg == kUnknownBuiltin;
+    heard += op.arg == host.freq;
+  }
   Translator t(text, record);
-  bool straight = t.translate(ops);
-  if (straight) t.placeZero();
-  straight = straight && t.numbers.size() + t.names.size() + t.temporaries <= kMaxRegisters;
+  bool straight = !warns && heard <= kMaxHeard;
+  if (straight) {
+    t.translate(ops);
+    t.placeZero();
+    straight = t.registers() <= kMaxRegisters;
+  }
   if (!straight) {  // the interpreter reads it: nothing to keep but the epoch
     t.numbers.clear();
     t.names.clear();
@@ -309,10 +324,7 @@ Program ProgramBuilder::build(std::string_view text, const std::vector<double>& 
   p.codeCount_ = static_cast<std::uint16_t>(words);
   p.textLength_ = static_cast<std::uint16_t>(text.size());
   if (straight) p.textLength_ |= Program::kStraight;
-  static const std::uint16_t freq = builtinCode("FREQ"), freqTab = builtinCode("FREQTAB");
-  for (const Op& op : ops)
-    if (op.kind == kClose && (op.arg == freq || op.arg == freqTab || op.arg == kUnknownBuiltin))
-      p.textLength_ |= Program::kAsksHost;
+  if (warns || heard > 0) p.textLength_ |= Program::kAsksHost;
   p.block_ = std::make_unique<std::uint64_t[]>(p.blockWords());
   p.setEpoch(~std::uint64_t{0});
   if (!t.numbers.empty())
