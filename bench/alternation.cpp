@@ -5,8 +5,6 @@
 // rounds and their range, and a target is met only when every round meets it.
 #include "alternation.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -16,16 +14,11 @@
 #include "corpus.h"
 #include "engines.h"
 #include "rfsym.h"
+#include "timing.h"
 
 namespace rfsym::bench {
 
 namespace {
-
-double cpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
 
 struct Timed {
   std::string name;
@@ -48,12 +41,6 @@ double timeEngine(OneShotEngine& engine, int passes) {
   volatile double keep = sum;
   (void)keep;
   return elapsed * 1e9 / (static_cast<double>(passes) * static_cast<double>(n));
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  std::size_t m = v.size() / 2;
-  return v.size() % 2 ? v[m] : 0.5 * (v[m - 1] + v[m]);
 }
 
 std::string range(const std::vector<double>& v) {

@@ -7,8 +7,6 @@
 //
 // A text never seen: each corpus text in its fresh spellings, taken in turn.
 // A text seen before: the corpus itself, again and again.
-#include <time.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -20,14 +18,12 @@
 #include "engine/engine.h"
 #include "rfsym.h"
 #include "spelling.h"
+#include "timing.h"
 
 namespace {
 
-double cpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
+using rfsym::bench::cpuSeconds;
+using rfsym::bench::quantile;
 
 // ns per text of one pass over texts.
 double pass(int set, const std::vector<std::string>& texts, double& sum) {
@@ -38,14 +34,6 @@ double pass(int set, const std::vector<std::string>& texts, double& sum) {
     sum += v;
   }
   return (cpuSeconds() - start) * 1e9 / static_cast<double>(texts.size());
-}
-
-double quantile(std::vector<double> v, double q) {
-  std::sort(v.begin(), v.end());
-  double at = q * static_cast<double>(v.size() - 1);
-  auto lo = static_cast<std::size_t>(at);
-  std::size_t hi = std::min(lo + 1, v.size() - 1);
-  return v[lo] + (at - static_cast<double>(lo)) * (v[hi] - v[lo]);
 }
 
 void report(const char* what, const std::vector<double>& off, const std::vector<double>& on) {

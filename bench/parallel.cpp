@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "rfsym.h"
+#include "timing.h"
 
 namespace {
 
@@ -53,12 +54,6 @@ struct Share {
   bool ok = false;
 };
 
-double threadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 double frequencyOf(void* user) { return *static_cast<double*>(user); }
 
 // The frequency of point i: the sweep runs 1 to 5 GHz, the range of the
@@ -70,13 +65,13 @@ double pointFrequency(long i, long total) {
 // The control: arithmetic of about the cost of one point, nothing else.
 void arithmetic(long total, Share& share) {
   double sum = 0;
-  double start = threadCpuSeconds();
+  double start = rfsym::bench::cpuSeconds();
   for (long i = share.first; i < share.first + share.count; ++i) {
     double x = pointFrequency(i, total);
     for (int k = 0; k < 40; ++k) x = std::sqrt(x * 1.000001 + 0.5) + std::sin(x);
     sum += x;
   }
-  share.cpuSeconds = threadCpuSeconds() - start;
+  share.cpuSeconds = rfsym::bench::cpuSeconds() - start;
   share.checksum = sum;
   share.ok = true;
 }
@@ -94,7 +89,7 @@ void sweep(const Options& o, long total, Share& share) {
   const char* shown[] = {"erf", "tand", "theta", "alphad"};
   double sum = 0;
   bool ok = true;
-  double start = threadCpuSeconds();
+  double start = rfsym::bench::cpuSeconds();
   for (long i = share.first; i < share.first + share.count; ++i) {
     ghz = pointFrequency(i, total);
     ok &= rfsym_recalculateSymbols(e, set) == RFSYM_OK;
@@ -104,7 +99,7 @@ void sweep(const Options& o, long total, Share& share) {
       sum += v;
     }
   }
-  share.cpuSeconds = threadCpuSeconds() - start;
+  share.cpuSeconds = rfsym::bench::cpuSeconds() - start;
   char message[256];
   ok &= rfsym_getLastErrorMsg(e, message, sizeof message) == 0;  // no point failed
   share.checksum = sum;
@@ -156,12 +151,6 @@ Run runOnce(const Options& o, int threads) {
     r.ok &= s.ok;
   }
   return r;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 Options parse(int argc, char** argv) {
@@ -221,14 +210,14 @@ int main(int argc, char** argv) {
       walls.push_back(run.wall);
       cpus.push_back(run.cpu);
     }
-    double m = median(walls);
+    double m = rfsym::bench::median(walls);
     if (threads == 1) oneThread = m;
     double speedUp = oneThread / m;
     std::printf("| %d | %.3f | %.3f .. %.3f | %.2f | %s | %.2f |\n", threads, m,
                 *std::min_element(walls.begin(), walls.end()),
                 *std::max_element(walls.begin(), walls.end()), speedUp,
                 speedUp >= 0.8 * threads ? "met" : "missed",
-                median(cpus) / static_cast<double>(o.points) * 1e6);
+                rfsym::bench::median(cpus) / static_cast<double>(o.points) * 1e6);
   }
   if (!allOk) {
     std::fprintf(stderr, "rfsym_parallel: a split read other values than one thread\n");
