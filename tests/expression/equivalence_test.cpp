@@ -282,6 +282,15 @@ class Model {
 
 double modelFrequency() { return 2.5; }
 
+// A text of 1 to longest pieces of the alphabet, drawn at random.
+template <std::size_t N>
+std::string randomText(std::mt19937& random, const char* const (&pieces)[N], std::size_t longest) {
+  std::string text;
+  std::size_t length = 1 + random() % longest;
+  for (std::size_t k = 0; k < length; ++k) text += pieces[random() % N];
+  return text;
+}
+
 class Equivalence : public ExpressionTest {
  protected:
   void SetUp() override {
@@ -324,12 +333,9 @@ TEST_F(Equivalence, RandomTexts) {
   const char* pieces[] = {"1", "2", "0", ".5", "2e", "1.5.2", "x", "y", "nul", "z", "(", "(", ")",
                           ")", "+", "-", "*", "/", "^", ",", "MAX(", "min(", "IF(", "LOG(",
                           "C0(", "FREQ(", "FOO(", ";", "2x", "-(", "(-", ",-", "1e400", "0^"};
-  const std::size_t kinds = sizeof pieces / sizeof pieces[0];
   std::mt19937 random(20240607);
   for (int n = 0; n < 200000; ++n) {
-    std::string text;
-    std::size_t length = 1 + random() % (n % 10 == 0 ? 40 : 10);
-    for (std::size_t k = 0; k < length; ++k) text += pieces[random() % kinds];
+    std::string text = randomText(random, pieces, n % 10 == 0 ? 40 : 10);
     expectSame(text);
     if (HasFailure()) break;
   }
@@ -415,12 +421,9 @@ TEST_F(Equivalence, ProgramsDoWhatTheInterpreterDoes) {
                           "C0(", "FREQ(", "FOO(", ";", "2x", "-(", "(-", ",-", "1e400", "0^",
                           "ATAN2(", "FREQTAB(", "SQRT(", "ROUND(", "1e-3", "7.25e+2", "x1",
                           "AND(", "PI(", "SGN(", "2.", "00012", "123456789012345678901"};
-  const std::size_t kinds = sizeof pieces / sizeof pieces[0];
   std::mt19937 random(77031);
   for (int n = 0; n < 100000; ++n) {
-    std::string text;
-    std::size_t length = 1 + random() % (n % 10 == 0 ? 40 : 12);
-    for (std::size_t k = 0; k < length; ++k) text += pieces[random() % kinds];
+    std::string text = randomText(random, pieces, n % 10 == 0 ? 40 : 12);
     std::string window = text.substr(0, text.find(';'));
     expression::Program p = expression::compileProgram(window);
     Exact expected = interpreted(text);
