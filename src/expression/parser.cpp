@@ -449,7 +449,8 @@ int runKept(Engine& e, TextCache::Entry& entry, std::string_view read, double* v
   return status;
 }
 
-// A host's text, cut to its window and not found in the cache: read, and
+// A host's text, cut to its window and not found in the cache (hash is its
+// textHash when texts are kept): read, and
 // kept the second time it comes.  Without memory for a program the text is
 // read as before.
 int evaluateHostText(Engine& e, std::string_view read, std::uint64_t hash, double* value) {
@@ -528,8 +529,7 @@ int calculateText(Engine& e, const char* text, double* value) {
   if (entry) {
     status = runKept(e, *entry, whole, &result);
   } else if (allPlain(text, n)) {
-    status = keepingTexts(e) ? evaluateHostText(e, whole, hash, &result)
-                             : evaluateWindow(e, whole, &result);
+    status = evaluateHostText(e, whole, hash, &result);  // not found above
   } else {
     read = plainPrefix(text);
     bool blank = read < kWindowLength && text[read] && text[read] != ';';
