@@ -450,9 +450,8 @@ int runKept(Engine& e, TextCache::Entry& entry, std::string_view read, double* v
 }
 
 // A host's text, cut to its window and not found in the cache (hash is its
-// textHash when texts are kept): read, and
-// kept the second time it comes.  Without memory for a program the text is
-// read as before.
+// textHash when texts are kept): read, and kept the second time it comes.
+// Without memory for a program the text is read as before.
 int evaluateHostText(Engine& e, std::string_view read, std::uint64_t hash, double* value) {
   if (!keepingTexts(e)) return evaluateWindow(e, read, value);
   TextCache& cache = e.texts;
