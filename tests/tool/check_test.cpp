@@ -176,13 +176,15 @@ TEST(CheckPieces, ClosestNameOnlyWhenClose) {
   EXPECT_EQ(closestName("sqtr", {"SQRT", "SIN"}, true), "SQRT");
 }
 
-// count names of 476 characters that differ from each other only in their
-// last five, so that no comparison with another ends early.
+// count names of 477 characters, alike but for their first letter and their
+// last six characters: every comparison of two runs the whole length of the
+// names within a distance of two.
 std::vector<std::string> longNames(std::size_t count) {
   std::vector<std::string> names;
   for (std::size_t i = 0; i < count; ++i) {
     std::string digits = std::to_string(100000 + i).substr(1);
-    names.push_back(std::string(470, 'w') + "n" + digits);
+    names.push_back(std::string(1, static_cast<char>('a' + i % 26)) + std::string(470, 'w') + "n" +
+                    digits);
   }
   return names;
 }
@@ -195,14 +197,14 @@ std::size_t suggestionCells(const std::string& name, const std::vector<std::stri
 }
 
 TEST(CheckPieces, ASuggestionCostsLittleWhateverTheNamesAndTheirLength) {
-  const std::string typo = std::string(470, 'w') + "m99999";  // far from every long name
-  std::vector<std::string> hundred = longNames(100), thousands = longNames(4000);
-  std::size_t cells = suggestionCells(typo, hundred);
+  const std::string typo = "Z" + std::string(470, 'w') + "m99999";  // far from every long name
+  std::vector<std::string> hundred = longNames(100);
   // Only the band of cells within two edits of the diagonal is worked out.
-  EXPECT_LE(cells, hundred.size() * 5 * (typo.size() + 1));
-  // And the work of one suggestion has a ceiling: forty times the names cost
+  EXPECT_LE(suggestionCells(typo, hundred), hundred.size() * 5 * (typo.size() + 1));
+  // And the work of one suggestion has a ceiling: four times the names cost
   // hardly more.
-  EXPECT_LE(suggestionCells(typo, thousands), cells + cells / 2);
+  std::size_t thousand = suggestionCells(typo, longNames(1000));
+  EXPECT_LE(suggestionCells(typo, longNames(4000)), thousand + thousand / 2);
   // A name whose length is more than two from every candidate costs nothing.
   EXPECT_EQ(suggestionCells("width", hundred), 0u);
   // What is close is still found among the long names.

@@ -151,13 +151,25 @@ struct DistanceRows {
 };
 
 // The edit distance of a and b when it is at most limit, limit + 1 when it
-// is more.  Only the band of cells within limit of the diagonal can hold a
-// distance that small, so only it is worked out; and once two rows in a row
-// are all above limit, no later row can come back under it.
+// is more.  What the two begin and end with alike costs no edit and is
+// passed over (each byte compared counts as a cell); of the rest, only the
+// band of cells within limit of the diagonal can hold a distance that
+// small, so only it is worked out; and once two rows in a row are all above
+// limit, no later row can come back under it.
 int boundedDistance(std::string_view a, std::string_view b, int limit, DistanceRows& rows) {
   const int over = limit + 1;
   std::size_t apart = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
   if (apart > static_cast<std::size_t>(limit)) return over;
+  std::size_t head = 0;
+  while (head < a.size() && head < b.size() && a[head] == b[head]) ++head;
+  a.remove_prefix(head);
+  b.remove_prefix(head);
+  std::size_t tail = 0;
+  while (tail < a.size() && tail < b.size() && a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
+    ++tail;
+  a.remove_suffix(tail);
+  b.remove_suffix(tail);
+  g_editDistanceCells += head + tail;
   const std::size_t band = static_cast<std::size_t>(limit);
   rows.before.assign(b.size() + 1, over);
   rows.previous.assign(b.size() + 1, over);
