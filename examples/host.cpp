@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
   try {
     if (!run(file)) return 1;
   } catch (const rfsym::Error& e) {
-    std::fprintf(stderr, "host: error %d: %s\n", e.code(), e.what());
+    std::fprintf(stderr, "host: %s\n", e.what());  // code, message and where, on one line
     return 1;
   }
   std::printf("saved %s\n", file.c_str());

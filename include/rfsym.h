@@ -141,6 +141,14 @@ extern "C" {
 #define RFSYM_ERR_FREQ_NEGATIVE_COLUMN  108  /* FREQTAB's column is negative */
 #define RFSYM_ERR_FREQ_NO_COLUMN        109  /* no column of that number */
 
+/* RFSYM_IS_WARNING(code) -- nonzero for the codes that may stay in the last
+** error after a success, the value computed with 0 in their place: an
+** unknown function (20) and a FREQTAB() that failed (101 to 109).  Every
+** other nonzero code is a failure.  code is evaluated more than once. */
+#define RFSYM_IS_WARNING(code) \
+  ((code) == RFSYM_ERR_UNKNOWN_FUNCTION || \
+   ((code) >= RFSYM_ERR_FREQ_NO_FILE && (code) <= RFSYM_ERR_FREQ_NO_COLUMN))
+
 /*
 ** Limits a host sizes its buffers and loops by.
 */
@@ -687,6 +695,19 @@ RFSYM_API int rfsym_errorSymbol(rfsym_engine* engine, char* buffer, int size);
 ** 101 to 109), e.g. "filter.fr2"; empty when none.  Buffer and status as for
 ** rfsym_errorSymbol. */
 RFSYM_API int rfsym_warningFile(rfsym_engine* engine, char* buffer, int size);
+
+/* ---- Codes ---------------------------------------------------------------
+** What a code says, asked of no engine: for a host that keeps codes apart
+** from the engine that left them, or has none at hand. */
+
+/* rfsym_codeMessage -- the message of code as getLastErrorMsg() gives it,
+** with no engine and no last error: "%s" in the messages of codes 7 and 17
+** is replaced by name (null reads as empty; the name is copied as text,
+** never used as a format), and code 0 gives the empty text.  Any int is a
+** code: one without a message of its own reads "Syntax error".  At most
+** 255 characters; the text is cut to size-1 characters and the rest of the
+** buffer zeroed.  Status: 0; 34 for a null buffer or a size below 1. */
+RFSYM_API int rfsym_codeMessage(int code, const char* name, char* buffer, int size);
 
 #ifdef __cplusplus
 }

@@ -12,12 +12,12 @@
 **
 ** Errors as the caller prefers, call by call: every operation has a
 ** throwing form (name(...), which throws rfsym::Error with the status or
-** error code and its message) and a status form (tryName(..., out) noexcept,
-** which returns the status of the C function and leaves the reason in the
-** engine's last error, read by Engine::lastError()).  The throwing forms of
-** recalculate, setValue, setExpression and frequencyTable, whose outcome
-** the library reports in the last error alone, clear it first and read it
-** after the call.
+** error code, its message and the engine's diagnostics of it) and a status
+** form (tryName(..., out) noexcept, which returns the status of the C
+** function and leaves the reason in the engine's last error, read by
+** Engine::lastError()).  The throwing forms of recalculate, setValue,
+** setExpression and frequencyTable, whose outcome the library reports in
+** the last error alone, clear it first and read it after the call.
 **
 ** Thread rule, as for the C interface: an Engine and its Sets are used by one
 ** thread at a time; different Engines may run on different threads at once.
@@ -48,15 +48,52 @@ inline namespace cpp {
 
 /* A failed call: code is the status, or the last error's code where the
 ** status only says "failed" (1) or the outcome is reported in the last
-** error alone; message is the library's message for it. */
+** error alone; message is the library's message for it.  A failure the
+** library reports in its last error also carries the engine's diagnostics
+** of it: the short reason where the message says little, the character
+** offset in the text it arose in (-1: not known), the symbol whose
+** definition or recalculation failed, and the table file of a failing
+** FREQTAB.  what() gives all of it on one line, as the rfsym tool writes a
+** failure:
+**
+**   'b': Syntax error (code 4: an operator stands where an operand is
+**   expected, offset 2)
+*/
 class Error : public std::runtime_error {
  public:
-  Error(int code, const std::string& message)
-      : std::runtime_error(message), code_(code) {}
+  Error(int code, const std::string& message, const std::string& reason = {}, int position = -1,
+        const std::string& symbol = {}, const std::string& file = {})
+      : std::runtime_error(line(code, message, reason, position, symbol, file)),
+        code_(code),
+        position_(position),
+        message_(message),
+        reason_(reason),
+        symbol_(symbol),
+        file_(file) {}
   int code() const noexcept { return code_; }
+  const std::string& message() const noexcept { return message_; }
+  const std::string& reason() const noexcept { return reason_; }
+  int position() const noexcept { return position_; }
+  const std::string& symbol() const noexcept { return symbol_; }
+  const std::string& file() const noexcept { return file_; }
 
  private:
+  static std::string line(int code, const std::string& message, const std::string& reason,
+                          int position, const std::string& symbol, const std::string& file) {
+    std::string text = symbol.empty() ? message : "'" + symbol + "': " + message;
+    text += " (code " + std::to_string(code);
+    if (!reason.empty()) text += ": " + reason;
+    if (!file.empty()) text += ", " + file;
+    if (position >= 0) text += ", offset " + std::to_string(position);
+    return text + ")";
+  }
+
   int code_;
+  int position_;
+  std::string message_;
+  std::string reason_;
+  std::string symbol_;
+  std::string file_;
 };
 
 /* The last error of an engine: its code (0: none) and message. */
@@ -80,8 +117,9 @@ struct Waveguide {
 
 namespace detail {
 
-/* The text of a status that is not a failure with a last error. */
-inline const char* statusText(int status) {
+/* The text of a status that is not a failure with a last error; the
+** library's message of the code for the others. */
+inline std::string statusText(int status) {
   switch (status) {
     case RFSYM_NOT_DEFINED: return "Symbol is not defined";
     case RFSYM_NO_SYMBOL: return "No such symbol";
@@ -90,17 +128,16 @@ inline const char* statusText(int status) {
     case RFSYM_FULL: return "All set slots are occupied";
     case RFSYM_MISUSE: return "Invalid argument";
     case RFSYM_BLANK: return "Expression is blank";
-    default: return "Syntax error";
+    default: {
+      char buffer[RFSYM_MESSAGE_LENGTH + 1];
+      rfsym_codeMessage(status, nullptr, buffer, static_cast<int>(sizeof buffer));
+      return buffer;
+    }
   }
 }
 
-/* Warnings leave their code in the last error after a success. */
-inline bool isWarning(int code) {
-  return code == 20 || (code >= 101 && code <= 109);
-}
-
 inline LastError lastError(rfsym_engine* handle) {
-  char buffer[256] = {};
+  char buffer[RFSYM_MESSAGE_LENGTH + 1] = {};
   LastError e;
   e.code = rfsym_getLastErrorMsg(handle, buffer, static_cast<int>(sizeof buffer));
   e.message = buffer;
@@ -112,11 +149,25 @@ inline void clearLastError(rfsym_engine* handle) noexcept {
   rfsym_getLastErrorMsg(handle, buffer, 1);
 }
 
+/* The error of a code just read from the last error, with what the engine
+** knows of it beside. */
+inline Error failure(rfsym_engine* handle, const LastError& e) {
+  char reason[RFSYM_MESSAGE_LENGTH + 1] = {};
+  char symbol[RFSYM_MAX_NAME_LENGTH + 1] = {};
+  std::vector<char> file(4096);
+  int position = -1;
+  rfsym_errorReason(handle, e.code, reason, static_cast<int>(sizeof reason));
+  rfsym_errorSymbol(handle, symbol, static_cast<int>(sizeof symbol));
+  rfsym_warningFile(handle, file.data(), static_cast<int>(file.size()));
+  rfsym_errorPosition(handle, &position);
+  return Error(e.code, e.message, reason, position, symbol, file.data());
+}
+
 inline void check(rfsym_engine* handle, int status) {
   if (status == RFSYM_OK) return;
   if (status == RFSYM_FAILED) {
     LastError e = lastError(handle);
-    throw Error(e.code ? e.code : status, e.code ? e.message : statusText(status));
+    if (e.code != 0) throw failure(handle, e);
   }
   throw Error(status, statusText(status));
 }
@@ -124,7 +175,7 @@ inline void check(rfsym_engine* handle, int status) {
 inline void checkOutcome(rfsym_engine* handle, int status) {
   check(handle, status);
   LastError e = lastError(handle);
-  if (e.code != 0 && !isWarning(e.code)) throw Error(e.code, e.message);
+  if (e.code != 0 && !RFSYM_IS_WARNING(e.code)) throw failure(handle, e);
 }
 
 }  // namespace detail
@@ -394,8 +445,8 @@ class Set {
   int tryCalculate(const std::string& expression, double& result) noexcept {
     return rfsym_calculateExpression(h(), index_, expression.c_str(), &result);
   }
-  /* Evaluates against the set; a warning (20, 101..109) stays in the last
-  ** error, as with the C function. */
+  /* Evaluates against the set; a warning (RFSYM_IS_WARNING) stays in the
+  ** last error, as with the C function. */
   double calculate(const std::string& expression) {
     return got<double>([&](double& r) { return tryCalculate(expression, r); });
   }
@@ -423,13 +474,13 @@ class Set {
   }
   /* FREQTAB(table, column) at the engine's current frequency, from the
   ** table file beside the set's file.  A table that cannot be read or
-  ** looked up is thrown with its code (101..109). */
+  ** looked up is thrown with its code (101..109) and the table file. */
   double frequencyTable(int table, int column = 1) {
     detail::clearLastError(handle_);
     double r = evaluate("FREQTAB(t,c)", {{"t", static_cast<double>(table)},
                                          {"c", static_cast<double>(column)}});
     LastError e = detail::lastError(handle_);
-    if (e.code >= 101 && e.code <= 109) throw Error(e.code, e.message);
+    if (e.code != 0) throw detail::failure(handle_, e);  // only FREQTAB can have warned
     return r;
   }
   /* The standard waveguide for ghz. */

@@ -39,7 +39,7 @@ double sweepOnce(const char* path, int points) {
     rfsym_recalculateSymbols(e, set);
     int code = rfsym_getLastErrorMsg(e, message, sizeof message);
     double* row = &out[static_cast<std::size_t>(i) * count];
-    if (code != 0 && code != 20 && (code < 101 || code > 109)) continue;
+    if (code != 0 && !RFSYM_IS_WARNING(code)) continue;
     for (int j = 0; j < count; ++j) rfsym_getSymbolValueX(e, set, j, &row[j]);
   }
   rfsym_engine_free(e);

@@ -10,11 +10,22 @@ import os
 import sys
 import warnings
 
+from . import _native
+
 _PACKAGE = os.path.dirname(os.path.abspath(__file__)) + os.sep
 
-# Codes that leave a value in place: a function that is not a built-in (20)
-# and a frequency table that failed (101 to 109).
-WARNING_CODES = frozenset([20, *range(101, 110)])
+class _WarningCodes:
+    """The codes that leave a value in place (a function that is not a
+    built-in, a frequency table that failed), as the library tells them."""
+
+    def __contains__(self, code) -> bool:
+        try:
+            return bool(_native.is_warning(int(code)))
+        except (TypeError, ValueError, OverflowError):
+            return False
+
+
+WARNING_CODES = _WarningCodes()
 
 
 def _details(e, code, message, symbol, position, text, reason, file) -> None:

@@ -47,7 +47,7 @@ py::tuple withText(const std::pair<int, std::string>& r) {
 }
 
 // Warnings leave a value in place; every other code means the step failed.
-bool isWarning(int code) { return code == 20 || (code >= 101 && code <= 109); }
+bool isWarning(int code) { return RFSYM_IS_WARNING(code); }
 
 // One engine with the frequency FREQ() answers.  Not copyable, not moved
 // (the callback holds this object's address).
@@ -441,6 +441,7 @@ py::tuple monteCarlo(const std::string& path, double frequency, int expected,
 
 PYBIND11_MODULE(_native, m) {
   m.doc() = "The rfsym engine handle and the loops that run without the interpreter lock.";
+  m.def("is_warning", &isWarning, "Whether a code leaves the value in place (RFSYM_IS_WARNING).");
   py::class_<Engine>(m, "Engine")
       .def(py::init<>())
       .def_property("frequency", &Engine::frequency, &Engine::setFrequency)

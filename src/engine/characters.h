@@ -4,12 +4,23 @@
 // locale says.
 #pragma once
 
+#include <string_view>
+
 namespace rfsym {
 
 // A blank is every byte that, read as a signed 8-bit number, is 32 or less:
 // the control characters, the space and every byte from 0x80 up.  The
 // parser keeps exactly the other bytes, 0x21 to 0x7F.
 inline bool isBlank(char c) { return static_cast<signed char>(c) <= 32; }
+
+// A symbol file's line is read without its trailing bytes 0x00 to 0x20.
+// Bytes from 0x80 up stay there (a comment keeps them), although the parser
+// skips them as blanks.
+inline bool isTrailingLineByte(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+inline std::string_view withoutTrailingLineBytes(std::string_view line) {
+  while (!line.empty() && isTrailingLineByte(line.back())) line.remove_suffix(1);
+  return line;
+}
 
 inline bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 

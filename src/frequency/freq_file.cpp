@@ -115,25 +115,12 @@ std::string freqFileName(Engine& e, int n) {
 
 // ---- Reading ----------------------------------------------------------------
 
-// The first failure in reading order decides the code; the last row needs
-// no line end.
-int parseFreqTable(std::string_view text, FreqTable& t) {
-  t.clearRows();
-  RowReader r{t};
-  for (;;) {
-    std::size_t lf = text.find('\n');
-    if (int code = r.line(text.substr(0, lf))) return dropRows(t, code);
-    if (lf == std::string_view::npos) break;
-    text.remove_prefix(lf + 1);
-  }
-  return r.finish();
-}
-
 // A table in memory is never read again; an empty record is read at every
 // call, so a file put right takes effect at once.  The file is read a line
 // at a time: a table costs its rows and its longest line.  A file that
 // cannot be opened or read to its end (no regular file, a read error) is
-// one that is not there.
+// one that is not there.  The first failure in reading order decides the
+// code; the last row needs no line end.
 int readFreqFile(Engine& e, int n) {
   FreqTable* t = findFreqTable(e, n);
   if (!t) return kNoStructure;

@@ -38,13 +38,10 @@ void addFreqTable(Engine& e, int n);
 
 // ---- Reading -----------------------------------------------------------------
 
-// Turns the text of a frequency file (as the text-mode read gives it) into
-// the rows of t.  On 4, 6 and 7 t is left without rows; on 5 it keeps what
-// was read (the one-column rows, or nothing).
-int parseFreqTable(std::string_view text, FreqTable& t);
-
 // Reads the file of table n into its record unless the record has rows
-// already.  A TableCode from 0 to 7 (never 3).
+// already.  A TableCode from 0 to 7 (never 3).  On 1, 4, 6 and 7 the record
+// is left without rows; on 5 it keeps what was read (the one-column rows,
+// or nothing).
 int readFreqFile(Engine& e, int n);
 
 // ---- Lookup ------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/codes.h"
+#include "engine/limits.h"
 #include "interface/guard.h"
 #include "interface/on_set.h"
 #include "rfsym.h"
@@ -55,6 +56,15 @@ int rfsym_errorSymbol(rfsym_engine* h, char* buffer, int size) {
 
 int rfsym_warningFile(rfsym_engine* h, char* buffer, int size) {
   return copyOut(h, buffer, size, [](rfsym::Engine& e) -> const std::string& { return e.error.diag.file; });
+}
+
+int rfsym_codeMessage(int code, const char* name, char* buffer, int size) {
+  if (!buffer || size <= 0) return misuse();
+  char composed[rfsym::kMessageLength + 1];
+  composeMessage(code, name, composed, sizeof composed);
+  auto room = static_cast<std::size_t>(size) - 1;
+  fillBuffer(buffer, static_cast<std::size_t>(size), std::string_view(composed).substr(0, room));
+  return static_cast<int>(kOk);
 }
 
 }  // extern "C"

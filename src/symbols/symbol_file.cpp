@@ -68,9 +68,7 @@ class KeptLine final : public platform::LineSink {
   // keeps them where what was cut off was not all blank.
   std::string_view text() const {
     std::string_view v(kept_);
-    if (!cut_)
-      while (!v.empty() && static_cast<unsigned char>(v.back()) <= 0x20) v.remove_suffix(1);
-    return v;
+    return cut_ ? v : withoutTrailingLineBytes(v);
   }
   // The line's first byte is ">": a header line.
   bool header() const { return header_; }
@@ -95,7 +93,7 @@ class KeptLine final : public platform::LineSink {
     comment_ = comment_ || c == ';';
     if (kept_.size() < (header_ ? kHeaderKeep : kDefinitionKeep))
       kept_.push_back(c);
-    else if (static_cast<unsigned char>(c) > 0x20)
+    else if (!isTrailingLineByte(c))
       cut_ = true;
   }
 

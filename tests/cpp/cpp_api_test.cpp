@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -51,7 +52,7 @@ TEST(CppApi, FailuresThrowWithCodeAndMessageOrReturnTheStatus) {
     FAIL() << "no exception";
   } catch (const rfsym::Error& e) {
     EXPECT_EQ(e.code(), 7);
-    EXPECT_STREQ(e.what(), "Symbol 'nowhere' is not defined");
+    EXPECT_EQ(e.message(), "Symbol 'nowhere' is not defined");
   }
   EXPECT_THROW(set.value("missing"), rfsym::Error);
   try {
@@ -83,6 +84,73 @@ TEST(CppApi, FailuresThrowWithCodeAndMessageOrReturnTheStatus) {
   }
   set.remove("c");
   EXPECT_EQ(set.size(), 1);
+}
+
+// A thrown failure carries what the engine knows of it, and what() says it
+// all on one line.
+struct ErrorCase {
+  const char* label;
+  std::function<void(rfsym::Engine&, rfsym::Set&)> call;
+  int code;
+  const char* message;
+  const char* reason;
+  int position;
+  const char* symbol;
+  const char* fileEnd;  // how the table file's path ends
+  const char* what;
+};
+
+TEST(CppApi, ErrorsCarryReasonPositionSymbolAndFile) {
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  const ErrorCase cases[] = {
+      {"a definition that names an undefined symbol",
+       [](rfsym::Engine&, rfsym::Set& s) { s.add("b", "1+nowhere"); }, 7,
+       "Symbol 'nowhere' is not defined", "", 2, "b", "",
+       "'b': Symbol 'nowhere' is not defined (code 7, offset 2)"},
+      {"an evaluation with an operator out of place",
+       [](rfsym::Engine&, rfsym::Set& s) { s.calculate("2*+3"); }, 4, "Syntax error",
+       "an operator stands where an operand is expected", 2, "", "",
+       "Syntax error (code 4: an operator stands where an operand is expected, offset 2)"},
+      {"a recalculation that stops at a symbol",
+       [](rfsym::Engine& e, rfsym::Set& s) {
+         e.onFrequency([] { return 3.0; });
+         s.add("g", "1/(FREQ()-2)");
+         e.onFrequency([] { return 2.0; });
+         s.recalculate();
+       },
+       8, "Syntax error", "division by zero", 1, "g", "",
+       "'g': Syntax error (code 8: division by zero, offset 1)"},
+      {"a table file that is not there",
+       [](rfsym::Engine&, rfsym::Set& s) { s.frequencyTable(7); }, 101,
+       "Read frequency file - No File ", "the table file cannot be opened", -1, "", "/m.fr7", ""},
+      {"a status without a last error", [](rfsym::Engine&, rfsym::Set& s) { s.value("missing"); },
+       RFSYM_NO_SYMBOL, "No such symbol", "", -1, "", "", "No such symbol (code 30)"},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    rfsym::Engine engine;
+    rfsym::Set set(engine, dir.file("m.sym"));
+    try {
+      c.call(engine, set);
+      ADD_FAILURE() << "no exception";
+    } catch (const rfsym::Error& e) {
+      EXPECT_EQ(e.code(), c.code);
+      EXPECT_EQ(e.message(), c.message);
+      EXPECT_EQ(e.reason(), c.reason);
+      EXPECT_EQ(e.position(), c.position);
+      EXPECT_EQ(e.symbol(), c.symbol);
+      std::string end = c.fileEnd;
+      EXPECT_EQ(e.file().size() >= end.size() && !end.empty()
+                    ? e.file().substr(e.file().size() - end.size())
+                    : e.file(),
+                end);
+      std::string what = *c.what ? c.what
+                                 : "Read frequency file - No File  (code 101: the table file "
+                                   "cannot be opened, " + e.file() + ")";
+      EXPECT_EQ(e.what(), what);
+    }
+  }
 }
 
 TEST(CppApi, SetsCloseAtScopeEndAndMoveWithTheirSlot) {

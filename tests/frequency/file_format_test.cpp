@@ -1,4 +1,5 @@
-// The frequency file: its name beside the set file, and its text format.
+// The frequency file: its name beside the set file, and its text format as
+// the library's reader takes it.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -9,7 +10,6 @@ namespace rfsym::testing {
 namespace {
 
 using frequency::FreqTable;
-using frequency::parseFreqTable;
 using namespace frequency;  // the result codes
 
 // ---- Name rule ------------------------------------------------------------
@@ -90,30 +90,40 @@ const ParseCase kParses[] = {
     {"infinite value", "1 1e999\n", kTableReady, 2, {1, HUGE_VAL}},
     {"infinite frequency ends the rising", "1e999 1\n2e999 2\n", kNonIncreasing, 0, {}},
     {"a NUL byte is part of a token", std::string("1 2\0x 3\n", 8), kTableReady, 3, {1, 2, 3}},
+    {"CR LF line ends", "1 10\r\n2 20\r\n", kTableReady, 2, {1, 10, 2, 20}},
+    {"byte 26 ends the text", "1 10\n2 20\n\x1a" "1 5\n", kTableReady, 2, {1, 10, 2, 20}},
 };
 
-TEST(FreqTableText, RowsAndCodes) {
+// Each text is the file of a table of its own, read by the reader FREQTAB
+// uses.
+TEST_F(FreqTest, TableFileRowsAndCodes) {
+  openSet("m.sym");
+  int n = 0;
   for (const ParseCase& c : kParses) {
     SCOPED_TRACE(c.label);
-    FreqTable t;
-    t.values = {99, 99};  // whatever was there before is replaced
-    t.width = 2;
-    EXPECT_EQ(parseFreqTable(c.text, t), c.code);
-    EXPECT_EQ(t.width, c.width);
-    EXPECT_EQ(t.values, c.values);
+    write("m.fr" + std::to_string(n), c.text);
+    EXPECT_EQ(load(n), c.code);
+    const FreqTable* t = table(n);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->width, c.width);
+    EXPECT_EQ(t->values, c.values);
+    ++n;
   }
 }
 
 // A token is read whole however long it is: cut at 127 characters, the
 // number below would be 2e126 and the last row's 1 would be lost.
-TEST(FreqTableText, LongTokensAreReadWhole) {
+TEST_F(FreqTest, TableFileTokensAreReadWhole) {
   std::string big = "2" + std::string(199, '0');
   std::string tiny = "0." + std::string(300, '0') + "1";
-  FreqTable t;
-  ASSERT_EQ(parseFreqTable("1 " + big + "\n2 " + tiny + "\n", t), kTableReady);
-  ASSERT_EQ(t.rowCount(), 2u);
-  EXPECT_EQ(t.at(0, 1), 2e199);
-  EXPECT_EQ(t.at(1, 1), 1e-301);
+  openSet("m.sym");
+  write("m.fr0", "1 " + big + "\n2 " + tiny + "\n");
+  ASSERT_EQ(load(0), kTableReady);
+  const FreqTable* t = table(0);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->rowCount(), 2u);
+  EXPECT_EQ(t->at(0, 1), 2e199);
+  EXPECT_EQ(t->at(1, 1), 1e-301);
 }
 
 }  // namespace

@@ -83,6 +83,36 @@ TEST(Waveguide, EveryCircularRowAsPublished) {
   }
 }
 
+// Sizes as the standard designations give them, in inches (WR-n: a broad
+// side of n/100 inch), beside the millimetres of the table, which rounds
+// them to 0.01 mm or finer.  And the reason for each size: across its band
+// only the fundamental mode propagates, its cutoff c/2a below the band and
+// the next one's, c/a, above it.
+TEST(Waveguide, PublishedSizesOfSomeBands) {
+  struct Published {
+    const char* designation;
+    double ghz;  // inside the band, nearest its centre
+    double broadInch, narrowInch;
+  };
+  const Published bands[] = {
+      {"WR-2300", 0.405, 23.0, 11.5},  {"WR-975", 0.955, 9.75, 4.875},  {"WR-650", 1.435, 6.5, 3.25},
+      {"WR-340", 2.735, 3.4, 1.7},     {"WR-284", 3.275, 2.84, 1.34},   {"WR-187", 4.965, 1.872, 0.872},
+      {"WR-112", 8.28, 1.122, 0.497},  {"WR-90", 10.35, 0.9, 0.4},      {"WR-62", 14.95, 0.622, 0.311},
+      {"WR-42", 22.15, 0.42, 0.17},    {"WR-28", 33.2, 0.28, 0.14},     {"WR-10", 92.9, 0.1, 0.05},
+  };
+  constexpr double kMmPerInch = 25.4;
+  for (const Published& p : bands) {
+    SCOPED_TRACE(p.designation);
+    double a = rectBroadSide(p.ghz);
+    EXPECT_NEAR(a, p.broadInch * kMmPerInch, 0.006);
+    EXPECT_NEAR(rectNarrowSide(p.ghz), p.narrowInch * kMmPerInch, 0.006);
+    double low = 0, high = 0;
+    ASSERT_TRUE(rectBand(p.ghz, low, high));
+    EXPECT_LT(kC / (2 * a), low);
+    EXPECT_GT(kC / a, high);
+  }
+}
+
 TEST(Waveguide, ChoiceAndFormulas) {
   struct Choice {
     double f;

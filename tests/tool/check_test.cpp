@@ -98,6 +98,32 @@ TEST(ToolCheck, SeveralFilesOneListingAndJson) {
   EXPECT_EQ(runTool({"check", "--format", "xml", kFixtures + "/clean.sym"}).exit, 2);
 }
 
+// A table argument that is not a number names no table file: the library
+// finds no table for it, and so does check.
+TEST(ToolCheck, ATableArgumentThatIsNotANumberNamesNoFile) {
+  TempDir dir;
+  std::string model = dir.write("m.sym", "a=FREQTAB(1e999-1e999,1)\nb=a+FREQTAB(-1e999,1)\n");
+  Output r = runTool({"check", model});
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.find(".fr"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out, model + ":2:1: info: 'b' is not used by any other symbol\n");
+}
+
+// A comment may end in a byte from 0x80 up: the library keeps it, and the
+// tool must match the stored expression with it to tell which of two lines
+// with one name was dropped.
+TEST(ToolCheck, ACommentEndingInAHighByteKeepsItsLine) {
+  TempDir dir;
+  std::string model = dir.write("m.sym", "b=1 ;x\xba\nb=2\n");
+  Output show = runTool({"show", model});
+  EXPECT_TRUE(hasLine(show.out, {"2", "b=2", "Symbol can not be defined again"})) << show.out;
+  EXPECT_FALSE(hasLine(show.out, {"1", "b=1 ;x"})) << show.out;
+  Output check = runTool({"check", model});
+  EXPECT_EQ(check.out, model + ":1:1: info: 'b' is not used by any other symbol\n" + model +
+                           ":2:1: error: the line does not become a symbol: Symbol can not be "
+                           "defined again (code 13)\n");
+}
+
 TEST(ToolCheck, TheFrequencyOptionReadsTheTablesThere) {
   TempDir dir;
   std::string model = dir.write("m.sym", "er=FREQTAB(0,1)\nr=er*FREQ()\n");
@@ -148,6 +174,44 @@ TEST(CheckPieces, ClosestNameOnlyWhenClose) {
   EXPECT_EQ(closestName("zzz", names, false), "");
   EXPECT_EQ(closestName("ETA0", names, false), "");  // symbol names keep their case
   EXPECT_EQ(closestName("sqtr", {"SQRT", "SIN"}, true), "SQRT");
+}
+
+// count names of 477 characters, alike but for their first letter and their
+// last six characters: every comparison of two runs the whole length of the
+// names within a distance of two.
+std::vector<std::string> longNames(std::size_t count) {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string digits = std::to_string(100000 + i).substr(1);
+    names.push_back(std::string(1, static_cast<char>('a' + i % 26)) + std::string(470, 'w') + "n" +
+                    digits);
+  }
+  return names;
+}
+
+// The cells of the edit-distance tables one closestName call computes.
+std::size_t suggestionCells(const std::string& name, const std::vector<std::string>& names) {
+  std::size_t before = editDistanceCells();
+  closestName(name, names, false);
+  return editDistanceCells() - before;
+}
+
+TEST(CheckPieces, ASuggestionCostsLittleWhateverTheNamesAndTheirLength) {
+  const std::string typo = "Z" + std::string(470, 'w') + "m99999";  // far from every long name
+  std::vector<std::string> hundred = longNames(100);
+  // Only the band of cells within two edits of the diagonal is worked out.
+  EXPECT_LE(suggestionCells(typo, hundred), hundred.size() * 5 * (typo.size() + 1));
+  // And the work of one suggestion has a ceiling: four times the names cost
+  // hardly more.
+  std::size_t thousand = suggestionCells(typo, longNames(1000));
+  EXPECT_LE(suggestionCells(typo, longNames(4000)), thousand + thousand / 2);
+  // A name whose length is more than two from every candidate costs nothing.
+  EXPECT_EQ(suggestionCells("width", hundred), 0u);
+  // What is close is still found among the long names.
+  std::string near = hundred[7];
+  near[100] = 'x';
+  EXPECT_EQ(closestName(near, hundred, false), hundred[7]);
+  EXPECT_EQ(closestName("widht", {std::string(300, 'q'), "height", "width"}, false), "width");
 }
 
 TEST(CheckPieces, DefinitionColumnsCountTheBlanksAndTheHighBytes) {

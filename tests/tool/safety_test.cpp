@@ -5,6 +5,8 @@
 // leaves no scratch directory.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <link.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -347,6 +349,34 @@ TEST(ToolOutputFile, FollowsALinkAndKeepsTheMode) {
   EXPECT_NE(readFile(real).find("<svg"), std::string::npos);
 }
 
+// The tool and the rfsym library it loads, copied into directory bin of
+// dir: another user may not be able to enter the build tree (a checkout
+// under a private directory), and must still be able to run them.  The
+// copy finds the library through LD_LIBRARY_PATH, which the dynamic loader
+// searches before the tool's own run path.  Empty when nothing was copied.
+std::string copyToolFor(const TempDir& dir) {
+  namespace fs = std::filesystem;
+  fs::path bin = dir.path("bin");
+  std::error_code ec;
+  fs::create_directory(bin, ec);
+  void* library = ::dlopen("librfsym.so.1", RTLD_LAZY | RTLD_NOLOAD);
+  link_map* map = nullptr;
+  bool found = library && ::dlinfo(library, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name;
+  fs::path libraryFile = found ? fs::path(map->l_name) : fs::path();
+  if (library) ::dlclose(library);
+  if (ec || libraryFile.empty()) return {};
+  fs::copy_file(RFSYM_TOOL, bin / "rfsym", fs::copy_options::overwrite_existing, ec);
+  if (!ec) fs::copy_file(libraryFile, bin / libraryFile.filename(), fs::copy_options::overwrite_existing, ec);
+  if (ec) return {};
+  fs::permissions(bin, fs::perms(0755), ec);
+  fs::permissions(bin / "rfsym", fs::perms(0755), ec);
+  fs::permissions(bin / libraryFile.filename(), fs::perms(0755), ec);
+  return (bin / "rfsym").string();
+}
+
+// Returned by a run as another user that cannot reach what it runs.
+constexpr int kUnreachable = 77;
+
 TEST(ToolOutputFile, RefusesAFileWithoutWritePermissionForRootToo) {
   TempDir dir;
   ASSERT_EQ(::chmod(dir.path("").c_str(), 0777), 0);  // the unprivileged run may work here
@@ -356,15 +386,29 @@ TEST(ToolOutputFile, RefusesAFileWithoutWritePermissionForRootToo) {
   ASSERT_EQ(::chmod(svg.c_str(), 0444), 0);
   ASSERT_EQ(::chmod(set.c_str(), 0444), 0);
   ASSERT_EQ(::chmod(symbols.c_str(), 0644), 0);
-  auto refusedBoth = [&] {
-    Output plot = plotTo(symbols, svg);
-    Output edit = runTool({"set", set, "a=2"});
+  auto refusedBoth = [&](const std::string& tool) {
+    Output plot = runProgram(tool, {"sweep", symbols, "--from", "1", "--to", "2", "--points", "3",
+                                    "--plot", svg});
+    Output edit = runProgram(tool, {"set", set, "a=2"});
     bool refused = plot.exit == 1 && plot.err.find("no write permission") != std::string::npos &&
                    edit.exit == 1 && edit.err.find("no write permission") != std::string::npos;
     return refused && readFile(svg) == "keep" && readFile(set) == "a=1\n" ? 0 : 1;
   };
-  EXPECT_EQ(refusedBoth(), 0);                    // as whoever runs the tests
-  EXPECT_EQ(runUnprivileged(refusedBoth), 0);     // and as an ordinary user
+  EXPECT_EQ(refusedBoth(RFSYM_TOOL), 0);  // as whoever runs the tests
+  if (::geteuid() != 0) return;           // the run above was the ordinary user's
+
+  std::string tool = copyToolFor(dir);
+  ASSERT_FALSE(tool.empty()) << "the tool could not be copied into " << dir.path("bin");
+  std::string bin = dir.path("bin");
+  int asUser = runUnprivileged([&] {
+    if (::access(tool.c_str(), X_OK) != 0) return kUnreachable;
+    ::setenv("LD_LIBRARY_PATH", bin.c_str(), 1);
+    return refusedBoth(tool);
+  });
+  if (asUser == kUnreachable)
+    GTEST_SKIP() << "an ordinary user cannot run " << tool
+                 << ": the temporary directory lies where that user cannot enter";
+  EXPECT_EQ(asUser, 0);  // and as an ordinary user
 }
 
 // ---- scratch directories and huge sweeps -------------------------------------------

@@ -141,22 +141,77 @@ bool isBuiltinName(std::string_view name) {
   return false;
 }
 
-int editDistance(std::string_view a, std::string_view b) {
-  // Three rows of the table: the swap of two neighbours looks two back.
-  std::vector<int> before(b.size() + 1), previous(b.size() + 1), current(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) previous[j] = static_cast<int>(j);
+namespace {
+
+std::size_t g_editDistanceCells = 0;
+
+// The rows of one edit-distance table, kept from one comparison to the next.
+struct DistanceRows {
+  std::vector<int> before, previous, current;
+};
+
+// The edit distance of a and b when it is at most limit, limit + 1 when it
+// is more.  What the two begin and end with alike costs no edit and is
+// passed over (each byte compared counts as a cell); of the rest, only the
+// band of cells within limit of the diagonal can hold a distance that
+// small, so only it is worked out; and once two rows in a row are all above
+// limit, no later row can come back under it.
+int boundedDistance(std::string_view a, std::string_view b, int limit, DistanceRows& rows) {
+  const int over = limit + 1;
+  std::size_t apart = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
+  if (apart > static_cast<std::size_t>(limit)) return over;
+  std::size_t head = 0;
+  while (head < a.size() && head < b.size() && a[head] == b[head]) ++head;
+  a.remove_prefix(head);
+  b.remove_prefix(head);
+  std::size_t tail = 0;
+  while (tail < a.size() && tail < b.size() && a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
+    ++tail;
+  a.remove_suffix(tail);
+  b.remove_suffix(tail);
+  g_editDistanceCells += head + tail;
+  const std::size_t band = static_cast<std::size_t>(limit);
+  rows.before.assign(b.size() + 1, over);
+  rows.previous.assign(b.size() + 1, over);
+  rows.current.assign(b.size() + 1, over);
+  for (std::size_t j = 0; j <= b.size() && j <= band; ++j) rows.previous[j] = static_cast<int>(j);
+  bool lastRowOver = false;
   for (std::size_t i = 1; i <= a.size(); ++i) {
-    current[0] = static_cast<int>(i);
-    for (std::size_t j = 1; j <= b.size(); ++j) {
+    std::size_t first = i > band ? i - band : 1;
+    std::size_t last = std::min(b.size(), i + band);
+    rows.current[first - 1] = i <= band ? static_cast<int>(i) : over;
+    int rowMin = rows.current[first - 1];
+    for (std::size_t j = first; j <= last; ++j) {
+      ++g_editDistanceCells;
       int cost = a[i - 1] == b[j - 1] ? 0 : 1;
-      current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + cost});
+      int d = std::min({rows.previous[j] + 1, rows.current[j - 1] + 1, rows.previous[j - 1] + cost});
+      // The swap of two neighbours looks two rows back.
       if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-        current[j] = std::min(current[j], before[j - 2] + 1);
+        d = std::min(d, rows.before[j - 2] + 1);
+      rows.current[j] = std::min(d, over);
+      rowMin = std::min(rowMin, rows.current[j]);
     }
-    before.swap(previous);
-    previous.swap(current);
+    if (last < b.size()) rows.current[last + 1] = over;  // the band's edge in the next row
+    if (rowMin > limit && lastRowOver) return over;
+    lastRowOver = rowMin > limit;
+    rows.before.swap(rows.previous);
+    rows.previous.swap(rows.current);
   }
-  return previous[b.size()];
+  return std::min(rows.previous[b.size()], over);
+}
+
+// The cells one suggestion may compute: a hundred comparisons of the longest
+// names, thousands of short ones.  Past that the best name found so far is
+// the suggestion.
+constexpr std::size_t kSuggestionCells = std::size_t{1} << 18;
+
+}  // namespace
+
+std::size_t editDistanceCells() { return g_editDistanceCells; }
+
+int editDistance(std::string_view a, std::string_view b) {
+  DistanceRows rows;
+  return boundedDistance(a, b, static_cast<int>(std::max(a.size(), b.size())), rows);
 }
 
 std::string closestName(std::string_view name, const std::vector<std::string>& candidates,
@@ -165,13 +220,16 @@ std::string closestName(std::string_view name, const std::vector<std::string>& c
   // A short name is close only to a name one edit away; a longer one to two.
   int limit = key.size() <= 3 ? 1 : 2;
   std::string best;
-  int bestDistance = limit + 1;
+  DistanceRows rows;
+  const std::size_t start = g_editDistanceCells;
   for (const std::string& c : candidates) {
-    if (c == name) continue;
-    int d = editDistance(key, caseless ? upper(c) : c);
-    if (d < bestDistance) {
-      bestDistance = d;
+    if (limit < 0 || g_editDistanceCells - start >= kSuggestionCells) break;
+    std::size_t apart = c.size() > key.size() ? c.size() - key.size() : key.size() - c.size();
+    if (apart > static_cast<std::size_t>(limit) || c == name) continue;
+    int d = boundedDistance(key, caseless ? upper(c) : c, limit, rows);
+    if (d <= limit) {
       best = c;
+      limit = d - 1;  // only a closer name can take its place
     }
   }
   return best;
@@ -295,7 +353,7 @@ class ModelCheck {
   void checkTables(const SymbolSet& set);
   void checkTable(const SymbolSet& set, int n, const std::vector<TableUse>& uses);
   std::vector<TableUse> tableUses(const SymbolSet& set) const;
-  std::vector<std::string> candidateNames() const;
+  const std::vector<std::string>& candidateNames();
 
   std::string path_;
   std::optional<double> frequency_;
@@ -304,6 +362,7 @@ class ModelCheck {
   std::set<std::string> cyclesSeen_;
   std::set<std::pair<int, std::string>> usesSeen_;  // line and name of each use told
   std::vector<Finding> findings_;
+  std::optional<std::vector<std::string>> candidates_;  // the names of lines_, once asked for
 };
 
 void ModelCheck::readLines(const SymbolSet& set) {
@@ -324,11 +383,14 @@ void ModelCheck::readLines(const SymbolSet& set) {
   }
 }
 
-std::vector<std::string> ModelCheck::candidateNames() const {
-  std::vector<std::string> names;
-  for (const ModelLine& m : lines_)
-    if (!m.text.name.empty()) names.push_back(m.text.name);
-  return names;
+// Gathered once: every undefined name is compared with the same list.
+const std::vector<std::string>& ModelCheck::candidateNames() {
+  if (!candidates_) {
+    candidates_.emplace();
+    for (const ModelLine& m : lines_)
+      if (!m.text.name.empty()) candidates_->push_back(m.text.name);
+  }
+  return *candidates_;
 }
 
 // The cycle through line index when the symbol it uses leads back to it:
@@ -476,7 +538,9 @@ std::vector<TableUse> ModelCheck::tableUses(const SymbolSet& set) const {
       if (args.empty() || args.size() > 2) continue;
       std::optional<double> n = argumentValue(set, args[0].first);
       std::optional<double> c = args.size() == 2 ? argumentValue(set, args[1].first) : 1.0;
-      if (!n || !c || *n < 0 || *n > 1e9 || *c < 0 || *c > 1e9) continue;
+      // What the library can take as a table and a column; a NaN is neither.
+      auto usable = [](const std::optional<double>& v) { return v && *v >= 0 && *v <= 1e9; };
+      if (!usable(n) || !usable(c)) continue;
       std::size_t close = args.back().second + args.back().first.size();
       found.push_back({m.line.number, u.column, static_cast<int>(*n), static_cast<int>(*c),
                        m.text.expression.substr(u.at, close + 1 - u.at)});

@@ -2,6 +2,7 @@
 // in silence or reports without saying where, found line by line.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -57,6 +58,10 @@ bool isBuiltinName(std::string_view name);
 // The edit distance of a and b: insertions, deletions, substitutions and
 // swaps of two neighbours each count 1.
 int editDistance(std::string_view a, std::string_view b);
+// The cells of edit-distance tables computed so far in this process, a
+// byte compared to pass over what two names share counting as one: the work
+// of the suggestions, for the tests to count.
+std::size_t editDistanceCells();
 // The candidate closest to name when it is close enough to be a likely
 // misspelling; empty otherwise.  caseless compares in any letter case.
 std::string closestName(std::string_view name, const std::vector<std::string>& candidates,

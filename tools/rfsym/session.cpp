@@ -77,9 +77,7 @@ Problem takeLastError() {
   return p;
 }
 
-bool isWarning(int code) {
-  return code == RFSYM_ERR_UNKNOWN_FUNCTION || (code >= 101 && code <= 109);
-}
+bool isWarning(int code) { return RFSYM_IS_WARNING(code); }
 
 std::string describe(const Problem& problem) {
   if (problem.code == 0) return problem.message;

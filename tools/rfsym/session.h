@@ -46,8 +46,8 @@ inline Problem toolProblem(std::string message) {
 // Reads the last error and clears it (getLastErrorMsg).
 Problem takeLastError();
 
-// True for the codes that leave an evaluation standing: an unknown function
-// (20) and a failing frequency table (101 to 109).
+// True for the codes that leave an evaluation standing, as the library
+// tells them (RFSYM_IS_WARNING).
 bool isWarning(int code);
 
 // The message with the code and, where the message alone says little

@@ -33,10 +33,11 @@ LineKind classify(const std::string& text) {
   return text.front() == '>' ? LineKind::Header : LineKind::Definition;
 }
 
-// Appends one reader line.
+// Appends one reader line, without the trailing bytes the library's reader
+// drops (not the language's blanks: a comment keeps its bytes from 0x80 up).
 void emit(std::vector<FileLine>& lines, int number, std::string_view raw, bool ended,
           std::size_t offset, std::size_t length) {
-  std::string text = trimRight(raw);
+  std::string text(withoutTrailingLineBytes(raw));
   LineKind kind = classify(text);
   lines.push_back(FileLine{number, std::move(text), kind, offset, length, ended});
 }
