@@ -89,30 +89,55 @@ inline std::uint64_t load8(const char* p) {
   return w;
 }
 
-}  // namespace detail
-
-// The hash the cache files a text under.
-// The length, the first sixteen bytes and the last eight: a few
-// multiplications whatever the length, since the probe compares the whole
-// text anyway and a weak spot costs a longer probe, never a wrong answer.
-// No byte outside the text is read.
-inline std::uint64_t textHash(std::string_view text) {
-  constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15u;
-  const char* p = text.data();
-  const std::size_t n = text.size();
-  std::uint64_t a = 0, b = 0, c = 0;
-  if (n >= 8) {
-    a = detail::load8(p);
-    c = detail::load8(p + n - 8);
-    if (n >= 16) b = detail::load8(p + 8);
-  } else {
-    for (std::size_t i = 0; i < n; ++i) a |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
-  }
-  std::uint64_t h = (a ^ kMul) * (b ^ 0x243F6A8885A308D3u ^ n);
-  h ^= h >> 29;
-  h = (h ^ c) * kMul;
-  return h ^ (h >> 32);
+inline std::uint64_t load4(const char* p) {
+  std::uint32_t w;
+  std::memcpy(&w, p, 4);
+  return w;
 }
 
+// The two halves of the 128-bit product, folded into one word.
+inline std::uint64_t foldedProduct(std::uint64_t a, std::uint64_t b) {
+  __extension__ using Wide = unsigned __int128;
+  Wide p = static_cast<Wide>(a) * b;
+  return static_cast<std::uint64_t>(p) ^ static_cast<std::uint64_t>(p >> 64);
+}
+
+inline std::uint64_t rotateLeft(std::uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
+
+}  // namespace detail
+
+// The hash the cache files a text under, and the once-seen filter's tag.
+// Every byte counts: texts that differ anywhere, also only in the middle
+// (a value a host wrote in), must differ in the hash, or the filter takes a
+// text's first arrival for its second and compiles it for nothing.  Sixteen
+// bytes a step, each step one product of its two words that no other step
+// waits for; the running sum only turns and adds, so that the multiplier
+// works on the steps side by side.  The last sixteen bytes end it,
+// overlapping the step before; shorter texts take the words they have.  No
+// byte outside the text is read.
+inline std::uint64_t textHash(std::string_view text) {
+  using detail::foldedProduct;
+  using detail::load4;
+  using detail::load8;
+  constexpr std::uint64_t kLength = 0x9E3779B97F4A7C15u, kFirst = 0xBF58476D1CE4E5B9u,
+                          kSecond = 0x94D049BB133111EBu, kEnd = 0x243F6A8885A308D3u;
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  std::uint64_t h = n * kLength;
+  if (n > 16) {
+    const char* last = p + n - 16;
+    for (; p < last; p += 16)
+      h = detail::rotateLeft(h, 23) + foldedProduct(load8(p) ^ kFirst, load8(p + 8) ^ kSecond);
+    h = detail::rotateLeft(h, 23) + foldedProduct(load8(last) ^ kFirst, load8(last + 8) ^ kSecond);
+  } else if (n >= 8) {
+    h += foldedProduct(load8(p) ^ kFirst, load8(p + n - 8) ^ kSecond);
+  } else if (n >= 4) {
+    h += foldedProduct((load4(p) | load4(p + n - 4) << 32) ^ kFirst, kSecond);
+  } else if (n > 0) {
+    auto byte = [&](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])}; };
+    h += foldedProduct((byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16) ^ kFirst, kSecond);
+  }
+  return foldedProduct(h ^ kEnd, kLength);
+}
 
 }  // namespace rfsym::expression
