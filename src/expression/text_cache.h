@@ -1,7 +1,8 @@
 // The programs of the texts a host evaluated, so that a text seen again is
-// run without being read again.  Bounded in entries and in bytes; the least
-// recently used entry goes first.  A program never answers from the past:
-// its names are resolved against the set as it is at each run.
+// run without being read again.  Bounded in entries and in bytes; an entry
+// not used since the clock hand last passed it goes first, so that a hit
+// only marks its entry.  A program never answers from the past: its names
+// are resolved against the set as it is at each run.
 #pragma once
 
 #include <array>
@@ -23,14 +24,14 @@ class TextCache {
     std::uint64_t hash = 0;
     std::string text;  // the names of the program are slices of it
     Program program;
-    std::int32_t newer = kNone;
-    std::int32_t older = kNone;
+    bool live = false;  // holds a text
+    bool used = false;  // found since the hand last passed
   };
 
   static constexpr std::size_t kMaxEntries = 1024;
   static constexpr std::size_t kMaxBytes = std::size_t{4} << 20;
 
-  // The entry of text, or null.  A hit becomes the most recently used.
+  // The entry of text, or null.  A hit is marked used.
   // A text never kept usually finds its home slot free: that answer is
   // inline, the probe is not.
   Entry* find(std::string_view text, std::uint64_t hash) {
@@ -63,9 +64,8 @@ class TextCache {
   std::size_t home(std::uint64_t hash) const { return static_cast<std::size_t>(hash >> 53) & (kSlots - 1); }
   Entry* probe(std::string_view text, std::uint64_t hash);
   std::size_t slotOf(std::int32_t entry) const;
-  void unlinkLru(std::int32_t i);
-  void pushNewest(std::int32_t i);
-  void evictOldest();
+  void evictOne();
+  void evict(std::int32_t victim);
   static std::size_t costOf(const Entry& entry);
 
   std::vector<Entry> entries_;       // kMaxEntries once anything is kept
@@ -75,8 +75,7 @@ class TextCache {
   // that share a set all get in.
   static constexpr std::size_t kSeenWays = 4, kSeenSets = 512;  // seenBefore tests four ways
   std::array<std::uint32_t, kSeenWays * kSeenSets> seen_{};
-  std::int32_t newest_ = kNone;
-  std::int32_t oldest_ = kNone;
+  std::size_t hand_ = 0;  // the entry the clock looks at next
   std::size_t count_ = 0;
   std::size_t bytes_ = 0;
 };

@@ -1,10 +1,13 @@
-// The text cache's hash: every byte of a text counts, wherever it stands.
+// The text cache: its hash, where every byte of a text counts wherever it
+// stands, and what it lets go when it is full.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
+#include "expression/expression.h"
 #include "expression/text_cache.h"
 
 namespace rfsym::testing {
@@ -55,6 +58,32 @@ TEST(TextHash, OnlyTheTextsOwnBytesTakePart) {
               expression::textHash(text)) << n;
     EXPECT_EQ(expression::textHash(std::string_view(other).substr(2, n)),
               expression::textHash(text)) << n;
+  }
+}
+
+// Texts found again and again stay while a stream of other texts passes
+// through the full cache; of those others, the oldest go first.
+TEST(TextCache, TextsInUseStayWhileOthersPassThrough) {
+  using expression::TextCache;
+  using expression::textHash;
+  TextCache cache;
+  auto keep = [&](const std::string& text) {
+    return cache.insert(text, textHash(text), expression::compileProgram(text)) != nullptr;
+  };
+  std::vector<std::string> hot;
+  for (int i = 0; i < 100; ++i) hot.push_back("x*" + std::to_string(i));
+  for (const std::string& text : hot) ASSERT_TRUE(keep(text));
+  for (int i = 0; i < 5000; ++i) {
+    ASSERT_TRUE(keep("y+" + std::to_string(i)));
+    for (const std::string& text : hot)
+      ASSERT_NE(cache.find(text, textHash(text)), nullptr) << text << " after " << i;
+  }
+  EXPECT_EQ(cache.size(), TextCache::kMaxEntries);
+  EXPECT_EQ(cache.find("y+0", textHash("y+0")), nullptr);
+  EXPECT_EQ(cache.find("y+4000", textHash("y+4000")), nullptr);
+  for (int i = 5000 - 100; i < 5000; ++i) {
+    std::string text = "y+" + std::to_string(i);
+    EXPECT_NE(cache.find(text, textHash(text)), nullptr) << text;
   }
 }
 
