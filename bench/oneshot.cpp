@@ -14,6 +14,7 @@
 #include "corpus.h"
 #include "engines.h"
 #include "heap.h"
+#include "spelling.h"
 #include "summary.h"
 #include "workload.h"
 
@@ -31,39 +32,43 @@ int disagree(std::ostream& out, const std::string& engine, std::size_t i, const 
   return 1;
 }
 
-// The values rfsym gives the corpus; NaN where it fails.
-std::vector<double> rfsymValues(std::ostream& out, int& problems) {
+// The values rfsym gives the corpus in one pass per variation of the fresh
+// spellings; NaN where it fails.
+std::vector<std::vector<double>> rfsymValues(std::ostream& out, int& problems) {
   std::unique_ptr<OneShotEngine> rfsym = makeEngine("rfsym");
-  std::vector<double> values(corpus().size());
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    double v = 0.0;
-    if (!rfsym->evaluate(i, v)) {
-      out << "rfsym fails on expression " << i << ": " << corpus()[i].text << "\n";
-      ++problems;
-      v = std::numeric_limits<double>::quiet_NaN();
-    } else if (!agree(v, corpus()[i].reference)) {
-      problems += disagree(out, "rfsym", i, "value", v, corpus()[i].reference);
+  std::vector<std::vector<double>> passes(kVariations, std::vector<double>(corpus().size()));
+  for (std::vector<double>& values : passes)
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      double v = 0.0;
+      if (!rfsym->evaluate(i, v)) {
+        out << "rfsym fails on expression " << i << ": " << corpus()[i].text << "\n";
+        ++problems;
+        v = std::numeric_limits<double>::quiet_NaN();
+      } else if (!agree(v, corpus()[i].reference)) {
+        problems += disagree(out, "rfsym", i, "value", v, corpus()[i].reference);
+      }
+      values[i] = v;
     }
-    values[i] = v;
-  }
-  return values;
+  return passes;
 }
 
-// One engine against rfsym and against the reference.
-int checkEngine(std::ostream& out, const std::string& name, const std::vector<double>& rfsym) {
+// One engine against rfsym and against the reference, pass by pass.
+int checkEngine(std::ostream& out, const std::string& name,
+                const std::vector<std::vector<double>>& rfsym) {
   std::unique_ptr<OneShotEngine> engine = makeEngine(name);
   int problems = 0;
-  for (std::size_t i = 0; i < rfsym.size(); ++i) {
-    double v = 0.0;
-    if (!engine->evaluate(i, v)) {
-      out << name << " fails on expression " << i << ": " << corpus()[i].text << "\n";
-      ++problems;
-    } else if (!agree(v, corpus()[i].reference)) {
-      problems += disagree(out, name, i, "value", v, corpus()[i].reference);
-    } else if (!agree(v, rfsym[i])) {
-      problems += disagree(out, name, i, "value, against rfsym's", v, rfsym[i]);
+  for (const std::vector<double>& values : rfsym)
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      double v = 0.0;
+      if (!engine->evaluate(i, v)) {
+        out << name << " fails on expression " << i << ": " << corpus()[i].text << "\n";
+        ++problems;
+      } else if (!agree(v, corpus()[i].reference)) {
+        problems += disagree(out, name, i, "value", v, corpus()[i].reference);
+      } else if (!agree(v, values[i])) {
+        problems += disagree(out, name, i, "value, against rfsym's", v, values[i]);
+      }
     }
-  }
   return problems;
 }
 
@@ -91,12 +96,13 @@ void oneShot(benchmark::State& state, const std::string& name) {
 
 int checkCorpus(std::ostream& out) {
   int problems = 0;
-  std::vector<double> rfsym = rfsymValues(out, problems);
+  std::vector<std::vector<double>> rfsym = rfsymValues(out, problems);
   for (const std::string& name : engineNames()) {
     if (name == "floor" || name == "rfsym") continue;
     problems += checkEngine(out, name, rfsym);
   }
-  out << "corpus check: " << corpus().size() << " expressions, " << engineNames().size() - 1
+  out << "corpus check: " << corpus().size() << " expressions in " << kVariations
+      << " variations, " << engineNames().size() - 1
       << " engines, " << problems << " disagreements (1e-12 relative)\n";
   return problems;
 }

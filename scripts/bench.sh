@@ -10,7 +10,10 @@
 #                                                 threads, one engine each (and the
 #                                                 control loop), thread k on CPU k
 #   scripts/bench.sh lookup [--rounds N]          kept texts on and off in one process:
-#                                                 the lookup's cost to a text never seen
+#                                                 the lookup's cost to a text never seen,
+#                                                 per kind of text, and the lookup alone
+#                                                 with each hash contender (XXH3 when
+#                                                 libxxhash-dev is installed)
 #
 # Instruction counts do not depend on what else the machine runs: they show
 # whether a cost stays flat where the clock is too noisy to tell.  profile

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "engine/characters.h"
+#include "engine/codes.h"
+
 namespace rfsym::engine {
 
 namespace {
@@ -12,7 +15,7 @@ bool within(const char* p, const char* begin, std::size_t size) {
   return p && at >= start && at - start <= size;
 }
 
-bool keptByte(char c) { return static_cast<signed char>(c) > 32; }
+bool keptByte(char c) { return !isBlank(c); }
 
 }  // namespace
 
@@ -47,6 +50,12 @@ void mapPlace(Engine& e, const char* read, std::size_t size, std::string_view or
     d.inStored = false;
   }
   d.where = nullptr;  // the copy may go away: the pointer is not kept
+}
+
+int refuseBlank(Engine& e) {
+  e.error.diag.clear();
+  e.error.set(kBlank);
+  return kBlank;
 }
 
 }  // namespace rfsym::engine

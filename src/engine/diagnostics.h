@@ -24,4 +24,8 @@ int offsetInOriginal(std::string_view original, std::size_t index);
 // into an offset into original; a place outside it stays unknown.
 void mapPlace(Engine& e, const char* read, std::size_t size, std::string_view original);
 
+// Refuses a blank text with code 99.  Nothing of an earlier failure or
+// warning is left beside it: a blank text has no place, symbol or file.
+int refuseBlank(Engine& e);
+
 }  // namespace rfsym::engine

@@ -1,5 +1,5 @@
 // The text cache: open addressing by the text's hash, deletion by backward
-// shift, and a doubly linked recency order through the entries.
+// shift, and a clock over the entries for what goes when room is needed.
 #include "expression/text_cache.h"
 
 #include <cstring>
@@ -32,10 +32,7 @@ TextCache::Entry* TextCache::probe(std::string_view text, std::uint64_t hash) {
     Entry& entry = entries_[static_cast<std::size_t>(at)];
     if (entry.hash == hash && entry.text.size() == text.size() &&
         sameBytes(entry.text.data(), text.data(), text.size())) {
-      if (newest_ != at) {
-        unlinkLru(at);
-        pushNewest(at);
-      }
+      entry.used = true;
       return &entry;
     }
   }
@@ -47,26 +44,26 @@ std::size_t TextCache::slotOf(std::int32_t entry) const {
   return i;
 }
 
-void TextCache::unlinkLru(std::int32_t i) {
-  Entry& e = entries_[static_cast<std::size_t>(i)];
-  (e.newer != kNone ? entries_[static_cast<std::size_t>(e.newer)].older : newest_) = e.older;
-  (e.older != kNone ? entries_[static_cast<std::size_t>(e.older)].newer : oldest_) = e.newer;
-  e.newer = e.older = kNone;
+// The hand passes used entries, taking their mark, and stops at the first
+// entry that has none: at most one turn of the clock.
+void TextCache::evictOne() {
+  for (;;) {
+    Entry& e = entries_[hand_];
+    std::size_t at = hand_;
+    hand_ = (hand_ + 1) % kMaxEntries;
+    if (!e.live) continue;
+    if (e.used) {
+      e.used = false;
+      continue;
+    }
+    evict(static_cast<std::int32_t>(at));
+    return;
+  }
 }
 
-void TextCache::pushNewest(std::int32_t i) {
-  Entry& e = entries_[static_cast<std::size_t>(i)];
-  e.older = newest_;
-  e.newer = kNone;
-  if (newest_ != kNone) entries_[static_cast<std::size_t>(newest_)].newer = i;
-  newest_ = i;
-  if (oldest_ == kNone) oldest_ = i;
-}
-
-// The oldest entry leaves its slot; later members of its probe run move
-// back into the gap when their home lies at or before it (cyclically).
-void TextCache::evictOldest() {
-  std::int32_t victim = oldest_;
+// The victim leaves its slot; later members of its probe run move back
+// into the gap when their home lies at or before it (cyclically).
+void TextCache::evict(std::int32_t victim) {
   std::size_t gap = slotOf(victim);
   slots_[gap] = kNone;
   for (std::size_t j = (gap + 1) & (kSlots - 1); slots_[j] != kNone; j = (j + 1) & (kSlots - 1)) {
@@ -77,9 +74,9 @@ void TextCache::evictOldest() {
     slots_[j] = kNone;
     gap = j;
   }
-  unlinkLru(victim);
   Entry& e = entries_[static_cast<std::size_t>(victim)];
   bytes_ -= costOf(e);
+  e.live = e.used = false;
   e.program = Program();
   std::string().swap(e.text);
   free_.push_back(victim);
@@ -99,17 +96,18 @@ TextCache::Entry* TextCache::insert(std::string_view text, std::uint64_t hash, P
   }
   std::size_t cost = sizeof(Entry) + text.size() + program.bytes();
   if (cost > kMaxBytes) return nullptr;
-  while (count_ > 0 && (count_ == kMaxEntries || bytes_ + cost > kMaxBytes)) evictOldest();
+  while (count_ > 0 && (count_ == kMaxEntries || bytes_ + cost > kMaxBytes)) evictOne();
   std::int32_t at = free_.back();
   Entry& e = entries_[static_cast<std::size_t>(at)];
   e.text.assign(text.data(), text.size());
   e.program = std::move(program);
   e.hash = hash;
+  e.live = true;
+  e.used = false;
   free_.pop_back();
   std::size_t i = home(hash);
   while (slots_[i] != kNone) i = (i + 1) & (kSlots - 1);
   slots_[i] = at;
-  pushNewest(at);
   ++count_;
   bytes_ += costOf(e);
   return &e;

@@ -1,7 +1,8 @@
 // The programs of the texts a host evaluated, so that a text seen again is
-// run without being read again.  Bounded in entries and in bytes; the least
-// recently used entry goes first.  A program never answers from the past:
-// its names are resolved against the set as it is at each run.
+// run without being read again.  Bounded in entries and in bytes; an entry
+// not used since the clock hand last passed it goes first, so that a hit
+// only marks its entry.  A program never answers from the past: its names
+// are resolved against the set as it is at each run.
 #pragma once
 
 #include <array>
@@ -23,14 +24,14 @@ class TextCache {
     std::uint64_t hash = 0;
     std::string text;  // the names of the program are slices of it
     Program program;
-    std::int32_t newer = kNone;
-    std::int32_t older = kNone;
+    bool live = false;  // holds a text
+    bool used = false;  // found since the hand last passed
   };
 
   static constexpr std::size_t kMaxEntries = 1024;
   static constexpr std::size_t kMaxBytes = std::size_t{4} << 20;
 
-  // The entry of text, or null.  A hit becomes the most recently used.
+  // The entry of text, or null.  A hit is marked used.
   // A text never kept usually finds its home slot free: that answer is
   // inline, the probe is not.
   Entry* find(std::string_view text, std::uint64_t hash) {
@@ -63,9 +64,8 @@ class TextCache {
   std::size_t home(std::uint64_t hash) const { return static_cast<std::size_t>(hash >> 53) & (kSlots - 1); }
   Entry* probe(std::string_view text, std::uint64_t hash);
   std::size_t slotOf(std::int32_t entry) const;
-  void unlinkLru(std::int32_t i);
-  void pushNewest(std::int32_t i);
-  void evictOldest();
+  void evictOne();
+  void evict(std::int32_t victim);
   static std::size_t costOf(const Entry& entry);
 
   std::vector<Entry> entries_;       // kMaxEntries once anything is kept
@@ -75,8 +75,7 @@ class TextCache {
   // that share a set all get in.
   static constexpr std::size_t kSeenWays = 4, kSeenSets = 512;  // seenBefore tests four ways
   std::array<std::uint32_t, kSeenWays * kSeenSets> seen_{};
-  std::int32_t newest_ = kNone;
-  std::int32_t oldest_ = kNone;
+  std::size_t hand_ = 0;  // the entry the clock looks at next
   std::size_t count_ = 0;
   std::size_t bytes_ = 0;
 };
@@ -89,30 +88,55 @@ inline std::uint64_t load8(const char* p) {
   return w;
 }
 
-}  // namespace detail
-
-// The hash the cache files a text under.
-// The length, the first sixteen bytes and the last eight: a few
-// multiplications whatever the length, since the probe compares the whole
-// text anyway and a weak spot costs a longer probe, never a wrong answer.
-// No byte outside the text is read.
-inline std::uint64_t textHash(std::string_view text) {
-  constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15u;
-  const char* p = text.data();
-  const std::size_t n = text.size();
-  std::uint64_t a = 0, b = 0, c = 0;
-  if (n >= 8) {
-    a = detail::load8(p);
-    c = detail::load8(p + n - 8);
-    if (n >= 16) b = detail::load8(p + 8);
-  } else {
-    for (std::size_t i = 0; i < n; ++i) a |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
-  }
-  std::uint64_t h = (a ^ kMul) * (b ^ 0x243F6A8885A308D3u ^ n);
-  h ^= h >> 29;
-  h = (h ^ c) * kMul;
-  return h ^ (h >> 32);
+inline std::uint64_t load4(const char* p) {
+  std::uint32_t w;
+  std::memcpy(&w, p, 4);
+  return w;
 }
 
+// The two halves of the 128-bit product, folded into one word.
+inline std::uint64_t foldedProduct(std::uint64_t a, std::uint64_t b) {
+  __extension__ using Wide = unsigned __int128;
+  Wide p = static_cast<Wide>(a) * b;
+  return static_cast<std::uint64_t>(p) ^ static_cast<std::uint64_t>(p >> 64);
+}
+
+inline std::uint64_t rotateLeft(std::uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
+
+}  // namespace detail
+
+// The hash the cache files a text under, and the once-seen filter's tag.
+// Every byte counts: texts that differ anywhere, also only in the middle
+// (a value a host wrote in), must differ in the hash, or the filter takes a
+// text's first arrival for its second and compiles it for nothing.  Sixteen
+// bytes a step, each step one product of its two words that no other step
+// waits for; the running sum only turns and adds, so that the multiplier
+// works on the steps side by side.  The last sixteen bytes end it,
+// overlapping the step before; shorter texts take the words they have.  No
+// byte outside the text is read.
+inline std::uint64_t textHash(std::string_view text) {
+  using detail::foldedProduct;
+  using detail::load4;
+  using detail::load8;
+  constexpr std::uint64_t kLength = 0x9E3779B97F4A7C15u, kFirst = 0xBF58476D1CE4E5B9u,
+                          kSecond = 0x94D049BB133111EBu, kEnd = 0x243F6A8885A308D3u;
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  std::uint64_t h = n * kLength;
+  if (n > 16) {
+    const char* last = p + n - 16;
+    for (; p < last; p += 16)
+      h = detail::rotateLeft(h, 23) + foldedProduct(load8(p) ^ kFirst, load8(p + 8) ^ kSecond);
+    h = detail::rotateLeft(h, 23) + foldedProduct(load8(last) ^ kFirst, load8(last + 8) ^ kSecond);
+  } else if (n >= 8) {
+    h += foldedProduct(load8(p) ^ kFirst, load8(p + n - 8) ^ kSecond);
+  } else if (n >= 4) {
+    h += foldedProduct((load4(p) | load4(p + n - 4) << 32) ^ kFirst, kSecond);
+  } else if (n > 0) {
+    auto byte = [&](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])}; };
+    h += foldedProduct((byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16) ^ kFirst, kSecond);
+  }
+  return foldedProduct(h ^ kEnd, kLength);
+}
 
 }  // namespace rfsym::expression

@@ -6,6 +6,7 @@
 
 #include "expression/expression.h"
 #include "engine/codes.h"
+#include "engine/diagnostics.h"
 #include "interface/guard.h"
 #include "interface/on_set.h"
 #include "engine/set_table.h"
@@ -23,10 +24,7 @@ namespace {
 template <class Bind>
 int evaluateBound(rfsym_engine* h, int set, const char* expression, double* result, Bind&& bind) {
   return onSet(h, set, [&](Engine& e) {
-    if (rfsym::expression::isBlankText(expression)) {
-      e.error.set(kBlank);
-      return static_cast<int>(kBlank);
-    }
+    if (rfsym::expression::isBlankText(expression)) return rfsym::engine::refuseBlank(e);
     std::string_view given(expression);
     std::string bound = bind(given);
     int status = text::calculate(e, bound, result);

@@ -141,6 +141,13 @@ int refuse(Engine& e, const Parsed& d, std::string_view text, int code) {
   return noteDefinition(e, d, text, 1);
 }
 
+// A definition whose expression was evaluated refused with 13: the
+// diagnostics are those of the refusal alone.
+int refuseTaken(Engine& e, const Parsed& d, std::string_view text) {
+  e.error.diag.clear();
+  return refuse(e, d, text, codes::kRedefined);
+}
+
 // defineSymbol, also handing back the symbol it stored.
 int define(Engine& e, std::string_view text, int mode, Origin origin, Symbol** made) {
   e.error.diag.clear();
@@ -152,9 +159,12 @@ int define(Engine& e, std::string_view text, int mode, Origin origin, Symbol** m
   if (int code = checkDefinition(d)) return refuse(e, d, text, code);
   double value = 0.0;
   if (!evaluate(e, d.expression(), origin, value)) return noteDefinition(e, d, text, 1);
-  if (findSymbol(e, d.name())) return refuse(e, d, text, codes::kRedefined);
+  // The expression's code comes first, so the name is tested after it; a
+  // refusal then leaves nothing of what the evaluation noted (a table file,
+  // an unknown function, a place inside the expression).
+  if (findSymbol(e, d.name())) return refuseTaken(e, d, text);
   Symbol* s = receiver(e, mode, origin);
-  if (!s) return refuse(e, d, text, codes::kRedefined);
+  if (!s) return refuseTaken(e, d, text);
   if (e.error.last != codes::kOk) noteDefinition(e, d, text, 0);  // a warning
   store(e, s, d, value);
   if (made) *made = s;

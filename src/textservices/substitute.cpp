@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "expression/expression.h"
+#include "engine/characters.h"
 #include "engine/codes.h"
+#include "engine/diagnostics.h"
 #include "engine/engine.h"
 #include "textservices/textservices.h"
 
@@ -17,13 +19,15 @@ constexpr std::string_view kWrapper = "symbol(";
 constexpr std::size_t kNone = std::string_view::npos;
 
 // What may stand before a bound name: "(" opens a group, ")" never does.
+// A blank is one by the rule the reader drops blanks by, so that a name the
+// reader sees on its own is bound.
 bool isLeading(char c) {
-  return std::string_view("+-*/^(, ").find(c) != kNone;
+  return isBlank(c) || std::string_view("+-*/^(,").find(c) != kNone;
 }
 
 // What may stand after a bound name: a "(" would make it a function call.
 bool isTrailing(char c) {
-  return std::string_view("+-*/^,) ").find(c) != kNone;
+  return isBlank(c) || std::string_view("+-*/^,)").find(c) != kNone;
 }
 
 // One substitution pass over a text without its ";" tail.  The cursor only
@@ -164,10 +168,7 @@ std::string bindParameters(std::string_view expression, int count,
 // The bound text goes to the engine as a host's text would: blank text is
 // refused, and the engine removes the blanks.
 int calculate(Engine& e, const std::string& text, double* result) {
-  if (expression::isBlankText(text.c_str())) {
-    e.error.set(engine::kBlank);
-    return engine::kBlank;
-  }
+  if (expression::isBlankText(text.c_str())) return engine::refuseBlank(e);
   return expression::calculateText(e, text.c_str(), result);
 }
 

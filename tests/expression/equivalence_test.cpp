@@ -578,5 +578,20 @@ TEST_F(Equivalence, TextsThatShareWhereTheyAreNotedAreAllKept) {
     EXPECT_NE(e.texts.find(text, expression::textHash(text)), nullptr) << text;
 }
 
+// Texts a host writes a value into, differing only in the middle: each one
+// read once is never kept, and one that comes again soon after is.
+TEST_F(Equivalence, ATextReadOnceIsNotKept) {
+  Engine& e = defaultEngine();
+  auto text = [](int i) {
+    return "(x*2+y/3)*(x-y)+y*(1+0*" + std::to_string(10000 + i) + ")+x/3-y^2+x*y";
+  };
+  const std::size_t before = e.texts.size();
+  ASSERT_LE(before + 3, expression::TextCache::kMaxEntries);
+  for (int i = 0; i < 2000; ++i) ASSERT_EQ(throughExport(set_, text(i)).status, 0);
+  EXPECT_EQ(e.texts.size(), before) << "a text read once was taken for one seen before";
+  for (int i : {1997, 1998, 1999}) ASSERT_EQ(throughExport(set_, text(i)).status, 0);
+  EXPECT_EQ(e.texts.size(), before + 3);
+}
+
 }  // namespace
 }  // namespace rfsym::testing

@@ -3,6 +3,8 @@
 // the table file a FREQTAB tried.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <string>
 
 #include "rfsym.h"
@@ -178,6 +180,61 @@ TEST_F(Diagnostics, AWarningOfARecalculationNamesItsSymbolAndTableFile) {
   EXPECT_EQ(offset(), 2);  // FREQTAB in the stored "a+FREQTAB(2,1)"
   EXPECT_EQ(file(), dir.path() + "/m.fr2");
   EXPECT_EQ(reason(101), "the table file cannot be opened");
+}
+
+// A blank text is refused with 99 by every evaluate export, and leaves
+// nothing of the failure or warning before it: no place, symbol or file.
+TEST_F(Diagnostics, ABlankTextLeavesNothingOfAnEarlierProblem) {
+  ScratchDir dir;
+  std::string model = dir.path() + "/m.sym";
+  ASSERT_EQ(rfsym_saveAsSymbols(e, set, model.c_str()), RFSYM_OK);  // FREQTAB looks beside it
+  double v = 0;
+  const std::function<void()> earlier[] = {
+      [&] { rfsym_calculateExpression(e, set, "x + 2 * (3", &v); },  // placed at 8
+      [&] { rfsym_addSymbol(e, set, "b", "1/0"); },                  // names b
+      [&] { rfsym_calculateExpression(e, set, "FREQTAB(2, 5)", &v); },  // names m.fr2
+  };
+  const std::function<int(const char*)> blank[] = {
+      [&](const char* t) { return rfsym_calculateExpression(e, set, t, &v); },
+      [&](const char* t) { return rfsym_evaluateExpression(e, set, t, "x", 1, &v); },
+      [&](const char* t) {
+        const char* names[] = {"x"};
+        const double values[] = {1};
+        return rfsym_evaluateExpressionMP(e, set, t, 1, names, values, &v);
+      },
+  };
+  for (std::size_t i = 0; i < std::size(earlier); ++i)
+    for (std::size_t k = 0; k < std::size(blank); ++k)
+      for (const char* text : {"   ", "", "\t\n"}) {
+        SCOPED_TRACE("earlier " + std::to_string(i) + ", export " + std::to_string(k));
+        earlier[i]();
+        ASSERT_TRUE(offset() >= 0 || !symbol().empty() || !file().empty());
+        EXPECT_EQ(blank[k](text), 99);
+        EXPECT_EQ(lastCode(), 99);
+        EXPECT_EQ(offset(), -1);
+        EXPECT_EQ(symbol(), "");
+        EXPECT_EQ(file(), "");
+      }
+}
+
+// A definition of a name already taken is refused with 13 after its
+// expression was evaluated; what the evaluation noted is not left behind.
+TEST_F(Diagnostics, ARefusedRedefinitionKeepsOnlyItsOwnDiagnostics) {
+  ScratchDir dir;
+  std::string model = dir.path() + "/m.sym";
+  ASSERT_EQ(rfsym_saveAsSymbols(e, set, model.c_str()), RFSYM_OK);
+  for (const char* expression : {"FREQTAB(2, 5)", "1 + SQTR(2)"}) {
+    SCOPED_TRACE(expression);
+    EXPECT_NE(rfsym_addSymbol(e, set, "x", expression), RFSYM_OK);
+    EXPECT_EQ(lastCode(), 13);
+    EXPECT_EQ(file(), "");
+    EXPECT_EQ(reason(20), "unknown function, taken as 0");  // no function of the refused text
+    EXPECT_EQ(symbol(), "x");
+  }
+  // The expression's own failure still comes first.
+  EXPECT_NE(rfsym_addSymbol(e, set, "x", "1 + eta0"), RFSYM_OK);
+  EXPECT_EQ(lastCode(), 7);
+  EXPECT_EQ(offset(), 4);
 }
 
 TEST_F(Diagnostics, BadArgumentsAreMisuse) {

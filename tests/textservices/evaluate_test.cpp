@@ -41,6 +41,9 @@ TEST_P(EvaluateTest, BindsOneParameter) {
       {"-a", "a", -3, RFSYM_OK, 3, 0},
       {"2*a;a+", "a", 3, RFSYM_OK, 6, 0},                // the tail is a comment
       {" a ", " \ta ", 4, RFSYM_OK, 4, 0},               // the name is trimmed
+      {"a\t", "a", 2, RFSYM_OK, 2, 0},                   // blanks the reader drops
+      {"\na*a\x11", "a", 3, RFSYM_OK, 9, 0},
+      {"a\xba+\xff" "a", "a", 5, RFSYM_OK, 10, 0},
       {"aa+a", "a", 1, RFSYM_FAILED, 0, 7},              // aa is no parameter
       {"symbol(a,3)*a", "a", 2, RFSYM_FAILED, 0, 7},     // inside, a is a symbol
       {"a", "", 4, RFSYM_FAILED, 0, 7},                  // an empty name binds nothing
@@ -93,6 +96,7 @@ TEST_P(EvaluateTest, BindsParametersInArrayOrder) {
       {"symbol(y,0)*x", {"x", "y"}, {3, 5}, RFSYM_OK, 15},   // later passes see inside
       {"symbol(x,0)*x", {"x"}, {3}, RFSYM_FAILED, 7},        // inside, x is a symbol
       {"a*2", {}, {}, RFSYM_FAILED, 7},                      // no pass: a is unbound
+      {"x\t*\ny\x90", {"x", "y"}, {3, 5}, RFSYM_OK, 15},  // blanks delimit
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expression);

@@ -25,8 +25,8 @@ void expectSubstitutions(const std::vector<SubstitutionCase>& cases) {
   }
 }
 
-// A name is bound only with a leading delimiter before it ("+-*/^(, " or the
-// start) and a trailing one after it ("+-*/^,) " or the end).
+// A name is bound only with a leading delimiter before it ("+-*/^(,", a blank
+// or the start) and a trailing one after it ("+-*/^,)", a blank or the end).
 TEST(SubstituteParameter, BindsWholeNamesOnly) {
   expectSubstitutions({
       {"a*ab+SIN(a)", "a", "2", "(2)*ab+SIN((2))"},
@@ -41,8 +41,15 @@ TEST(SubstituteParameter, BindsWholeNamesOnly) {
       {"aa+a", "a", "1", "aa+(1)"},
       {"a(1)", "a", "1", "a(1)"},       // a function call
       {"(1)a", "a", "1", "(1)a"},       // ")" is no leading delimiter
-      {"a\t+1", "a", "1", "a\t+1"},    // a tab delimits nothing
-      {"1+\ta", "a", "1", "1+\ta"},
+      // Every byte the reader drops as a blank delimits: controls, the
+      // space and the bytes from 0x80 up, before or after the name.
+      {"a\t+1", "a", "1", "(1)\t+1"},
+      {"1+\ta", "a", "1", "1+\t(1)"},
+      {"a\n", "a", "1", "(1)\n"},
+      {"\x11" "a", "a", "1", "\x11(1)"},
+      {"a\x7f", "a", "1", "a\x7f"},  // DEL is no blank: the reader keeps it
+      {"\xba" "a\xce", "a", "1", "\xba(1)\xce"},
+      {"2\xff" "a", "a", "1", "2\xff(1)"},
       {"a.b+a", "a", "1", "a.b+(1)"},
       {"A+a", "a", "1", "A+(1)"},       // case-sensitive
       {"width*w", "width", "2.5", "(2.5)*w"},
