@@ -58,7 +58,7 @@ struct Engine {
   std::uint64_t epochCount = 0;  // hands out the lists' epochs: none is given twice
   symbols::PassMode passMode = symbols::PassMode::kIncremental;
   int callbackDepth = 0;        // the host's frequency callbacks running, one inside another
-  bool callbackTooDeep = false;  // one was refused for depth while the outermost runs
+  std::uint64_t callbackRefusals = 0;  // callbacks refused for depth so far
   int calls = 0;                // exports running on the engine, one inside another
   bool freeWhenDone = false;    // released once the outermost export returns
   frequency::Callbacks callbacks;

@@ -86,7 +86,7 @@ class CallbackScope {
   ~CallbackScope() {
     e_.heard = heard_;
     e_.recalculation = recalculation_;
-    if (--e_.callbackDepth == 0) e_.callbackTooDeep = false;
+    --e_.callbackDepth;
     engine::restoreSelection(e_, selection_);
   }
   CallbackScope(const CallbackScope&) = delete;
@@ -101,20 +101,22 @@ class CallbackScope {
 
 // The callback's answer, or the code of the failure: an exception of the
 // host's is caught here, where it leaves the host, and a callback refused
-// for depth further in fails every one it ran inside, so that the
-// evaluation that began them all gets no number.
+// for depth while this one ran fails this one too, so that the evaluation
+// that began the chain gets no number.  The refusals are counted, never
+// reset, so that the rule needs no outermost callback to end it.
 int askHost(Engine& e, double& f) {
   if (e.callbackDepth >= kMaxCallbackDepth) {
-    e.callbackTooDeep = true;
+    ++e.callbackRefusals;
     return engine::kCallbackDepth;
   }
+  const std::uint64_t refusals = e.callbackRefusals;
   CallbackScope scope(e);
   try {
     f = e.callbacks.currentFrequency();
   } catch (...) {
     return engine::kCallbackFailed;
   }
-  return e.callbackTooDeep ? engine::kCallbackDepth : engine::kOk;
+  return e.callbackRefusals != refusals ? engine::kCallbackDepth : engine::kOk;
 }
 
 }  // namespace

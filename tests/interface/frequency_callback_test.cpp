@@ -36,6 +36,8 @@ FrequencyCallback* FrequencyCallback::running_ = nullptr;
 
 // What the callback saw of another set, at one of its calls.
 struct Seen {
+  int ownStatus = -1;  // the evaluating set's own symbol after the one evaluated
+  double own = 0;
   int valueStatus = -1;
   double value = 0;
   int calcStatus = -1;
@@ -53,6 +55,7 @@ class ReadingInsideTheCallback : public FrequencyCallback {
     FrequencyCallback::SetUp();
     ASSERT_EQ(RFSYM_OK, newSymbols(&s0_));
     ASSERT_EQ(RFSYM_OK, addSymbol(s0_, "b", "1"));
+    ASSERT_EQ(RFSYM_OK, addSymbol(s0_, "c", "7"));
     ASSERT_EQ(RFSYM_OK, newSymbols(&s1_));
     ASSERT_EQ(RFSYM_OK, addSymbol(s1_, "z", "0"));
     ASSERT_EQ(RFSYM_OK, addSymbol(s1_, "a", "5"));
@@ -61,13 +64,15 @@ class ReadingInsideTheCallback : public FrequencyCallback {
     ScratchDir::write(file_, "p=1\r\nq=p+1\r\np=3\r\n");
   }
 
-  // Reads s1 three ways and opens the file, as a host's callback might.
+  // Reads s0 and s1, evaluates in s1 and opens the file, as a host's
+// callback might.
   static double reading() {
     static_cast<ReadingInsideTheCallback*>(running_)->look();
     return 2.0;
   }
   void look() {
     Seen s;
+    s.ownStatus = getSymbolValue(s0_, "c", &s.own);
     s.valueStatus = getSymbolValue(s1_, "a", &s.value);
     s.calcStatus = calculateExpression(s1_, "a*2", &s.calc);
     s.calcError = lastError();
@@ -117,6 +122,8 @@ TEST_P(ReadingInsideTheCallback, AnotherSetReadsAsItIsWhateverTheEvaluation) {
     for (std::size_t i = 0; i < seen_.size(); ++i) {
       SCOPED_TRACE("call " + std::to_string(i + 1));
       const Seen& s = seen_[i];
+      EXPECT_EQ(RFSYM_OK, s.ownStatus) << "the evaluating set reads whole too";
+      EXPECT_EQ(7.0, s.own);
       EXPECT_EQ(RFSYM_OK, s.valueStatus);
       EXPECT_EQ(5.0, s.value);
       EXPECT_EQ(RFSYM_OK, s.calcStatus);
