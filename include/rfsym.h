@@ -21,7 +21,27 @@
 **   reloadSymbols, recalculateSymbols, saveAsSymbols, the set, insert,
 **   delete and navigation exports) answers RFSYM_FAILED with last error
 **   RFSYM_ERR_DURING_EVALUATION (27) and changes nothing.  Exports that
-**   read, evaluate or make a new set still work.
+**   read, evaluate or make a new set still work, on any set, whatever the
+**   evaluation that called the callback (a free expression, a definition,
+**   a recalculation): they see each set whole, as they would outside the
+**   callback.  An evaluation inside the callback may call it again, up to
+**   RFSYM_CALLBACK_DEPTH (16) callbacks of one engine running one inside
+**   another.  A FREQ() or FREQTAB() that would call one more does not call
+**   it and fails with RFSYM_ERR_CALLBACK_DEPTH (29), and so does every
+**   FREQ() and FREQTAB() whose callback is running then: each evaluation of
+**   the chain fails with 29, the outermost one included.
+** - The frequency callback must return to the library.  An exception that
+**   leaves it (a C++ callback) is caught where the callback returns: that
+**   FREQ() or FREQTAB() fails its evaluation with RFSYM_ERR_CALLBACK_FAILED
+**   (35) and the callback is not asked again for it.  The exception must
+**   not pass through C frames of the host on its way.  Leaving the callback
+**   by longjmp (or any unwinding the library does not see) is not
+**   allowed: the library cannot tell such an engine from one whose
+**   callback still runs, so it does not recover it.  The engine then stays
+**   inside the callback for good: the exports that change or release a set
+**   answer 1 with 27, the others keep working, and rfsym_engine_free()
+**   releases nothing (the memory of the engine and of the evaluation that
+**   was left is lost).
 ** - Every export that names a set takes the set index (0 to 255) first and
 **   makes that set current; the set stays current after the call.  An index
 **   outside 0..255 or naming a closed slot gives RFSYM_BAD_SET and changes
@@ -112,6 +132,8 @@ extern "C" {
 #define RFSYM_ERR_NOT_WRITTEN       25  /* "Symbol file can not be written" */
 #define RFSYM_ERR_NOT_READ          26  /* "Symbol file can not be read" */
 #define RFSYM_ERR_DURING_EVALUATION 27  /* "Not allowed during an evaluation" */
+#define RFSYM_ERR_CALLBACK_DEPTH    29  /* "Frequency callbacks nested too deeply" */
+#define RFSYM_ERR_CALLBACK_FAILED   35  /* "Frequency callback failed" */
 
 /* The other codes; their message is "Syntax error" unless given here
 ** (docs/codes.md says when each one comes). */
@@ -158,11 +180,13 @@ extern "C" {
 #define RFSYM_MAX_SETS               256  /* sets open at once in one engine */
 #define RFSYM_MESSAGE_LENGTH         255  /* characters of a message of getLastErrorMsg */
 #define RFSYM_UNIT_COUNT               5  /* unit codes of getSymbolUnit / setSymbolUnit */
+#define RFSYM_CALLBACK_DEPTH          16  /* frequency callbacks of one engine running one inside another */
 
 /* The host's frequency callback: returns the current frequency, in the unit
 ** the host's frequency files use (GHz where A_RECT and friends take it).  It
 ** is called afresh at every FREQ() and every successful FREQTAB(), on the
-** calling thread, and must not call into the library. */
+** calling thread, should not call into the library (see the general rules
+** for what happens if it does) and must return (no longjmp out of it). */
 typedef double (*rfsym_freq_callback)(void);
 /* The trace callback: stored by the library, never called. */
 typedef void (*rfsym_trace_callback)(void);
@@ -561,7 +585,9 @@ RFSYM_API int reduceExpression(int set, const char* expression, char* buffer, in
 ** Symbol values do not follow a new frequency by themselves: call
 ** recalculateSymbols().  While the callback runs, exports that change or
 ** release a set answer 1 with last error 27; the set of the evaluation is
-** current again when it returns. */
+** current again when it returns.  Callbacks nested too deeply fail the
+** evaluation with 29, an exception out of the callback with 35 (see the
+** general rules). */
 RFSYM_API void FreqFunction(rfsym_freq_callback callback);
 
 /* TraceFunction -- stores the trace callback; the library never calls it. */
@@ -589,7 +615,12 @@ typedef struct rfsym_engine rfsym_engine;
 RFSYM_API rfsym_engine* rfsym_engine_new(void);
 
 /* rfsym_engine_free -- releases the engine with all its sets (nothing is
-** saved); the handle is invalid afterwards.  A null engine is ignored. */
+** saved); the handle is invalid afterwards.  A null engine is ignored.
+** Called inside the engine's own frequency callback, it releases nothing
+** at once: the evaluation that waits for the callback goes on, the call
+** the host made on the engine completes as usual, and the engine is
+** released when the outermost call running on it returns.  The host uses
+** the handle no more once it has called this, even inside the callback. */
 RFSYM_API void rfsym_engine_free(rfsym_engine* engine);
 
 /* rfsym_FreqFunction, rfsym_TraceFunction -- register the engine's

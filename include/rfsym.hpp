@@ -214,7 +214,9 @@ class Engine {
 
   /* The frequency that FREQ() and FREQTAB() use: any callable returning
   ** the frequency (GHz for the waveguide built-ins); an empty one removes
-  ** it.  It runs inside an evaluation and must not call this engine. */
+  ** it.  It runs inside an evaluation and should not call this engine (see
+  ** rfsym.h for what happens if it does).  An exception it throws fails the
+  ** evaluation with RFSYM_ERR_CALLBACK_FAILED. */
   void onFrequency(std::function<double()> frequency) { check(tryOnFrequency(std::move(frequency))); }
   int tryOnFrequency(std::function<double()> frequency) noexcept {
     std::unique_ptr<Held> held;
@@ -247,16 +249,17 @@ class Engine {
     std::unique_ptr<Held> next;  // the chain of replaced callables still running
   };
 
+  /* An exception of the callable goes on into the library, which catches
+  ** it where the callback returns and fails the evaluation with
+  ** RFSYM_ERR_CALLBACK_FAILED. */
   static double callFrequency(void* user) {
     Held& held = *static_cast<Held*>(user);
-    ++held.running;
-    double frequency = 0.0;  // no exception may cross the library
-    try {
-      frequency = held.call();
-    } catch (...) {
-    }
-    --held.running;
-    return frequency;
+    struct Running {
+      int& count;
+      explicit Running(int& c) : count(c) { ++count; }
+      ~Running() { --count; }
+    } running(held.running);
+    return held.call();
   }
 
   /* A replaced callable goes at once unless it is running, as when it

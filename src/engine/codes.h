@@ -32,11 +32,13 @@ enum Code : int {
   kNotWritten = 25,         // "Symbol file can not be written"
   kNotRead = 26,            // "Symbol file can not be read"
   kDuringEvaluation = 27,   // "Not allowed during an evaluation"
+  kCallbackDepth = 29,      // "Frequency callbacks nested too deeply"
   kNoSymbol = 30,
   kNo = 31,
   kBadSet = 32,
   kFull = 33,
   kMisuse = 34,             // "Invalid argument"
+  kCallbackFailed = 35,     // "Frequency callback failed"
   kBlank = 99,
   kFreqBase = 100,          // 100 + a frequency-table result code: warnings 101..109
 };

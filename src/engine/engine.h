@@ -44,6 +44,7 @@ struct SetTable {
 struct HeardFrequencies {
   const double* values = nullptr;
   int count = 0;
+  int failure = 0;  // after them the host gave no frequency: the code it failed with
 };
 
 }  // namespace engine
@@ -56,7 +57,10 @@ struct Engine {
   std::uint64_t passCount = 0;  // numbers the recalculations: stamps never repeat
   std::uint64_t epochCount = 0;  // hands out the lists' epochs: none is given twice
   symbols::PassMode passMode = symbols::PassMode::kIncremental;
-  bool inCallback = false;      // the host's frequency callback runs
+  int callbackDepth = 0;        // the host's frequency callbacks running, one inside another
+  std::uint64_t callbackRefusals = 0;  // callbacks refused for depth so far
+  int calls = 0;                // exports running on the engine, one inside another
+  bool freeWhenDone = false;    // released once the outermost export returns
   frequency::Callbacks callbacks;
   engine::HeardFrequencies heard;
   expression::Machine machine;
@@ -68,6 +72,7 @@ struct Engine {
   symbols::SymbolList& list() { return sets.working->list; }
   frequency::FreqCache& cache() { return sets.working->cache; }
   const std::string& fileName() const { return sets.working->fileName; }
+  bool inCallback() const { return callbackDepth > 0; }
 };
 
 // A C handle is the engine object itself, opaque to the host.  A null

@@ -13,5 +13,6 @@ inline constexpr int kMaxExtraArguments = 16;             // arguments after the
 inline constexpr int kMaxSets = 256;                      // slots of the set table
 inline constexpr std::size_t kMessageLength = 255;        // characters of a composed message
 inline constexpr int kUnitCount = 5;                      // library-wide unit codes
+inline constexpr int kMaxCallbackDepth = 16;              // frequency callbacks running one inside another
 
 }  // namespace rfsym

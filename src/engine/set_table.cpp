@@ -12,7 +12,7 @@ namespace {
 // when the working state moves on.  Releasing needs no memory.  A host
 // callback inside an evaluation of the scratch record must not release it.
 void dropScratch(Engine& e) {
-  if (e.sets.current < 0 && !e.inCallback) symbols::clearSymbolList(e);  // the working state is the scratch
+  if (e.sets.current < 0 && !e.inCallback()) symbols::clearSymbolList(e);  // the working state is the scratch
 }
 
 }  // namespace

@@ -25,12 +25,13 @@ struct Call {
   int n;
   // What went wrong, in one byte so that a call that went right costs one
   // test: kOutOfRange fails the evaluation, kWarned (a FREQTAB lookup that
-  // failed) only makes the call 0.
+  // failed) only makes the call 0, kNoFrequency (the host gave none, its
+  // code in the last error already) fails the evaluation.
   std::uint8_t trouble = 0;
   const char* name = nullptr;  // where the call stands in the text, for a failure
 };
 
-constexpr std::uint8_t kOutOfRangeCall = 1, kWarnedCall = 2;
+constexpr std::uint8_t kOutOfRangeCall = 1, kWarnedCall = 2, kNoFrequencyCall = 4;
 
 using Handler = double (*)(Call&);
 
@@ -120,11 +121,18 @@ double sign(Call& c) {
   return c.a == 0 ? 0.0 : -1.0;
 }
 
+double hostFrequency(Call& c) {
+  double f = 0.0;
+  if (!frequency::currentFrequency(c.e, f)) c.trouble |= kNoFrequencyCall;
+  return f;
+}
+
 // One argument reads column 1.
 double freqTable(Call& c) {
-  bool warned = false;
-  double v = frequency::evaluateFreqTab(c.e, c.a, c.n == 0 ? 1.0 : c.ext[0], warned);
-  if (warned) c.trouble |= kWarnedCall;
+  frequency::TableCall outcome = frequency::TableCall::kValue;
+  double v = frequency::evaluateFreqTab(c.e, c.a, c.n == 0 ? 1.0 : c.ext[0], outcome);
+  if (outcome == frequency::TableCall::kWarned) c.trouble |= kWarnedCall;
+  if (outcome == frequency::TableCall::kNoFrequency) c.trouble |= kNoFrequencyCall;
   return v;
 }
 
@@ -159,7 +167,7 @@ constexpr Builtin kTable[] = {
     {nameKey("UP"), [](Call& c) { return std::ceil(c.a); }, false},
     {nameKey("DOWN"), [](Call& c) { return std::floor(c.a); }, false},
     {nameKey("ROUND"), roundHalfUp, false},
-    {nameKey("FREQ"), [](Call& c) { return frequency::currentFrequency(c.e); }, true},
+    {nameKey("FREQ"), hostFrequency, true},
     {nameKey("FREQTAB"), freqTable, false},
     {nameKey("A_RECT"), [](Call& c) { return rfdata::rectBroadSide(c.a); }, false},
     {nameKey("B_RECT"), [](Call& c) { return rfdata::rectNarrowSide(c.a); }, false},
@@ -220,8 +228,8 @@ const Builtin* findBuiltin(std::string_view name) {
 // A call that went wrong is placed at its name; true when it fails the
 // evaluation.  Out of line: a call that went right never comes here.
 [[gnu::cold, gnu::noinline]] bool reportTrouble(const Call& call) {
-  bool failed = call.trouble & kOutOfRangeCall;
-  if (failed) call.e.error.set(engine::kOutOfRange);
+  bool failed = call.trouble & (kOutOfRangeCall | kNoFrequencyCall);
+  if (call.trouble & kOutOfRangeCall) call.e.error.set(engine::kOutOfRange);
   engine::notePlace(call.e, call.name);
   return failed;
 }

@@ -46,6 +46,7 @@ struct Machine {
   double registers[kMaxRegisters];  // a program's run: nothing to allocate, nothing to fail
   double heard[kMaxHeard] = {};   // the frequencies a run asked the host for
   int heardCount = 0;
+  int hostFailure = 0;            // the code of the host's failure that stopped a run, or 0
   std::string text;  // the copy of a text that had bytes to strip
   int depth = 0;     // evaluations running; above 0 a nested call gets storage of its own
 

@@ -476,7 +476,11 @@ bool execute(Engine& e, Machine& m, Program& p, const std::string& source, doubl
         break;
       }
       case kFreq:
-        last = m.heard[m.heardCount++] = frequency::currentFrequency(e);
+        if (!frequency::currentFrequency(e, last)) {
+          m.hostFailure = e.error.last;
+          return false;
+        }
+        m.heard[m.heardCount++] = last;
         break;
       case kGiveUp: return false;
     }
@@ -492,23 +496,25 @@ bool execute(Engine& e, Machine& m, Program& p, const std::string& source, doubl
 int runProgram(Engine& e, Program& program, const std::string& source, double* value) {
   *value = 0.0;
   double heard[kMaxHeard];
-  int heardCount = 0;
+  int heardCount = 0, hostFailure = 0;
   if (program.code()) {
     Running running(e);
     Machine& m = running.machine();
     m.heardCount = 0;
+    m.hostFailure = 0;
     double result = 0.0;
     if (execute(e, m, program, source, result)) {
       *value = result;
       return 0;
     }
     heardCount = m.heardCount;
+    hostFailure = m.hostFailure;
     std::memcpy(heard, m.heard, sizeof(double) * static_cast<std::size_t>(heardCount));
   }
   // The interpreter reads the text again; the host is not asked again for
-  // the frequencies it already gave.
+  // the frequencies it already gave, nor for the one it failed to give.
   engine::HeardFrequencies outer = e.heard;
-  e.heard = {heard, heardCount};
+  e.heard = {heard, heardCount, hostFailure};
   int status = computeExpression(e, std::string_view(source.data(), program.textLength()), value);
   e.heard = outer;
   return status;

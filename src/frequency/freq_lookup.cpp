@@ -68,15 +68,25 @@ namespace {
 // While the host's callback runs inside an evaluation, the exports that
 // change or release a set are refused (code 27); one that reads another
 // set or makes a new one selects it, so the set of the evaluation is made
-// current again when the callback returns, however it returns.
+// current again when the callback returns.  The evaluation's recalculation
+// and the frequencies it heard belong to its own list and text: they are
+// set aside, so that what the callback reads or evaluates sees its set as
+// it is, and an evaluation it starts asks the host afresh.
 class CallbackScope {
  public:
   explicit CallbackScope(Engine& e)
-      : e_(e), selection_(engine::currentSelection(e)), outer_(e.inCallback) {
-    e_.inCallback = true;
+      : e_(e),
+        selection_(engine::currentSelection(e)),
+        recalculation_(e.recalculation),
+        heard_(e.heard) {
+    ++e_.callbackDepth;
+    e_.recalculation = nullptr;
+    e_.heard = {};
   }
   ~CallbackScope() {
-    e_.inCallback = outer_;
+    e_.heard = heard_;
+    e_.recalculation = recalculation_;
+    --e_.callbackDepth;
     engine::restoreSelection(e_, selection_);
   }
   CallbackScope(const CallbackScope&) = delete;
@@ -85,20 +95,49 @@ class CallbackScope {
  private:
   Engine& e_;
   engine::Selection selection_;
-  bool outer_;
+  const symbols::Recalculation* recalculation_;
+  engine::HeardFrequencies heard_;
 };
+
+// The callback's answer, or the code of the failure: an exception of the
+// host's is caught here, where it leaves the host, and a callback refused
+// for depth while this one ran fails this one too, so that the evaluation
+// that began the chain gets no number.  The refusals are counted, never
+// reset, so that the rule needs no outermost callback to end it.
+int askHost(Engine& e, double& f) {
+  if (e.callbackDepth >= kMaxCallbackDepth) {
+    ++e.callbackRefusals;
+    return engine::kCallbackDepth;
+  }
+  const std::uint64_t refusals = e.callbackRefusals;
+  CallbackScope scope(e);
+  try {
+    f = e.callbacks.currentFrequency();
+  } catch (...) {
+    return engine::kCallbackFailed;
+  }
+  return e.callbackRefusals != refusals ? engine::kCallbackDepth : engine::kOk;
+}
 
 }  // namespace
 
 // The host callback is asked afresh at every use; its answer is not tested.
-double currentFrequency(Engine& e) {
+bool currentFrequency(Engine& e, double& f) {
+  f = 0.0;
   if (e.heard.count > 0) {  // already given, for an evaluation read again
     --e.heard.count;
-    return *e.heard.values++;
+    f = *e.heard.values++;
+    return true;
   }
-  if (!e.callbacks.frequency.plain && !e.callbacks.frequency.withUser) return 0.0;
-  CallbackScope scope(e);
-  return e.callbacks.currentFrequency();
+  int failure = e.heard.failure;  // the host failed the first reading: not asked again
+  if (!failure) {
+    if (!e.callbacks.frequency.plain && !e.callbacks.frequency.withUser) return true;
+    failure = askHost(e, f);
+    if (!failure) return true;
+  }
+  f = 0.0;
+  e.error.set(failure);
+  return false;
 }
 
 // The column is tested before the file is read, and the file is read before
@@ -111,7 +150,8 @@ int lookupFreqTable(Engine& e, double n, double c, double& value) {
   if (int code = readFreqFile(e, table)) return code;
   int code = kTableReady;
   if (!tableWithColumn(e, table, column, code)) return code;
-  double f = currentFrequency(e);
+  double f = 0.0;
+  if (!currentFrequency(e, f)) return kNoFrequency;
   // A callback must not call back into the library; one that does may have
   // emptied or switched the cache, so the table is found again, not trusted.
   const FreqTable* t = tableWithColumn(e, table, column, code);
@@ -120,14 +160,16 @@ int lookupFreqTable(Engine& e, double n, double c, double& value) {
   return kTableReady;
 }
 
-// FREQTAB never fails its call: a failing lookup gives 0 and a warning.
-double evaluateFreqTab(Engine& e, double n, double c, bool& warned) {
+// A failing lookup gives 0 and a warning; only the host fails the call.
+double evaluateFreqTab(Engine& e, double n, double c, TableCall& outcome) {
   std::optional<int> table = truncToInt(n);
   if (table) addFreqTable(e, *table);
   double v = 0.0;
   int code = lookupFreqTable(e, n, c, v);
-  warned = code != 0;
-  if (!warned) return v;
+  outcome = code == kTableReady ? TableCall::kValue
+            : code == kNoFrequency ? TableCall::kNoFrequency
+                                   : TableCall::kWarned;
+  if (outcome != TableCall::kWarned) return v;
   e.error.set(engine::kFreqBase + code);
   e.error.diag.clean = false;
   e.error.diag.file = table && *table >= 0 ? freqFileName(e, *table) : std::string();
@@ -135,8 +177,8 @@ double evaluateFreqTab(Engine& e, double n, double c, bool& warned) {
 }
 
 double evaluateFreqTab(Engine& e, double n, double c) {
-  bool warned = false;
-  return evaluateFreqTab(e, n, c, warned);
+  TableCall outcome = TableCall::kValue;
+  return evaluateFreqTab(e, n, c, outcome);
 }
 
 }  // namespace rfsym::frequency

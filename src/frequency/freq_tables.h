@@ -15,6 +15,7 @@ namespace rfsym::frequency {
 // Result codes of reading and looking up a table; a failing FREQTAB leaves
 // 100 plus the code in the last error.
 enum TableCode : int {
+  kNoFrequency = -1,        // the host gave no frequency: the evaluation fails
   kTableReady = 0,          // the table is in memory / the value was found
   kNoFile = 1,              // the file cannot be opened
   kNoStructure = 2,         // the cache has no record for the number
@@ -49,7 +50,8 @@ int readFreqFile(Engine& e, int n);
 // Column c of table n at the current frequency, interpolated between rows.
 // A TableCode; value is 0 unless the code is 0.  n and c are cut toward
 // zero; a NaN or a number beyond an int counts as a missing table (2) or a
-// missing column (9).
+// missing column (9).  kNoFrequency leaves the host's failure (see
+// currentFrequency) in the last error.
 int lookupFreqTable(Engine& e, double n, double c, double& value);
 
 }  // namespace rfsym::frequency

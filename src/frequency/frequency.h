@@ -10,16 +10,25 @@ struct Engine;
 
 namespace rfsym::frequency {
 
-// The host callback's frequency, or 0 without a callback.
-double currentFrequency(Engine& e);
+// The host callback's frequency in f, or 0 without a callback.  False,
+// with f 0, when the host gave none, which fails the evaluation that asked:
+// the last error is 29 when kMaxCallbackDepth callbacks run one inside
+// another already, or when one running inside this one was refused for
+// that; 35 when the callback threw.
+bool currentFrequency(Engine& e, double& f);
+
+// How a FREQTAB call went: a value; a failed lookup, which gives 0 and a
+// warning; or no frequency from the host, which fails the evaluation.
+enum class TableCall : unsigned char { kValue, kWarned, kNoFrequency };
 
 // The value of FREQTAB(n, c) in the current set (c is 1 when the call has
 // one argument).  A failing lookup gives 0 and leaves 100 plus its code in
-// the last error; it never fails the call.  Only memory exhaustion while a
-// table is created or read escapes, as std::bad_alloc.
-// warned tells whether this lookup failed; the table file it tried is then
-// the engine's last warning file.
-double evaluateFreqTab(Engine& e, double n, double c, bool& warned);
+// the last error; the table file it tried is then the engine's last
+// warning file.  Only the host's failure to give a frequency fails the
+// call, with its code (see currentFrequency) in the last error.  Only
+// memory exhaustion while a table is created or read escapes, as
+// std::bad_alloc.
+double evaluateFreqTab(Engine& e, double n, double c, TableCall& outcome);
 double evaluateFreqTab(Engine& e, double n, double c);
 
 // Releases every table of the current set's cache.

@@ -19,6 +19,16 @@ rfsym_engine* rfsym_engine_new(void) {
 }
 
 // Every set of the engine goes with it, unsaved; a null engine is ignored.
-void rfsym_engine_free(rfsym_engine* engine) { delete rfsym::fromHandle(engine); }
+// Inside an export of its own (its frequency callback called it) the
+// engine is still in use: the outermost export releases it on its way out.
+void rfsym_engine_free(rfsym_engine* engine) {
+  Engine* e = rfsym::fromHandle(engine);
+  if (!e) return;
+  if (e->calls > 0) {
+    e->freeWhenDone = true;
+    return;
+  }
+  delete e;
+}
 
 }  // extern "C"

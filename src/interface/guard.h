@@ -18,19 +18,24 @@ inline rfsym_engine* defaultHandle() { return toHandle(defaultEngine()); }
 
 // Runs body on the handle's engine and turns an escaping exception into a
 // failure status: memory exhaustion leaves code 18 in the last error.  A
-// null handle is misuse, with no engine to keep it.
+// null handle is misuse, with no engine to keep it.  The exports running
+// on the engine are counted: an engine released from inside its own
+// callback goes when the outermost of them returns (see rfsym_engine_free).
 template <class Body>
 int guarded(rfsym_engine* handle, Body&& body) noexcept {
   Engine* e = fromHandle(handle);
   if (!e) return kMisuse;
+  int status = kFailed;
+  ++e->calls;
   try {
-    return body(*e);
+    status = body(*e);
   } catch (const std::bad_alloc&) {
     e->error.set(kNoMemory);
   } catch (...) {
     e->error.set(kNoMemory);
   }
-  return kFailed;
+  if (--e->calls == 0 && e->freeWhenDone) delete e;
+  return status;
 }
 
 // A null pointer where the library must write, or a size below 1: status

@@ -31,6 +31,8 @@ static_assert(RFSYM_ERR_OPERAND_AFTER_OPERAND == kOperandAfterOperand);
 static_assert(RFSYM_ERR_OUT_OF_RANGE == kOutOfRange && RFSYM_ERR_NAME == kNameError);
 static_assert(RFSYM_ERR_NOT_WRITTEN == kNotWritten && RFSYM_ERR_NOT_READ == kNotRead);
 static_assert(RFSYM_ERR_DURING_EVALUATION == kDuringEvaluation);
+static_assert(RFSYM_ERR_CALLBACK_DEPTH == kCallbackDepth);
+static_assert(RFSYM_ERR_CALLBACK_FAILED == kCallbackFailed);
 
 static_assert(RFSYM_ERR_FREQ_BASE == kFreqBase);
 static_assert(RFSYM_ERR_FREQ_NO_FILE == kFreqBase + freq::kNoFile);
@@ -49,6 +51,7 @@ static_assert(RFSYM_WINDOW_LENGTH == kWindowLength);
 static_assert(RFSYM_MAX_SETS == kMaxSets);
 static_assert(RFSYM_MESSAGE_LENGTH == kMessageLength);
 static_assert(RFSYM_UNIT_COUNT == kUnitCount);
+static_assert(RFSYM_CALLBACK_DEPTH == kMaxCallbackDepth);
 
 }  // namespace
 

@@ -25,7 +25,7 @@ int onSet(rfsym_engine* handle, int set, Body&& body) {
 // loses what it stands on.  Exports that read, evaluate (each evaluation
 // has storage of its own) or make a new set still work.
 inline bool refusedDuringEvaluation(Engine& e) {
-  if (!e.inCallback) return false;
+  if (!e.inCallback()) return false;
   e.error.set(kDuringEvaluation);
   return true;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -284,6 +285,29 @@ TEST(CppApi, ACallableMayReplaceItselfWhileItRuns) {
   });
   EXPECT_EQ(set.calculate("FREQ()+FREQ()"), 65.0) << "the second FREQ() finds no callback";
   EXPECT_EQ(replaced, 1);
+}
+
+// A callable that throws gives no frequency: the evaluation fails with the
+// callback's own code, the callable is asked once, and a later one works.
+TEST(CppApi, ACallableThatThrowsFailsTheEvaluation) {
+  rfsym::Engine engine;
+  rfsym::Set set(engine);
+  int calls = 0;
+  engine.onFrequency([&]() -> double {
+    ++calls;
+    throw std::runtime_error("no frequency");
+  });
+  try {
+    set.calculate("FREQ()+1");
+    ADD_FAILURE() << "no error thrown";
+  } catch (const rfsym::Error& e) {
+    EXPECT_EQ(e.code(), RFSYM_ERR_CALLBACK_FAILED);
+  }
+  EXPECT_EQ(calls, 1);
+  double v = -1;
+  EXPECT_EQ(set.tryCalculate("2*FREQ()", v), RFSYM_FAILED);
+  engine.onFrequency([] { return 3.0; });  // the throwing one is not running: it goes
+  EXPECT_EQ(set.calculate("FREQ()+1"), 4.0);
 }
 
 TEST(CppApi, WaveguidesAndFrequencyTables) {

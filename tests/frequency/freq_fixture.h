@@ -58,6 +58,12 @@ class FreqTest : public EngineTest {
 
   static Engine& e() { return rfsym::defaultEngine(); }
   static double freqTab(double n, double c = 1.0) { return frequency::evaluateFreqTab(e(), n, c); }
+  // FREQ as an evaluation asks for it; the host gives a frequency.
+  static double frequencyNow() {
+    double f = -1.0;
+    EXPECT_TRUE(frequency::currentFrequency(e(), f));
+    return f;
+  }
   static const frequency::FreqTable* table(int n) { return frequency::findFreqTable(e(), n); }
   // Creates table n's record, as FREQTAB does, and reads its file.
   static int load(int n) {

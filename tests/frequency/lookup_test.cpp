@@ -141,19 +141,19 @@ TEST_F(Table4Test, WarningStaysAfterALaterSuccess) {
 TEST_F(Table4Test, NoCallbackMeansFrequencyZero) {
   FreqFunction(nullptr);
   host.frequency = 3;
-  EXPECT_EQ(currentFrequency(e()), 0.0);
+  EXPECT_EQ(frequencyNow(), 0.0);
   EXPECT_EQ(freqTab(4, 1), 10.0);
   EXPECT_EQ(host.calls, 0);
   FreqFunction(hostFrequency);
-  EXPECT_EQ(currentFrequency(e()), 3.0);
+  EXPECT_EQ(frequencyNow(), 3.0);
   FreqFunction(nullptr);  // removing it again makes FREQ 0 again
-  EXPECT_EQ(currentFrequency(e()), 0.0);
+  EXPECT_EQ(frequencyNow(), 0.0);
 }
 
 TEST_F(Table4Test, HostIsAskedAfreshAtEveryUse) {
   for (double f : {1.0, 3.0, 2.0, 3.0}) {
     host.frequency = f;
-    EXPECT_EQ(currentFrequency(e()), f);
+    EXPECT_EQ(frequencyNow(), f);
     EXPECT_EQ(freqTab(4, 0), f);
   }
   EXPECT_EQ(host.calls, 8);
@@ -165,7 +165,7 @@ TEST_F(Table4Test, CallbacksOutliveTheSets) {
   int set = -1, count = 0;
   ASSERT_EQ(newSymbols(&set), 0);
   host.frequency = 2.5;
-  EXPECT_EQ(currentFrequency(e()), 2.5);
+  EXPECT_EQ(frequencyNow(), 2.5);
   EXPECT_EQ(e().callbacks.trace.plain, hostTrace);
   ASSERT_EQ(getSymbolsCount(set, &count), 0);
   openSet("filter.sym");

@@ -125,6 +125,63 @@ TEST_F(Engines, AnEngineFreedWithOpenSetsReleasesThemAndSavesNothing) {
   rfsym_engine_free(nullptr);  // ignored
 }
 
+// A callback that releases its own engine, at each of its calls.
+struct SelfRelease {
+  rfsym_engine* engine = nullptr;
+  bool armed = false;
+  int calls = 0;
+};
+
+double releasingFrequency(void* user) {
+  auto* r = static_cast<SelfRelease*>(user);
+  ++r->calls;
+  if (r->armed) rfsym_engine_free(r->engine);
+  return 2.0;
+}
+
+// The engine stays until the call the host made on it returns: the
+// evaluation that waited for the callback goes on to its end, asking the
+// host again where its text says so, and the call answers as usual.  A
+// second release inside is the same request.  (The sanitizer build sees a
+// use after release or a leak.)
+TEST_F(Engines, AnEngineReleasedInsideItsOwnCallbackGoesWhenTheCallReturns) {
+  struct Case {
+    const char* name;
+    std::function<int(rfsym_engine*, int)> call;
+    int calls;  // of the callback during the call
+  };
+  double r = 0;
+  const Case cases[] = {
+      {"free expression",
+       [&](rfsym_engine* e, int set) {
+         r = 0;
+         int status = rfsym_calculateExpression(e, set, "FREQ()+f+FREQ()", &r);
+         EXPECT_EQ(r, 2.0 + 4.0 + 2.0);
+         return status;
+       },
+       2},
+      {"pass over the live symbols", [](rfsym_engine* e, int set) { return rfsym_recalculateSymbols(e, set); }, 2},
+      {"definition and its pass",
+       [](rfsym_engine* e, int set) { return rfsym_setSymbolExpression(e, set, "f", "FREQ()+1"); }, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SelfRelease release;
+    release.engine = rfsym_engine_new();
+    ASSERT_NE(release.engine, nullptr);
+    ASSERT_EQ(rfsym_FreqFunction(release.engine, releasingFrequency, &release), RFSYM_OK);
+    int set = -1;
+    ASSERT_EQ(rfsym_newSymbols(release.engine, &set), RFSYM_OK);
+    ASSERT_EQ(rfsym_addSymbol(release.engine, set, "f", "FREQ()*2"), RFSYM_OK);
+    ASSERT_EQ(rfsym_addSymbol(release.engine, set, "g", "FREQ()+f"), RFSYM_OK);
+    ASSERT_EQ(rfsym_recalculateSymbols(release.engine, set), RFSYM_OK);  // settled
+    release.calls = 0;
+    release.armed = true;
+    EXPECT_EQ(c.call(release.engine, set), RFSYM_OK);
+    EXPECT_EQ(release.calls, c.calls);
+  }
+}
+
 // Every twin answers 34 for a null engine and touches no engine.
 TEST_F(Engines, ANullEngineIsMisuseForEveryTwin) {
   double v = 0;

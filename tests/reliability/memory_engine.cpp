@@ -26,6 +26,28 @@ TEST(EngineMemory, MakingAndDroppingAnEngineAllocatesNothing) {
   EXPECT_EQ(before, alloc::allocations());
 }
 
+// An engine released from inside its own frequency callback is not released
+// then, but it is released, with everything it holds, once the call the host
+// made on it returns.
+double releaseOwnEngine(void* user) {
+  rfsym_engine_free(static_cast<rfsym_engine*>(user));
+  return 3.0;
+}
+
+TEST(EngineMemory, AnEngineReleasedInsideItsCallbackIsReleasedWhole) {
+  const std::size_t live = alloc::liveBlocks();
+  rfsym_engine* e = rfsym_engine_new();
+  ASSERT_NE(e, nullptr);
+  int set = -1;
+  ASSERT_EQ(RFSYM_OK, rfsym_newSymbols(e, &set));
+  ASSERT_EQ(RFSYM_OK, rfsym_addSymbol(e, set, "a", "1"));
+  ASSERT_EQ(RFSYM_OK, rfsym_FreqFunction(e, releaseOwnEngine, e));
+  double r = 0;
+  EXPECT_EQ(RFSYM_OK, rfsym_calculateExpression(e, set, "FREQ()+a", &r));
+  EXPECT_EQ(4.0, r);
+  EXPECT_EQ(live, alloc::liveBlocks());
+}
+
 class ScratchMemoryTest : public EngineTest {};
 
 // What was added while no set was current is released when a set is named
