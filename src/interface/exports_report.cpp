@@ -61,11 +61,12 @@ int rfsym_readReportLine(rfsym_engine* h, int set, int index, rfsym_read_line* l
     line->code = l.code;
     line->offset = l.offset;
     line->warning = l.warning;
+    const symbols::ReportDetail& d = r.detail(l);
     line->name = r.text(l.name);
-    line->missing = r.text(l.missing);
-    line->message = r.text(l.message);
+    line->missing = r.text(d.missing);
+    line->message = r.text(d.message);
     line->reason = reasonText(l.code);
-    line->warningText = r.text(l.warningText);
+    line->warningText = r.text(d.warningText);
     return static_cast<int>(kOk);
   });
 }

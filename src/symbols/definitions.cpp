@@ -168,7 +168,7 @@ int define(Engine& e, std::string_view text, int mode, Origin origin, Symbol** m
   bool failedEvaluation = false;
   if (!evaluate(e, d.expression(), origin, value, failedEvaluation))
     return noteDefinition(e, d, text, 1);
-  if (findSymbol(e, d.name()) || (hidden && hidden->find(d.name())))
+  if (findSymbol(e, d.name()) || (hidden && hidden->size() != 0 && hidden->find(d.name())))
     return refuse(e, d, text, codes::kRedefined);
   Symbol* s = receiver(e, mode, origin);
   if (!s) return refuse(e, d, text, codes::kRedefined);

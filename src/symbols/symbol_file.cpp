@@ -81,13 +81,14 @@ class KeptLine final : public platform::LineSink {
   // The byte of the line (carriage returns not counted) that became the
   // index-th byte kept; past the end, the byte after the last one kept.
   int original(std::size_t index) const {
-    std::size_t at = index < at_.size() ? at_[index] : at_.empty() ? 0 : at_.back() + 1;
+    if (kept_.empty()) return 0;
+    std::size_t last = kept_.size() - 1;
+    std::size_t at = index <= last ? index + skippedBefore(index) : last + skippedBefore(last) + 1;
     return at > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(at);
   }
   void clear() {
     kept_.clear();
-    at_.clear();
-    seen_ = 0;
+    skips_.clear();
     started_ = header_ = comment_ = ended_ = cut_ = false;
   }
 
@@ -100,23 +101,48 @@ class KeptLine final : public platform::LineSink {
       ended_ = true;
       return;
     }
-    const std::size_t at = seen_++;
     if (!started_) header_ = c == kHeaderMark;
     started_ = true;
-    if (header_ ? isBlank(c) && !kept_.empty() && isBlank(kept_.back()) : !comment_ && isBlank(c))
+    if (header_ ? isBlank(c) && !kept_.empty() && isBlank(kept_.back()) : !comment_ && isBlank(c)) {
+      skip();
       return;  // a blank the reading would skip or remove anyway
-    comment_ = comment_ || c == ';';
-    if (kept_.size() < (header_ ? kHeaderKeep : kDefinitionKeep)) {
-      kept_.push_back(c);
-      at_.push_back(at);
-    } else if (static_cast<unsigned char>(c) > 0x20) {
-      cut_ = true;
     }
+    comment_ = comment_ || c == ';';
+    if (kept_.size() < (header_ ? kHeaderKeep : kDefinitionKeep))
+      kept_.push_back(c);
+    else if (static_cast<unsigned char>(c) > 0x20)
+      cut_ = true;
   }
 
+  // A byte not kept before the byte that will be kept next.  Runs of them
+  // are counted, not stored, so that a line without blanks costs nothing.
+  void skip() {
+    if (skips_.empty() || skips_.back().keptIndex != kept_.size())
+      skips_.push_back({kept_.size(), skips_.empty() ? 0 : skips_.back().skipped});
+    ++skips_.back().skipped;
+  }
+  // The bytes skipped before the index-th kept byte.
+  std::size_t skippedBefore(std::size_t index) const {
+    std::size_t skipped = 0;
+    for (std::size_t lo = 0, hi = skips_.size(); lo < hi;) {  // the last run at or before index
+      std::size_t mid = lo + (hi - lo) / 2;
+      if (skips_[mid].keptIndex <= index) {
+        skipped = skips_[mid].skipped;
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    return skipped;
+  }
+
+  // From the kept byte keptIndex on, skipped bytes of the line were not kept.
+  struct Skips {
+    std::size_t keptIndex;
+    std::size_t skipped;
+  };
   std::string kept_;
-  std::vector<std::size_t> at_;  // where each kept byte stood in the line
-  std::size_t seen_ = 0;         // bytes of the line taken so far
+  std::vector<Skips> skips_;
   bool started_ = false;  // the line's first byte was seen
   bool header_ = false;   // it is ">"
   bool comment_ = false;  // a ";" was kept
@@ -221,13 +247,14 @@ class FileReader {
 
   void noteFailure(ReportLine& line, int code, std::string_view text, const KeptLine& kept,
                    std::string_view missing) {
-    line.code = code;
+    line.code = static_cast<std::uint16_t>(code);
     line.offset = offsetOf(text, kept);
-    if (code == engine::kUndefined || code == engine::kNotRenamed) line.missing = report_.keep(missing);
+    ReportDetail& detail = report_.detail(line);
+    if (code == engine::kUndefined) detail.missing = report_.keep(missing);
     char message[kMessageLength + 1];
     std::string name(missing);
     engine::composeMessage(code, name.c_str(), message, sizeof message);
-    line.message = report_.keep(message);
+    detail.message = report_.keep(message);
   }
 
   void define(ReportLine& line, std::string_view text, const KeptLine& kept) {
@@ -279,10 +306,10 @@ class FileReader {
   void noteWarning(ReportLine& line) {
     const int code = e_.error.last;
     if (code == engine::kOk) return;
-    line.warning = code;
+    line.warning = static_cast<std::uint16_t>(code);
     const engine::Diagnostics& d = e_.error.diag;
-    if (code == engine::kUnknownFunction) line.warningText = report_.keep(d.function);
-    if (code > engine::kFreqBase) line.warningText = report_.keep(d.file);
+    if (code == engine::kUnknownFunction) report_.detail(line).warningText = report_.keep(d.function);
+    if (code > engine::kFreqBase) report_.detail(line).warningText = report_.keep(d.file);
   }
 
   Engine& e_;
