@@ -340,7 +340,8 @@ TEST_F(ReadReport, AKeepingOpenWhereALineFailsGivesTheSetOfAnOpenWhereItEvaluate
   int kept = open(path, RFSYM_OPEN_KEEP_FAILING);
   ghz = 15;
   int plain = open(path, 0);
-  ASSERT_EQ(definitions(symbols(kept)), definitions(symbols(plain)));
+  const std::vector<Symbol> opened = symbols(plain);
+  ASSERT_EQ(definitions(symbols(kept)), definitions(opened));
 
   // At 5 the kept set's recalculation stops at the kept line, as any set's does.
   ghz = 5;
@@ -348,6 +349,13 @@ TEST_F(ReadReport, AKeepingOpenWhereALineFailsGivesTheSetOfAnOpenWhereItEvaluate
   EXPECT_EQ(lastCode(), RFSYM_ERR_OUT_OF_RANGE);
   EXPECT_EQ(errorSymbol(), "ang");
   clearLastError();
+  // At 15 it holds what the open at 15 gave.
+  ghz = 15;
+  ASSERT_EQ(rfsym_recalculateSymbols(e, kept), RFSYM_OK);
+  EXPECT_EQ(lastCode(), 0);
+  std::vector<Symbol> now = symbols(kept);
+  for (std::size_t i = 0; i < now.size(); ++i)
+    EXPECT_EQ(std::memcmp(&now[i].value, &opened[i].value, sizeof(double)), 0) << now[i].name;
 
   std::vector<double> sweep;
   for (double f = 15; f >= 5; f -= 0.25) sweep.push_back(f);
