@@ -654,8 +654,9 @@ RFSYM_API int rfsym_reduceExpression(rfsym_engine* engine, int set, const char* 
 ** What an engine's last failure or warning leaves beside the last error:
 ** where it arose, why, which symbol and which table file.  They are written
 ** when a failure or a warning arises and cleared when an evaluation, a
-** definition or a recalculation starts; reading the last error message
-** leaves them.  No plain twin: they are asked of an engine. */
+** definition, a recalculation or rfsym_freqTableRange starts; reading the
+** last error message leaves them.  No plain twin: they are asked of an
+** engine. */
 
 /* rfsym_errorPosition -- the place of the last failure or warning, as a
 ** character offset (0 first) into the text it arose in, or -1 when it is not
@@ -685,8 +686,9 @@ RFSYM_API int rfsym_errorReason(rfsym_engine* engine, int code, char* buffer, in
 ** below 1. */
 RFSYM_API int rfsym_errorSymbol(rfsym_engine* engine, char* buffer, int size);
 
-/* rfsym_warningFile -- the table file the last failing FREQTAB tried (codes
-** 101 to 109), e.g. "filter.fr2"; empty when none.  Buffer and status as for
+/* rfsym_warningFile -- the table file the last failing FREQTAB (or
+** rfsym_freqTableRange) tried (codes 101 to 109), e.g. "filter.fr2"; empty
+** when none.  Buffer and status as for
 ** rfsym_errorSymbol. */
 RFSYM_API int rfsym_warningFile(rfsym_engine* engine, char* buffer, int size);
 
