@@ -212,7 +212,9 @@ typedef void (*rfsym_trace_callback)(void);
 ** file, a read error), taking no slot and leaving the unit codes as they
 ** were; 33 when all 256 slots are taken (*setIndex untouched in both);
 ** 34 for a null setIndex.
-** Last error: 0 after a dropped line; a kept line may leave a warning. */
+** Last error: 0 after a dropped line; a kept line may leave a warning.
+** What each line did is kept as the set's read report (see
+** rfsym_readReportLine); rfsym_openSymbolsWith takes options. */
 RFSYM_API int openSymbols(const char* fileName, int* setIndex);
 
 /* newSymbols -- creates an empty set without a file name.
@@ -691,8 +693,9 @@ RFSYM_API int rfsym_reduceExpression(rfsym_engine* engine, int set, const char* 
 ** What an engine's last failure or warning leaves beside the last error:
 ** where it arose, why, which symbol and which table file.  They are written
 ** when a failure or a warning arises and cleared when an evaluation, a
-** definition or a recalculation starts; reading the last error message
-** leaves them.  No plain twin: they are asked of an engine. */
+** definition, a recalculation or rfsym_freqTableRange starts; reading the
+** last error message leaves them.  No plain twin: they are asked of an
+** engine. */
 
 /* rfsym_errorPosition -- the place of the last failure or warning, as a
 ** character offset (0 first) into the text it arose in, or -1 when it is not
@@ -722,8 +725,9 @@ RFSYM_API int rfsym_errorReason(rfsym_engine* engine, int code, char* buffer, in
 ** below 1. */
 RFSYM_API int rfsym_errorSymbol(rfsym_engine* engine, char* buffer, int size);
 
-/* rfsym_warningFile -- the table file the last failing FREQTAB tried (codes
-** 101 to 109), e.g. "filter.fr2"; empty when none.  Buffer and status as for
+/* rfsym_warningFile -- the table file the last failing FREQTAB (or
+** rfsym_freqTableRange) tried (codes 101 to 109), e.g. "filter.fr2"; empty
+** when none.  Buffer and status as for
 ** rfsym_errorSymbol. */
 RFSYM_API int rfsym_warningFile(rfsym_engine* engine, char* buffer, int size);
 
@@ -739,6 +743,127 @@ RFSYM_API int rfsym_warningFile(rfsym_engine* engine, char* buffer, int size);
 ** 255 characters; the text is cut to size-1 characters and the rest of the
 ** buffer zeroed.  Status: 0; 34 for a null buffer or a size below 1. */
 RFSYM_API int rfsym_codeMessage(int code, const char* name, char* buffer, int size);
+
+/* ---- Reading with options, and the read report -------------------------
+** No plain twins: they are asked of an engine. */
+
+/* Flags of rfsym_openSymbolsWith and rfsym_reloadSymbolsWith; 0 reads as
+** openSymbols() and reloadSymbols() do.
+** RFSYM_OPEN_KEEP_FAILING keeps a line whose only fault is its evaluation
+** where it is read: a definition that fails with a division by zero (8) or
+** an argument out of range (23), for instance at the frequency the callback
+** gives while the file is read, is kept as a symbol with its expression
+** and the value NaN (also a division by zero, which is otherwise kept with
+** the value 0).  So is a line whose only fault is that it uses such a kept
+** line (it would fail with 7 on that line's name while the file is read).
+** A line with any other fault (a syntax error, a name that is not defined
+** or that another line has, a name error) is dropped as always.  Kept
+** lines are symbols like the others: a recalculation fails at one where
+** its evaluation fails and succeeds where it does not, as if the line had
+** been read at a frequency where it evaluates, and a save writes them. */
+#define RFSYM_OPEN_KEEP_FAILING 1
+
+/* rfsym_openSymbolsWith -- openSymbols() with flags.
+** Status: as openSymbols(); 34 also for a flag bit that is not defined
+** (nothing is opened). */
+RFSYM_API int rfsym_openSymbolsWith(rfsym_engine* engine, const char* fileName, int flags,
+                                    int* setIndex);
+
+/* rfsym_reloadSymbolsWith -- reloadSymbols() with flags.
+** Status: as reloadSymbols(); 34 also for a flag bit that is not defined
+** (nothing is read). */
+RFSYM_API int rfsym_reloadSymbolsWith(rfsym_engine* engine, int set, int flags);
+
+/* What a line of the file is (rfsym_read_line.kind). */
+#define RFSYM_LINE_DEFINITION 0  /* any line that is none of the others */
+#define RFSYM_LINE_HEADER     1  /* ">" as its first byte: the unit codes */
+#define RFSYM_LINE_COMMENT    2  /* ";" as its first byte that is not a blank */
+#define RFSYM_LINE_BLANK      3  /* nothing but blanks (or a zero byte first) */
+
+/* What became of a line (rfsym_read_line.outcome). */
+#define RFSYM_LINE_NOT_DEFINITION 0  /* a header, comment or blank line */
+#define RFSYM_LINE_DEFINED        1  /* a symbol with its value */
+#define RFSYM_LINE_KEPT           2  /* a symbol with the value NaN (RFSYM_OPEN_KEEP_FAILING) */
+#define RFSYM_LINE_DROPPED        3  /* no symbol */
+
+/* One line of a read report.  The texts belong to the library: they stay
+** valid, unchanged, until the set is read again (opened, reloaded) or
+** closed, or the engine is freed; never null, "" when there is nothing. */
+typedef struct rfsym_read_line {
+  int line;      /* line number in the file, 1 for the first */
+  int kind;      /* RFSYM_LINE_DEFINITION, _HEADER, _COMMENT or _BLANK */
+  int outcome;   /* RFSYM_LINE_NOT_DEFINITION, _DEFINED, _KEPT or _DROPPED */
+  int code;      /* why the line was kept or dropped (a last-error code:
+                    7, 8, 13, 23, 24, ...); 0 for a defined line */
+  int offset;    /* byte (0 first) of the line where code arose, carriage
+                    returns not counted; -1 when not known or no code.  For a
+                    line kept because it uses a kept line, where that name
+                    stands */
+  int warning;   /* a code that did not stop the definition: 20 (unknown
+                    function), 101 to 109 (a FREQTAB that failed), or 8 for a
+                    division by zero kept with the value 0; else 0 */
+  const char* name;        /* the symbol the line defines (a dropped line:
+                              the name as far as it was read) */
+  const char* missing;     /* for code 7: the name that was not found */
+  const char* message;     /* the message of code, as getLastErrorMsg()
+                              gives it, the name filled in */
+  const char* reason;      /* the short reason of code, as rfsym_errorReason
+                              gives it; "" where the message says it */
+  const char* warningText; /* for 101 to 109 the table file tried; for 20
+                              the unknown function */
+} rfsym_read_line;
+
+/* rfsym_readReportCount -- the number of lines the set's last read took
+** (every line of the file, a last line without a line break included).
+** A set from newSymbols() and the working state of no set (-1) before it
+** is read have none; clearSymbols() and saves leave the report.  A failed
+** reload keeps the report of the read before.
+** Status: 0 with *count written; 32; 34 (null engine or count). */
+RFSYM_API int rfsym_readReportCount(rfsym_engine* engine, int set, int* count);
+
+/* rfsym_readReportLine -- fills *line with the report of the index-th line
+** (0 first) of the set's last read.
+** Status: 0; 30 for an index outside 0 .. count-1 (*line untouched); 32;
+** 34 (null engine or line).  The last error is not touched. */
+RFSYM_API int rfsym_readReportLine(rfsym_engine* engine, int set, int index,
+                                   rfsym_read_line* line);
+
+/* ---- Tables ------------------------------------------------------------ */
+
+/* One built-in: its name in upper case (a text of the library's, valid for
+** ever) and the least and most arguments a call of it is meant to have, the
+** first argument included: 0 and 0 for FREQ, EPS0, MU0 and C0, 1 and 17 for
+** MIN, MAX, AND and OR, 2 and 2 for ATAN2 and the comparisons, 3 and 3 for
+** IF, 1 and 2 for FREQTAB, 1 and 1 for the others.  A call with another
+** count is still evaluated as docs/language.md says (extra arguments are
+** ignored, IF with two takes 0 for the third); the counts tell a checker
+** which calls to point at. */
+typedef struct rfsym_builtin_info {
+  const char* name;
+  int minArguments;
+  int maxArguments;
+} rfsym_builtin_info;
+
+/* rfsym_builtinCount -- the number of built-ins (37).  Takes no engine. */
+RFSYM_API int rfsym_builtinCount(void);
+
+/* rfsym_builtinInfo -- fills *info with built-in index (0 to count-1, in
+** the order docs/language.md lists them).  Takes no engine.
+** Status: 0; 30 for an index outside 0 .. count-1 (*info untouched); 34
+** for a null info. */
+RFSYM_API int rfsym_builtinInfo(int index, rfsym_builtin_info* info);
+
+/* rfsym_freqTableRange -- the first and the last frequency of table n of the
+** set (the file named after the set's file with ".fr<n>", as FREQTAB names
+** it), in the file's unit.  The table is read into the set's cache, as a
+** FREQTAB(n) would read it, and stays there.
+** Status: 0 with *first and *last written; 1 with last error 100 plus the
+** table's code, *first and *last untouched: 102 for a negative n, 101 when
+** the file cannot be opened, 104 to 107 when it cannot be used (105 also
+** for rows of one number); rfsym_warningFile then names the file (empty for
+** 102); 32; 34 (null engine, first or last). */
+RFSYM_API int rfsym_freqTableRange(rfsym_engine* engine, int set, int table, double* first,
+                                   double* last);
 
 #ifdef __cplusplus
 }

@@ -109,6 +109,34 @@ struct Parameter {
 };
 
 /* The standard waveguide chosen for a frequency, sides and radius in mm. */
+/* One line of a set's read report (rfsym_read_line, with texts copied). */
+struct ReadLine {
+  int line = 0;
+  int kind = RFSYM_LINE_BLANK;
+  int outcome = RFSYM_LINE_NOT_DEFINITION;
+  int code = 0;
+  int offset = -1;
+  int warning = 0;
+  std::string name, missing, message, reason, warningText;
+};
+
+/* One built-in with the least and most arguments a call of it is meant to
+** have (rfsym_builtin_info). */
+struct Builtin {
+  std::string name;
+  int minArguments = 0;
+  int maxArguments = 0;
+};
+
+/* The built-ins in their documented order. */
+inline std::vector<Builtin> builtins() {
+  std::vector<Builtin> out;
+  rfsym_builtin_info info;
+  for (int i = 0; rfsym_builtinInfo(i, &info) == RFSYM_OK; ++i)
+    out.push_back({info.name, info.minArguments, info.maxArguments});
+  return out;
+}
+
 struct Waveguide {
   double broad;   /* A_RECT: broad inner side of the rectangular guide */
   double narrow;  /* B_RECT: narrow inner side */
@@ -294,6 +322,10 @@ class Set {
   Set(Engine& engine, const std::string& fileName) : handle_(engine.handle()) {
     detail::check(handle_, rfsym_openSymbols(handle_, fileName.c_str(), &index_));
   }
+  /* Opens fileName with flags (RFSYM_OPEN_KEEP_FAILING). */
+  Set(Engine& engine, const std::string& fileName, int flags) : handle_(engine.handle()) {
+    detail::check(handle_, rfsym_openSymbolsWith(handle_, fileName.c_str(), flags, &index_));
+  }
   /* Creates an empty set without a file name. */
   explicit Set(Engine& engine) : handle_(engine.handle()) {
     detail::check(handle_, rfsym_newSymbols(handle_, &index_));
@@ -316,8 +348,11 @@ class Set {
 
   /* The status forms of opening and creating: status 0 fills out. */
   static int tryOpen(Engine& engine, const std::string& fileName, Set& out) noexcept {
+    return tryOpen(engine, fileName, 0, out);
+  }
+  static int tryOpen(Engine& engine, const std::string& fileName, int flags, Set& out) noexcept {
     int index = -1;
-    int status = rfsym_openSymbols(engine.handle(), fileName.c_str(), &index);
+    int status = rfsym_openSymbolsWith(engine.handle(), fileName.c_str(), flags, &index);
     if (status == RFSYM_OK) out = Set(engine, index);
     return status;
   }
@@ -348,8 +383,32 @@ class Set {
     return rfsym_saveAsSymbols(h(), index_, fileName.c_str());
   }
   void saveAs(const std::string& fileName) { detail::check(handle_, trySaveAs(fileName)); }
-  int tryReload() noexcept { return rfsym_reloadSymbols(h(), index_); }
-  void reload() { detail::check(handle_, tryReload()); }
+  int tryReload(int flags = 0) noexcept { return rfsym_reloadSymbolsWith(h(), index_, flags); }
+  void reload(int flags = 0) { detail::check(handle_, tryReload(flags)); }
+  /* What the set's last read did, line by line. */
+  int tryReadReport(std::vector<ReadLine>& out) noexcept {
+    int count = 0;
+    int status = rfsym_readReportCount(h(), index_, &count);
+    if (status != RFSYM_OK) return status;
+    try {
+      std::vector<ReadLine> lines;
+      lines.reserve(static_cast<std::size_t>(count));
+      for (int i = 0; i < count; ++i) {
+        rfsym_read_line l;
+        status = rfsym_readReportLine(h(), index_, i, &l);
+        if (status != RFSYM_OK) return status;
+        lines.push_back({l.line, l.kind, l.outcome, l.code, l.offset, l.warning, l.name,
+                         l.missing, l.message, l.reason, l.warningText});
+      }
+      out = std::move(lines);
+    } catch (...) {
+      return RFSYM_FAILED;
+    }
+    return RFSYM_OK;
+  }
+  std::vector<ReadLine> readReport() {
+    return got<std::vector<ReadLine>>([&](std::vector<ReadLine>& r) { return tryReadReport(r); });
+  }
   int tryClear() noexcept { return rfsym_clearSymbols(h(), index_); }
   void clear() { detail::check(handle_, tryClear()); }
 
@@ -484,6 +543,16 @@ class Set {
                                          {"c", static_cast<double>(column)}});
     LastError e = detail::lastError(handle_);
     if (e.code != 0) throw detail::failure(handle_, e);  // only FREQTAB can have warned
+    return r;
+  }
+  /* The first and the last frequency of table n; a table that cannot be
+  ** read is thrown with its code (101..107). */
+  int tryFrequencyRange(int table, double& first, double& last) noexcept {
+    return rfsym_freqTableRange(h(), index_, table, &first, &last);
+  }
+  std::pair<double, double> frequencyRange(int table) {
+    std::pair<double, double> r;
+    detail::check(handle_, tryFrequencyRange(table, r.first, r.second));
     return r;
   }
   /* The standard waveguide for ghz. */

@@ -13,17 +13,20 @@
 #include "rfsym.h"
 #include "engine/errors.h"
 #include "engine/limits.h"
+#include "symbols/read_report.h"
 #include "symbols/symbol_list.h"
 
 namespace rfsym {
 
 namespace engine {
 
-// One open set: its file name and the anchors of its list and its cache.
+// One open set: its file name, the anchors of its list and its cache, and
+// what its last read of a symbol file did.
 struct SetRecord {
   std::string fileName;
   symbols::SymbolList list;
   frequency::FreqCache cache;
+  symbols::ReadReport report;
 };
 
 // The 256 slots.  The working state is the current record's list and cache;

@@ -11,6 +11,7 @@
 #include "engine/codes.h"
 #include "engine/diagnostics.h"
 #include "engine/engine.h"
+#include "engine/limits.h"
 #include "rfdata/rfdata.h"
 
 namespace rfsym::expression {
@@ -35,11 +36,19 @@ constexpr std::uint8_t kOutOfRangeCall = 1, kWarnedCall = 2, kNoFrequencyCall = 
 
 using Handler = double (*)(Call&);
 
+// The arguments a call is meant to have, the first included.  A call with
+// another count is still evaluated (a built-in ignores the arguments it
+// does not use, and IF with two reads the third as 0); the counts are for
+// a checker that points at it.  Only a built-in whose least count is 0 may
+// be written with empty parentheses.
 struct Builtin {
   std::uint64_t key;  // the name packed by nameKey
   Handler handler;
-  bool emptyCall;     // may be written with empty parentheses
+  std::uint8_t leastArguments;
+  std::uint8_t mostArguments;
 };
+
+constexpr std::uint8_t kAll = kMaxExtraArguments + 1;  // a call keeps at most this many
 
 constexpr std::size_t kLongestName = 8;  // a key holds eight bytes
 static_assert(kLongestBuiltinName <= kLongestName, "every built-in name fits a key");
@@ -138,43 +147,43 @@ double freqTable(Call& c) {
 
 // ORDER: the names in the order they are documented.
 constexpr Builtin kTable[] = {
-    {nameKey("ABS"), [](Call& c) { return std::fabs(c.a); }, false},
-    {nameKey("SGN"), sign, false},
-    {nameKey("PI"), [](Call& c) { return c.a == 0 ? 0.0 : rfdata::kPi / c.a; }, false},
-    {nameKey("COS"), [](Call& c) { return std::cos(c.a); }, false},
-    {nameKey("SIN"), [](Call& c) { return std::sin(c.a); }, false},
-    {nameKey("TAN"), [](Call& c) { return std::tan(c.a); }, false},
-    {nameKey("MIN"), minimum, false},
-    {nameKey("MAX"), maximum, false},
-    {nameKey("IF"), choose, false},
-    {nameKey("LT"), [](Call& c) { return pair(c, less); }, false},
-    {nameKey("LE"), [](Call& c) { return pair(c, lessEqual); }, false},
-    {nameKey("EQ"), [](Call& c) { return pair(c, equal); }, false},
-    {nameKey("GE"), [](Call& c) { return pair(c, greaterEqual); }, false},
-    {nameKey("GT"), [](Call& c) { return pair(c, greater); }, false},
-    {nameKey("AND"), allTrue, false},
-    {nameKey("OR"), anyTrue, false},
-    {nameKey("NOT"), [](Call& c) { return c.a > 0 ? 0.0 : 1.0; }, false},
-    {nameKey("ACOS"), [](Call& c) { return outsideUnit(c.a) ? refuse(c) : std::acos(c.a); }, false},
-    {nameKey("ASIN"), [](Call& c) { return outsideUnit(c.a) ? refuse(c) : std::asin(c.a); }, false},
-    {nameKey("ATAN"), [](Call& c) { return std::atan(c.a); }, false},
-    {nameKey("ATAN2"), [](Call& c) { return c.n == 1 ? std::atan2(c.a, c.ext[0]) : 0.0; }, false},
-    {nameKey("SQRT"), [](Call& c) { return std::sqrt(c.a); }, false},
-    {nameKey("EXP"), [](Call& c) { return std::exp(c.a); }, false},
-    {nameKey("LOG"), [](Call& c) { return c.a <= 0 ? refuse(c) : std::log(c.a); }, false},
-    {nameKey("POW10"), [](Call& c) { return std::pow(10.0, c.a); }, false},
-    {nameKey("LOG10"), [](Call& c) { return c.a <= 0 ? refuse(c) : std::log10(c.a); }, false},
-    {nameKey("UP"), [](Call& c) { return std::ceil(c.a); }, false},
-    {nameKey("DOWN"), [](Call& c) { return std::floor(c.a); }, false},
-    {nameKey("ROUND"), roundHalfUp, false},
-    {nameKey("FREQ"), hostFrequency, true},
-    {nameKey("FREQTAB"), freqTable, false},
-    {nameKey("A_RECT"), [](Call& c) { return rfdata::rectBroadSide(c.a); }, false},
-    {nameKey("B_RECT"), [](Call& c) { return rfdata::rectNarrowSide(c.a); }, false},
-    {nameKey("R_CIRC"), [](Call& c) { return rfdata::circRadius(c.a); }, false},
-    {nameKey("EPS0"), [](Call&) { return rfdata::kEps0; }, true},
-    {nameKey("MU0"), [](Call&) { return rfdata::kMu0; }, true},
-    {nameKey("C0"), [](Call&) { return rfdata::kC0; }, true},
+    {nameKey("ABS"), [](Call& c) { return std::fabs(c.a); }, 1, 1},
+    {nameKey("SGN"), sign, 1, 1},
+    {nameKey("PI"), [](Call& c) { return c.a == 0 ? 0.0 : rfdata::kPi / c.a; }, 1, 1},
+    {nameKey("COS"), [](Call& c) { return std::cos(c.a); }, 1, 1},
+    {nameKey("SIN"), [](Call& c) { return std::sin(c.a); }, 1, 1},
+    {nameKey("TAN"), [](Call& c) { return std::tan(c.a); }, 1, 1},
+    {nameKey("MIN"), minimum, 1, kAll},
+    {nameKey("MAX"), maximum, 1, kAll},
+    {nameKey("IF"), choose, 3, 3},
+    {nameKey("LT"), [](Call& c) { return pair(c, less); }, 2, 2},
+    {nameKey("LE"), [](Call& c) { return pair(c, lessEqual); }, 2, 2},
+    {nameKey("EQ"), [](Call& c) { return pair(c, equal); }, 2, 2},
+    {nameKey("GE"), [](Call& c) { return pair(c, greaterEqual); }, 2, 2},
+    {nameKey("GT"), [](Call& c) { return pair(c, greater); }, 2, 2},
+    {nameKey("AND"), allTrue, 1, kAll},
+    {nameKey("OR"), anyTrue, 1, kAll},
+    {nameKey("NOT"), [](Call& c) { return c.a > 0 ? 0.0 : 1.0; }, 1, 1},
+    {nameKey("ACOS"), [](Call& c) { return outsideUnit(c.a) ? refuse(c) : std::acos(c.a); }, 1, 1},
+    {nameKey("ASIN"), [](Call& c) { return outsideUnit(c.a) ? refuse(c) : std::asin(c.a); }, 1, 1},
+    {nameKey("ATAN"), [](Call& c) { return std::atan(c.a); }, 1, 1},
+    {nameKey("ATAN2"), [](Call& c) { return c.n == 1 ? std::atan2(c.a, c.ext[0]) : 0.0; }, 2, 2},
+    {nameKey("SQRT"), [](Call& c) { return std::sqrt(c.a); }, 1, 1},
+    {nameKey("EXP"), [](Call& c) { return std::exp(c.a); }, 1, 1},
+    {nameKey("LOG"), [](Call& c) { return c.a <= 0 ? refuse(c) : std::log(c.a); }, 1, 1},
+    {nameKey("POW10"), [](Call& c) { return std::pow(10.0, c.a); }, 1, 1},
+    {nameKey("LOG10"), [](Call& c) { return c.a <= 0 ? refuse(c) : std::log10(c.a); }, 1, 1},
+    {nameKey("UP"), [](Call& c) { return std::ceil(c.a); }, 1, 1},
+    {nameKey("DOWN"), [](Call& c) { return std::floor(c.a); }, 1, 1},
+    {nameKey("ROUND"), roundHalfUp, 1, 1},
+    {nameKey("FREQ"), hostFrequency, 0, 0},
+    {nameKey("FREQTAB"), freqTable, 1, 2},
+    {nameKey("A_RECT"), [](Call& c) { return rfdata::rectBroadSide(c.a); }, 1, 1},
+    {nameKey("B_RECT"), [](Call& c) { return rfdata::rectNarrowSide(c.a); }, 1, 1},
+    {nameKey("R_CIRC"), [](Call& c) { return rfdata::circRadius(c.a); }, 1, 1},
+    {nameKey("EPS0"), [](Call&) { return rfdata::kEps0; }, 0, 0},
+    {nameKey("MU0"), [](Call&) { return rfdata::kMu0; }, 0, 0},
+    {nameKey("C0"), [](Call&) { return rfdata::kC0; }, 0, 0},
 };
 constexpr std::size_t kCount = sizeof kTable / sizeof kTable[0];
 static_assert(kCount == kBuiltinNames.size(), "a row for every built-in name");
@@ -272,7 +281,15 @@ int applyBuiltin(Engine& e, Machine& m, std::string_view name, double& value) {
 
 bool allowsEmptyCall(std::string_view name) {
   const Builtin* b = findBuiltin(name);
-  return b && b->emptyCall;
+  return b && b->leastArguments == 0;
+}
+
+std::size_t builtinCount() { return kCount; }
+
+BuiltinArguments builtinAt(std::size_t index) {
+  if (index >= kCount) return {};
+  const Builtin& b = kTable[index];
+  return {kBuiltinNames[index], b.leastArguments, b.mostArguments};
 }
 
 }  // namespace rfsym::expression

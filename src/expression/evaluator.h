@@ -58,4 +58,16 @@ int placeLevelFailure(Engine& e, std::string_view text, std::size_t openNameEnd)
 // True for the built-ins that may be called with empty parentheses.
 bool allowsEmptyCall(std::string_view name);
 
+// A built-in and the least and most arguments a call of it is meant to
+// have, the first argument included.
+struct BuiltinArguments {
+  std::string_view name;  // upper case, zero-terminated (a literal)
+  int least = 0;
+  int most = 0;
+};
+// The built-ins in their documented order: index 0 to builtinCount()-1; an
+// index past the end gives an empty name.
+std::size_t builtinCount();
+BuiltinArguments builtinAt(std::size_t index);
+
 }  // namespace rfsym::expression

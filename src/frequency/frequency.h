@@ -31,6 +31,12 @@ enum class TableCall : unsigned char { kValue, kWarned, kNoFrequency };
 double evaluateFreqTab(Engine& e, double n, double c, TableCall& outcome);
 double evaluateFreqTab(Engine& e, double n, double c);
 
+// The first and the last frequency of table n of the current set, read into
+// its cache as FREQTAB reads it.  A table result code: 0 with first and
+// last set; 2 for a negative n; 1 and 4 to 7 as reading the file gives
+// them, 5 also for a table whose rows hold one number.
+int tableRange(Engine& e, int n, double& first, double& last);
+
 // Releases every table of the current set's cache.
 void clearFreqTables(Engine& e);
 

@@ -21,12 +21,12 @@ namespace {
 // of memory, a file that cannot be read) puts the unit codes of a header
 // line it met back as they were; false with code 26 for a file that exists
 // but cannot be read.
-bool readWhole(Engine& e, const std::string& fileName) {
+bool readWhole(Engine& e, const std::string& fileName, symbols::ReadOptions options) {
   int units[rfsym::kUnitCount];
   std::copy(e.units, e.units + rfsym::kUnitCount, units);
   bool read = false;
   try {
-    read = symbols::readSymbolFile(e, fileName);
+    read = symbols::readSymbolFile(e, fileName, options);
   } catch (...) {
     std::copy(units, units + rfsym::kUnitCount, e.units);
     throw;
@@ -40,10 +40,10 @@ bool readWhole(Engine& e, const std::string& fileName) {
 // Reads the current set's file into a record of its own, which takes the
 // set's place only once the whole file is in: a failed reload leaves the set
 // as it was, so that a host that saves it next does not lose its file.
-int reload(Engine& e) {
+int reload(Engine& e, symbols::ReadOptions options) {
   SetTable& t = e.sets;
   if (t.current < 0) {  // no record to keep, and no file name: it only empties
-    symbols::readSymbolFile(e, std::string());
+    symbols::readSymbolFile(e, std::string(), options);
     return kOk;
   }
   auto fresh = std::make_unique<SetRecord>();
@@ -52,7 +52,7 @@ int reload(Engine& e) {
   t.working = fresh.get();
   bool read = false;
   try {
-    read = readWhole(e, fresh->fileName);
+    read = readWhole(e, fresh->fileName, options);
   } catch (...) {
     t.working = old;
     throw;
@@ -67,7 +67,8 @@ int reload(Engine& e) {
 }
 
 // Takes the lowest free slot for a new set named fileName.
-int newSet(rfsym_engine* h, int* setIndex, const char* fileName, bool read) {
+int newSet(rfsym_engine* h, int* setIndex, const char* fileName, bool read,
+           symbols::ReadOptions options = {}) {
   if (!setIndex) return misuse();
   return guarded(h, [&](Engine& e) -> int {
     int slot = freeSlot(e);
@@ -76,7 +77,7 @@ int newSet(rfsym_engine* h, int* setIndex, const char* fileName, bool read) {
     occupySlot(e, slot, name);
     bool whole = true;
     try {
-      if (read) whole = readWhole(e, name);
+      if (read) whole = readWhole(e, name, options);
     } catch (...) {  // a set the host never hears of must not hold a slot
       releaseCurrentSlot(e);
       throw;
@@ -88,6 +89,13 @@ int newSet(rfsym_engine* h, int* setIndex, const char* fileName, bool read) {
     *setIndex = slot;
     return kOk;
   });
+}
+
+// The options a flags argument asks for; false for a bit no option has.
+bool readOptions(int flags, symbols::ReadOptions& options) {
+  if ((flags & ~RFSYM_OPEN_KEEP_FAILING) != 0) return false;
+  options.keepFailing = (flags & RFSYM_OPEN_KEEP_FAILING) != 0;
+  return true;
 }
 
 // Saves the current set to its file name; a save that does not reach the
@@ -106,6 +114,12 @@ int rfsym_openSymbols(rfsym_engine* h, const char* fileName, int* setIndex) {
   return newSet(h, setIndex, fileName, true);
 }
 
+int rfsym_openSymbolsWith(rfsym_engine* h, const char* fileName, int flags, int* setIndex) {
+  symbols::ReadOptions options;
+  if (!readOptions(flags, options)) return misuse();
+  return newSet(h, setIndex, fileName, true, options);
+}
+
 int rfsym_newSymbols(rfsym_engine* h, int* setIndex) { return newSet(h, setIndex, nullptr, false); }
 
 int rfsym_closeSymbols(rfsym_engine* h, int set) {
@@ -115,7 +129,15 @@ int rfsym_closeSymbols(rfsym_engine* h, int set) {
   });
 }
 
-int rfsym_reloadSymbols(rfsym_engine* h, int set) { return onSetChanging(h, set, reload); }
+int rfsym_reloadSymbols(rfsym_engine* h, int set) {
+  return onSetChanging(h, set, [](Engine& e) { return reload(e, {}); });
+}
+
+int rfsym_reloadSymbolsWith(rfsym_engine* h, int set, int flags) {
+  symbols::ReadOptions options;
+  if (!readOptions(flags, options)) return misuse();
+  return onSetChanging(h, set, [options](Engine& e) { return reload(e, options); });
+}
 
 int rfsym_clearSymbols(rfsym_engine* h, int set) {
   return onSetChanging(h, set, [](Engine& e) {

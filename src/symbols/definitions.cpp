@@ -1,5 +1,6 @@
 // Definitions: name=expression texts parsed, evaluated and stored; the
 // recalculation that keeps a set consistent; the basic-symbol test.
+#include <limits>
 #include <memory>
 #include <new>
 #include <string>
@@ -79,10 +80,20 @@ int checkDefinition(const Parsed& d) {
   return 0;
 }
 
-// A division by zero while a symbol file is read stores the value 0.
-bool evaluate(Engine& e, std::string_view expression, Origin origin, double& value) {
+// A division by zero while a symbol file is read stores the value 0.  Read
+// with the keeping option, a division by zero or an argument out of range
+// stores NaN and the line counts as kept without a value.
+bool evaluate(Engine& e, std::string_view expression, Origin origin, double& value,
+              bool& withoutValue) {
   if (expression::computeExpression(e, expression, &value) == 0) return true;
-  if (origin != Origin::kFileLine || e.error.last != codes::kDivisionByZero) return false;
+  const int code = e.error.last;
+  if (origin == Origin::kKeptFileLine &&
+      (code == codes::kDivisionByZero || code == codes::kOutOfRange)) {
+    value = std::numeric_limits<double>::quiet_NaN();
+    withoutValue = true;
+    return true;
+  }
+  if (origin != Origin::kFileLine || code != codes::kDivisionByZero) return false;
   value = 0.0;
   return true;
 }
@@ -94,7 +105,7 @@ Symbol* receiver(Engine& e, int mode, Origin origin) {
   std::unique_ptr<Symbol> s(newSymbolRecord());
   // While a file is read, a symbol that cannot be made ends the read: its
   // line would be dropped without a word, and every line that uses it too.
-  if (!s && origin == Origin::kFileLine) throw std::bad_alloc();
+  if (!s && origin != Origin::kHost) throw std::bad_alloc();
   if (!s || !linkByMode(e, s.get(), mode)) return nullptr;
   return s.release();
 }
@@ -148,8 +159,11 @@ int refuseTaken(Engine& e, const Parsed& d, std::string_view text) {
   return refuse(e, d, text, codes::kRedefined);
 }
 
-// defineSymbol, also handing back the symbol it stored.
-int define(Engine& e, std::string_view text, int mode, Origin origin, Symbol** made) {
+// defineSymbol, also handing back the symbol it stored.  A name in hidden
+// is taken as well; withoutValue, when given, learns whether the value
+// stored is NaN for a failed evaluation.
+int define(Engine& e, std::string_view text, int mode, Origin origin, Symbol** made,
+           const NameIndex* hidden = nullptr, bool* withoutValue = nullptr) {
   e.error.diag.clear();
   Parsed d;
   removeBlanks(text, d.text);
@@ -158,16 +172,20 @@ int define(Engine& e, std::string_view text, int mode, Origin origin, Symbol** m
   e.error.set(codes::kOk);
   if (int code = checkDefinition(d)) return refuse(e, d, text, code);
   double value = 0.0;
-  if (!evaluate(e, d.expression(), origin, value)) return noteDefinition(e, d, text, 1);
+  bool failedEvaluation = false;
+  if (!evaluate(e, d.expression(), origin, value, failedEvaluation))
+    return noteDefinition(e, d, text, 1);
   // The expression's code comes first, so the name is tested after it; a
   // refusal then leaves nothing of what the evaluation noted (a table file,
   // an unknown function, a place inside the expression).
-  if (findSymbol(e, d.name())) return refuseTaken(e, d, text);
+  if (findSymbol(e, d.name()) || (hidden && hidden->size() != 0 && hidden->find(d.name())))
+    return refuseTaken(e, d, text);
   Symbol* s = receiver(e, mode, origin);
   if (!s) return refuseTaken(e, d, text);
-  if (e.error.last != codes::kOk) noteDefinition(e, d, text, 0);  // a warning
+  if (e.error.last != codes::kOk) noteDefinition(e, d, text, 0);  // a warning, or the failure kept
   store(e, s, d, value);
   if (made) *made = s;
+  if (withoutValue) *withoutValue = failedEvaluation;
   return 0;
 }
 
@@ -217,6 +235,12 @@ void restoreText(Engine& e, Symbol* s, Aside& a) {
 
 int defineSymbol(Engine& e, std::string_view text, int mode, Origin origin) {
   return define(e, text, mode, origin, nullptr);
+}
+
+int defineFileLine(Engine& e, std::string_view text, Origin origin, const NameIndex* hidden,
+                   Symbol** made, bool* withoutValue) {
+  if (withoutValue) *withoutValue = false;
+  return define(e, text, kAppend, origin, made, hidden, withoutValue);
 }
 
 int defineSymbol(Engine& e, const char* text, int mode) {

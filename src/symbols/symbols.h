@@ -16,8 +16,18 @@ enum InsertMode : int { kBefore = 0, kAfter = 1, kAppend = 2, kInPlace = 3 };
 
 // Where a definition comes from.  A line of a symbol file that divides by
 // zero is kept with the value 0, and a symbol record that cannot be made
-// ends the read; a host's definition fails instead.
-enum class Origin { kHost, kFileLine };
+// ends the read; a host's definition fails instead.  A line read with the
+// option that keeps failing lines (kKeptFileLine) whose evaluation fails
+// with a division by zero or an argument out of range is kept with the
+// value NaN instead.
+enum class Origin { kHost, kFileLine, kKeptFileLine };
+
+// How a symbol file is read.
+struct ReadOptions {
+  // Keep a line whose only fault is its evaluation where it is read: see
+  // readSymbolFile.
+  bool keepFailing = false;
+};
 
 // ---- The list ---------------------------------------------------------------
 
@@ -64,6 +74,13 @@ void renameSymbol(Engine& e, Symbol* s, std::string_view name);
 // mode; 0, or 1 with the reason in the last error.  A null text is empty.
 int defineSymbol(Engine& e, const char* text, int mode);
 int defineSymbol(Engine& e, std::string_view text, int mode, Origin origin = Origin::kHost);
+// A line of a symbol file, appended.  hidden holds the symbols of lines
+// kept without a value, which are out of the list's name index while the
+// read runs: a line may not take one of their names (13).  *withoutValue
+// turns true when the line is stored with NaN because its evaluation failed
+// (kKeptFileLine only); *made is the symbol stored.
+int defineFileLine(Engine& e, std::string_view text, Origin origin, const NameIndex* hidden,
+                   Symbol** made, bool* withoutValue);
 // Defines and recalculates the set; a definition that breaks the set is
 // removed again (code 15).
 int insertDefinition(Engine& e, const char* text, int mode);
@@ -87,8 +104,13 @@ bool isBasic(Engine& e, const Symbol* s);
 // Replaces the current set's symbols by the definitions of the file; a
 // missing file leaves the set empty.  Header lines set the unit codes.
 // False when the file exists but could not be read whole (no permission,
-// no regular file, a read error): what was read is not the file.
-bool readSymbolFile(Engine& e, const std::string& fileName);
+// no regular file, a read error): what was read is not the file.  The
+// working record's report tells what each line did.
+// With keepFailing, a line whose evaluation fails with a division by zero
+// or an argument out of range is kept with the value NaN, and so is a line
+// that fails only because it uses such a kept line; while the read runs,
+// kept lines are not visible to later lines by their names.
+bool readSymbolFile(Engine& e, const std::string& fileName, ReadOptions options = {});
 // True when the whole file reached the disk; a failed save leaves the old
 // file as it was.
 bool writeSymbolFile(Engine& e, const std::string& fileName);

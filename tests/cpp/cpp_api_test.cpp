@@ -332,4 +332,47 @@ TEST(CppApi, WaveguidesAndFrequencyTables) {
   }
 }
 
+TEST(CppApi, TableRangesAndTheBuiltIns) {
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  ScratchDir::write(dir.file("patch.fr0"), "1.0 4.5\n2.0 4.4\n3.5 4.1\n");
+  rfsym::Engine engine;
+  rfsym::Set set(engine, dir.file("patch.sym"));
+  EXPECT_EQ(set.frequencyRange(0), std::make_pair(1.0, 3.5));
+  try {
+    set.frequencyRange(7);
+    FAIL() << "a missing table was not reported";
+  } catch (const rfsym::Error& e) {
+    EXPECT_EQ(e.code(), 101);
+  }
+  std::vector<rfsym::Builtin> builtins = rfsym::builtins();
+  ASSERT_EQ(builtins.size(), 37u);
+  EXPECT_EQ(builtins[20].name, "ATAN2");
+  EXPECT_EQ(builtins[20].minArguments, 2);
+  EXPECT_EQ(builtins[20].maxArguments, 2);
+}
+
+TEST(CppApi, OpenWithOptionsAndTheReadReport) {
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  std::string path = dir.file("horn.sym");
+  ScratchDir::write(path, "fc=6.557\nang=ASIN(fc/FREQ())\n");
+  rfsym::Engine engine;
+  engine.onFrequency([] { return 5.0; });
+  rfsym::Set plain(engine, path);
+  EXPECT_EQ(plain.size(), 1);
+  std::vector<rfsym::ReadLine> lines = plain.readReport();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].outcome, RFSYM_LINE_DROPPED);
+  EXPECT_EQ(lines[1].name, "ang");
+  EXPECT_EQ(lines[1].message, "Argument out of range");
+  plain.reload(RFSYM_OPEN_KEEP_FAILING);
+  EXPECT_EQ(plain.size(), 2);
+  rfsym::Set kept(engine, path, RFSYM_OPEN_KEEP_FAILING);
+  EXPECT_TRUE(std::isnan(kept.value("ang")));
+  EXPECT_EQ(kept.readReport()[1].outcome, RFSYM_LINE_KEPT);
+  rfsym::Set refused;
+  EXPECT_EQ(rfsym::Set::tryOpen(engine, path, 8, refused), RFSYM_MISUSE);
+}
+
 }  // namespace

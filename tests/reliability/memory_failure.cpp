@@ -42,8 +42,11 @@ struct Operation {
   bool pure = false;    // changes no set: running it again must give the same output
 };
 
-// The file the set is read from; a frequency table stands beside it.
-const char* const kModel = ">  1  2  3  4  5\na=1.5\nb=a*2;width\nw=b+a\n";
+// The file the set is read from; a frequency table stands beside it.  At
+// the host's frequency k fails, and m with it: a plain read drops both, a
+// keeping read keeps both without a value.
+const char* const kModel =
+    ">  1  2  3  4  5\na=1.5\nb=a*2;width\nw=b+a\nk=LOG(FREQ()-2)\nm=k+a\n";
 const char* const kNames[] = {"x", "y"};
 const double kValues[] = {0.5, 4.0};
 
@@ -51,6 +54,16 @@ const double kValues[] = {0.5, 4.0};
 std::vector<Operation> operations() {
   return {
       {"openSymbols", [](World& w) { return openSymbols(w.model.c_str(), &w.number); }},
+      {"openSymbolsKeepingFailing",
+       [](World& w) {
+         return rfsym_openSymbolsWith(toHandle(defaultEngine()), w.model.c_str(),
+                                      RFSYM_OPEN_KEEP_FAILING, &w.number);
+       }},
+      {"reloadSymbolsKeepingFailing",
+       [](World& w) {
+         return rfsym_reloadSymbolsWith(toHandle(defaultEngine()), w.set,
+                                        RFSYM_OPEN_KEEP_FAILING);
+       }},
       {"newSymbols", [](World& w) { return newSymbols(&w.number); }},
       {"reloadSymbols", [](World& w) { return reloadSymbols(w.set); }},
       {"saveSymbols", [](World& w) { return saveSymbols(w.set); }},
