@@ -445,7 +445,7 @@ class Set:
 
     def sweep(self, freqs, symbols=None, *, threads: int = 1, unit: float | None = None):
         """The symbols recalculated at each of ``freqs``: an array in the
-        set's unit (or in units of ``unit`` times it, for this call), or an
+        set's unit (divided by ``unit`` first when it is given), or an
         skrf.Frequency, converted from hertz into the set's frequency_unit.
         ``threads`` engines share the work (at most MAX_THREADS)."""
         from ._runs import sweep
