@@ -83,3 +83,17 @@ def test_only_the_tables_asked_for_travel(client, patch, patch_dir, opened_table
     np.testing.assert_array_equal(remote.values, patch.sweep(freqs, ["late"]).values)
     assert remote.values[0, 0] == 4.52 and remote.values[-1, 0] == 5.0
     assert set(opened_tables) == {"patch.fr0", "patch.fr7"}
+
+
+def test_the_sets_frequency_unit_travels(client, patch_dir):
+    skrf = pytest.importorskip("skrf")
+    shown = skrf.Frequency(1000, 6000, 11, unit="MHz")
+    with rfsym.Engine().open(patch_dir / "patch.sym", frequency=2.45, frequency_unit="GHz") as s:
+        local, _ = s.sweep(np.linspace(1, 6, 11), ["erf", "theta"])
+        remote = rfsym.dask.sweep(client, s, shown, ["erf", "theta"], chunk=3)
+    np.testing.assert_allclose(remote.values, local, rtol=1e-14)
+    model = rfsym.dask.as_model(patch_dir / "patch.sym", frequency_unit="GHz")
+    by_path = rfsym.dask.sweep(client, model, shown, ["erf"], chunk=5)
+    np.testing.assert_array_equal(by_path.values[:, 0], local[:, 0])
+    with pytest.raises(ValueError, match="frequency_unit="):
+        rfsym.dask.sweep(client, patch_dir / "patch.sym", shown, ["erf"])
