@@ -2,6 +2,7 @@
 own functions raise for the same fault; nothing reaches the engine cut or
 converted."""
 import inspect
+import re
 
 import numpy as np
 import pytest
@@ -65,7 +66,8 @@ NAN, INF = float("nan"), float("inf")
     (lambda s, d: rfsym.dask.sweep(None, s, [1.0], ["erf"], chunk=2.5), TypeError),
     (lambda s, d: rfsym.dask.monte_carlo(None, s, 2.0, {"er": rfsym.normal(4, 1)}, ["L"]),
      TypeError),
-], ids=lambda v: inspect.getsource(v).split("d: ", 1)[1].split("\n")[0].rstrip(", ")
+], ids=lambda v: re.sub(r"(,\s*\w+Error\))?,?\s*$", "",
+                        inspect.getsource(v).split("d: ", 1)[1].split("\n")[0])
    if callable(v) and not isinstance(v, type) else v.__name__)
 def test_a_bad_argument_raises_and_changes_nothing(patch, patch_dir, call, error):
     before = (patch.records(), patch.units, patch.frequency, patch.frequency_unit, patch.path)
