@@ -7,10 +7,8 @@ A Set is a mapping from symbol names to values in list order.
 """
 from __future__ import annotations
 
-import builtins
 import math
 import os
-import tempfile
 import threading
 from typing import Iterator, NamedTuple
 
@@ -49,7 +47,6 @@ class Engine:
         self._native = _native.Engine()
         self._lock = threading.RLock()
         self._scratch: Set | None = None
-        self._headers: dict[tuple, str] = {}
         # The slots of sets collected without close(): a set's finaliser may
         # run inside any call, so it only files its slot here, and the next
         # open or new closes it.
@@ -92,21 +89,6 @@ class Engine:
             self._native.close(self._orphans.pop())
         self._native.last_error()
 
-    def _header(self) -> str:
-        """The header line of a symbol file as the engine writes it for the
-        unit codes now in force (the scratch set saved to a private file)."""
-        scratch = self._scratch_set()
-        with self._lock:
-            status, units = self._native.units(scratch._index)
-            self._check(status)
-            if units not in self._headers:
-                with tempfile.TemporaryDirectory(prefix="rfsym-") as directory:
-                    file = os.path.join(directory, "header.sym")
-                    self._check(self._native.save_as(scratch._index, file))
-                    with builtins.open(file, "rb") as f:
-                        line = f.readline()
-                self._headers[units] = line.rstrip(b"\r\n").decode("ascii") + "\n"
-            return self._headers[units]
 
     # -- the pieces every call shares
     def _check(self, status: int, **where) -> None:

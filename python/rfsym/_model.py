@@ -13,6 +13,7 @@ import atexit
 import collections
 import contextlib
 import dataclasses
+import functools
 import hashlib
 import os
 import re
@@ -56,6 +57,28 @@ def source_of(path: str | None) -> str | None:
     return os.path.abspath(stem) if stem else None
 
 
+@functools.lru_cache(maxsize=64)
+def header_line(units: tuple[int, ...]) -> str:
+    """The header line of a symbol file with these unit codes, as the engine
+    writes it: an empty set of an engine of its own, saved to a private file
+    (the codes are engine-wide, so the caller's engine needs no free slot)."""
+    from . import _native
+    engine = _native.Engine()
+    status, index = engine.new()
+    if status == 0:
+        status = engine.set_units(index, list(units))
+    with tempfile.TemporaryDirectory(prefix="rfsym-") as directory:
+        file = os.path.join(directory, "header.sym")
+        if status == 0:
+            status = engine.save_as(index, file)
+        if status != 0 or not os.path.exists(file):
+            code, message = engine.last_error()
+            raise RuntimeError(f"the engine did not write a header line: {message} [code {code}]")
+        with open(file, "rb") as f:
+            line = f.readline()
+    return line.rstrip(b"\r\n").decode("ascii") + "\n"
+
+
 @dataclass(frozen=True)
 class Model:
     """A symbol set as text, with its frequency tables.
@@ -81,10 +104,12 @@ class Model:
     @classmethod
     def from_set(cls, s) -> "Model":
         engine = s.engine
-        header = engine._header()
         with engine._lock:
             native = s._native()
             rows = native.records(s._index)
+            status, units = native.units(s._index)
+            engine._check(status)
+        header = header_line(units)
         names = tuple(name for name, _, _ in rows if name)  # a cleared symbol is not saved
         lines = [f"{name}={stored}\n" for name, _, stored in rows if name]
         return cls(header + "".join(lines), {}, s.frequency, len(names), names,

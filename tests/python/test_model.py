@@ -86,3 +86,11 @@ def test_a_travelling_model_carries_only_the_tables_asked_for(patch, patch_dir, 
     m = patch.snapshot().with_tables([0, 3])  # there is no patch.fr3
     assert m.tables == {0: (patch_dir / "patch.fr0").read_bytes()} and m.table_source is None
     assert opened_tables == ["patch.fr0"]
+
+
+def test_a_full_engine_still_gives_copies(patch_dir):
+    e = rfsym.Engine()
+    sets = [e.open(patch_dir / "patch.sym", frequency=2.45) for _ in range(256)]
+    sets[0].units = (7, 8, 9, 10, 11)
+    assert sets[0].snapshot().text.startswith(">  8  9  7  10  11\n")
+    assert sets[-1].sweep([1.0], ["erf"]).values.tolist() == [[4.52]]
