@@ -78,12 +78,19 @@ def frequencies(freqs, unit: float | None = None,
 
     An object with an ``f`` attribute in hertz (an skrf.Frequency, whatever
     unit it is shown in) is converted into the model's ``frequency_unit``
-    (a factor to hertz) and refused when the model has none; a plain array
-    is in the model's unit already, divided by ``unit`` first when given.
+    (a factor to hertz), or by ``unit`` when the model has none, and refused
+    when neither is known; a plain array is in the model's unit already,
+    divided by ``unit`` first when given.
     """
     if unit is not None:
         unit = _args.positive(unit, "unit")
     if hasattr(freqs, "f") and not isinstance(freqs, np.ndarray):
+        # With a Frequency, `unit` has always been the factor from hertz to
+        # the model's unit: it still stands in for a model without one.
+        if unit is not None and frequency_unit is not None and unit != frequency_unit:
+            raise ValueError(f"unit={unit!r} and the set's frequency_unit {frequency_unit!r} "
+                             "disagree about the unit of an skrf.Frequency")
+        frequency_unit = frequency_unit if frequency_unit is not None else unit
         if frequency_unit is None:
             raise ValueError(
                 "the sweep was given frequencies in hertz, but the set's frequency unit is not "

@@ -93,7 +93,12 @@ def test_a_set_in_ghz_swept_with_a_frequency_shown_in_mhz(patch_dir):
 def test_a_frequency_needs_the_sets_unit(patch):
     with pytest.raises(ValueError, match="frequency_unit="):
         patch.sweep(skrf.Frequency(1, 6, 3, unit="GHz"), ["erf"])
+    # unit= gives the factor from hertz for this call, as it always did.
+    assert patch.sweep(skrf.Frequency(1000, 6000, 2, unit="MHz"), ["erf"],
+                       unit=1e9)[0].tolist() == [[4.52], [4.31]]
     patch.frequency_unit = "GHz"
+    with pytest.raises(ValueError, match="disagree"):
+        patch.sweep(skrf.Frequency(1, 6, 3, unit="GHz"), ["erf"], unit=1e6)
     assert patch.sweep(skrf.Frequency(1, 6, 2, unit="GHz"), ["erf"])[0].tolist() == [[4.52],
                                                                                     [4.31]]
 
