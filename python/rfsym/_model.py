@@ -158,7 +158,9 @@ class Model:
         for number in sorted(self.tables):
             h.update(b"\0%d\0" % number + hashlib.sha1(self.tables[number]).digest())
         if self.table_source:
+            # The links follow the files; a table file added later needs one.
             h.update(b"\0source\0" + os.fsencode(self.table_source))
+            h.update(repr(sorted(table_files(self.table_source))).encode())
         return h.hexdigest()
 
     @contextlib.contextmanager

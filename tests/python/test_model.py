@@ -2,6 +2,8 @@
 contents, never removed while in use."""
 import os
 
+import pytest
+
 import rfsym
 import rfsym.dask
 from rfsym import _model
@@ -94,3 +96,11 @@ def test_a_full_engine_still_gives_copies(patch_dir):
     sets[0].units = (7, 8, 9, 10, 11)
     assert sets[0].snapshot().text.startswith(">  8  9  7  10  11\n")
     assert sets[-1].sweep([1.0], ["erf"]).values.tolist() == [[4.52]]
+
+
+def test_a_table_file_added_after_a_run_is_seen_by_the_next(patch, patch_dir):
+    patch.define("t", "FREQTAB(3,1)")
+    with pytest.warns(rfsym.RfsymWarning):  # no patch.fr3 yet: the table counts as 0
+        assert patch.sweep([2.0], ["t"]).values.tolist() == [[0.0]]
+    (patch_dir / "patch.fr3").write_text("1 7\n9 7\n")
+    assert patch.sweep([2.0], ["t"]).values.tolist() == [[7.0]]
