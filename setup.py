@@ -6,8 +6,19 @@ with hidden visibility, so the module needs no librfsym beside it.
 import glob
 import os
 
-from pybind11.setup_helpers import Pybind11Extension, build_ext
+import sys
+
 from setuptools import setup
+
+try:
+    from pybind11.setup_helpers import Pybind11Extension, build_ext
+except ImportError:
+    sys.exit(
+        f"error: building rfsym needs pybind11 for this Python ({sys.executable}), and it has none.\n"
+        "  Debian's python3: apt install python3-pybind11 (scripts/deps.sh installs it).\n"
+        "  A virtual environment: make it with --system-site-packages, or pip install pybind11 in it.\n"
+        "  pip builds without isolation here (pip install --no-build-isolation .), so pybind11 must\n"
+        "  be importable by the interpreter that runs pip.")
 
 here = os.path.dirname(os.path.abspath(__file__))
 

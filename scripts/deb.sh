@@ -67,10 +67,16 @@ if [ -d /usr/lib/python3/dist-packages/rfsym ]; then
 fi
 
 if [ "$mode" = install ]; then
-  dpkg --purge rfsym
-  if ls /usr/lib/*/librfsym.so* /usr/lib/librfsym.so* /usr/include/rfsym.h \
-        /usr/lib/python3/dist-packages/rfsym 2>/dev/null; then
-    echo "files left behind after removal" >&2
+  # Clean means dpkg warned of nothing and no path of the package is left.
+  purge_log="$scratch/purge.log"
+  dpkg --purge rfsym 2>&1 | tee "$purge_log"
+  left=()
+  for path in /usr/lib/*/librfsym.so* /usr/lib/librfsym.so* /usr/include/rfsym.h \
+              /usr/lib/python3/dist-packages/rfsym /usr/bin/rfsym; do
+    if [ -e "$path" ] || [ -L "$path" ]; then left+=("$path"); fi
+  done
+  if [ ${#left[@]} -ne 0 ] || grep -qi "warning" "$purge_log"; then
+    echo "not removed cleanly; left behind: ${left[*]:-(nothing, but dpkg warned)}" >&2
     exit 1
   fi
   echo "installed, used and removed cleanly"

@@ -3,7 +3,9 @@
 1. the Python overhead of a sweep against the same sweep written in C++
    over the handle interface (rfsym_python_bench_sweep);
 2. Monte Carlo runs of 10^6 draws on 1..N threads and on a LocalCluster of
-   N worker processes.
+   N worker processes;
+3. a 3-point sweep of the patch with and without a large table file beside
+   it that the model does not use (the sweep must not read it).
 
     PYTHONPATH=build/release/python python3 python/bench/bench.py build/release [N]
 
@@ -13,8 +15,12 @@ Prints markdown tables for docs/performance.md.  Best of several runs each.
 """
 import os
 import pathlib
+import resource
+import shutil
+import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 import numpy as np
@@ -82,6 +88,43 @@ def cluster(s, n, workers, base):
           f"{n / t:,.0f} | {base / t:.2f} |")
 
 
+def unused_table(cpu, size=256 << 20, rounds=9):
+    """Wall time of a 3-point sweep of the patch, alone and with an unused
+    patch.fr7 of ``size`` bytes beside it, in alternation on one pinned core:
+    median (min-max) of ``rounds``, and the growth of the peak RSS."""
+    everywhere = os.sched_getaffinity(0)
+    os.sched_setaffinity(0, {cpu})
+    with tempfile.TemporaryDirectory() as d:
+        plain, padded = pathlib.Path(d, "plain"), pathlib.Path(d, "padded")
+        for directory in (plain, padded):
+            directory.mkdir()
+            for f in MODEL.parent.iterdir():
+                shutil.copy(f, directory / f.name)
+        with open(padded / "patch.fr7", "wb") as f:
+            f.truncate(size)  # sparse: what matters is whether it is read
+        sets = {"none": rfsym.open(plain / "patch.sym", frequency=2.45),
+                f"unused patch.fr7 of {size >> 20} MiB": rfsym.open(padded / "patch.sym",
+                                                                   frequency=2.45)}
+        times = {k: [] for k in sets}
+        rss = {}
+        for _ in range(rounds):
+            for name, s in sets.items():
+                before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+                t = time.perf_counter()
+                s.sweep([1.0, 2.0, 3.0], ["erf"])
+                times[name].append(time.perf_counter() - t)
+                grown = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before
+                rss[name] = max(rss.get(name, 0), grown)
+        print("| other table files beside the set | 3-point sweep, median (min-max) | peak RSS growth |")
+        print("|---|---:|---:|")
+        for name, t in times.items():
+            print(f"| {name} | {statistics.median(t) * 1e3:.2f} ms ({min(t) * 1e3:.2f}-"
+                  f"{max(t) * 1e3:.2f}) | {rss[name] / 1024:.0f} MiB |")
+        for s in sets.values():
+            s.close()
+    os.sched_setaffinity(0, everywhere)
+
+
 def main():
     build = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ROOT / "build" / "release")
     n_max = int(sys.argv[2]) if len(sys.argv) > 2 else min(8, os.cpu_count() or 1)
@@ -91,6 +134,8 @@ def main():
         print()
         base = monte_carlo(s, 1_000_000, counts)
         cluster(s, 1_000_000, n_max, base)
+    print()
+    unused_table(int(os.environ.get("RFSYM_BENCH_CPU", "2")))
 
 
 if __name__ == "__main__":

@@ -11,6 +11,7 @@ set, so they never change it.  See docs/python.md.
 """
 from ._engine import (Engine, Record, Set, Waveguide, contains_name, default_engine, evaluate,
                       new, open, reduce_expression, replace_name, type_expression, waveguide)
+from ._args import MAX_THREADS
 from ._errors import (DefinitionError, Error, EvaluationError, ExpressionSyntaxError, FileError,
                       RfsymWarning, SetClosedError, UndefinedNameError)
 from ._model import Model
@@ -26,5 +27,5 @@ __all__ = [
     "Error", "UndefinedNameError", "ExpressionSyntaxError", "EvaluationError",
     "DefinitionError", "FileError", "SetClosedError", "RfsymWarning",
     "Distribution", "Normal", "Uniform", "normal", "uniform",
-    "SweepResult", "MonteCarloResult",
+    "SweepResult", "MonteCarloResult", "MAX_THREADS",
 ]

@@ -12,6 +12,7 @@ import os
 import threading
 from typing import Iterator, NamedTuple
 
+from . import _args
 from . import _errors
 from . import _native
 
@@ -46,29 +47,48 @@ class Engine:
         self._native = _native.Engine()
         self._lock = threading.RLock()
         self._scratch: Set | None = None
+        # The slots of sets collected without close(): a set's finaliser may
+        # run inside any call, so it only files its slot here, and the next
+        # open or new closes it.
+        self._orphans: list[int] = []
 
     # -- sets
-    def open(self, path: str | os.PathLike, *, frequency: float = 0.0) -> "Set":
+    def open(self, path: str | os.PathLike, *, frequency: float = 0.0,
+             frequency_unit: str | float | None = None) -> "Set":
         """Opens a symbol file into a new set, evaluated at ``frequency``.
 
         A missing file gives an empty set bound to that name (a later save
         creates it); lines that do not define are dropped, as the engine
-        reads files.
+        reads files.  ``frequency_unit`` is the unit the set's FREQ() and
+        its frequency tables are written in ("Hz", "kHz", "MHz", "GHz" or a
+        factor to hertz); a sweep needs it to take an skrf.Frequency.
         """
-        path = os.fspath(path)
+        path = _args.path(path)
+        frequency = _args.real(frequency, "frequency")
+        unit = _args.frequency_unit(frequency_unit)
         with self._lock:
-            self._native.frequency = float(frequency)
+            self._release_orphans()
+            self._native.frequency = frequency
             status, index = self._native.open(path)
             self._check(status)
             self._native.last_error()  # a dropped line leaves nothing of interest
-        return Set(self, index, path, float(frequency))
+        return Set(self, index, path, frequency, unit)
 
-    def new(self) -> "Set":
-        """An empty set without a file."""
+    def new(self, *, frequency_unit: str | float | None = None) -> "Set":
+        """An empty set without a file (``frequency_unit`` as for open)."""
+        unit = _args.frequency_unit(frequency_unit)
         with self._lock:
+            self._release_orphans()
             status, index = self._native.new()
             self._check(status)
-        return Set(self, index, None, 0.0)
+        return Set(self, index, None, 0.0, unit)
+
+    def _release_orphans(self) -> None:
+        """Closes the slots of the sets collected since the last call."""
+        while self._orphans:
+            self._native.close(self._orphans.pop())
+        self._native.last_error()
+
 
     # -- the pieces every call shares
     def _check(self, status: int, **where) -> None:
@@ -103,11 +123,13 @@ class Engine:
     # -- text services (they need a set only to be named)
     def evaluate(self, text: str, **params: float) -> float:
         """Evaluates free text, with names bound to values."""
+        _args.text(text, "expression")
         return self._scratch_set().evaluate(text, **params)
 
     def type_expression(self, text: str) -> int:
         """0 a number or nothing, 1 a single name, 2 numbers, operators and
         built-ins only, 3 it uses other names."""
+        _args.text(text, "expression")
         scratch = self._scratch_set()
         with self._lock:
             status, kind = self._native.type_expression(scratch._index, text)
@@ -116,6 +138,8 @@ class Engine:
 
     def contains_name(self, text: str, name: str) -> bool:
         """Whether ``text`` holds a whole-name occurrence of ``name``."""
+        _args.text(text, "expression")
+        _args.text(name)
         scratch = self._scratch_set()
         with self._lock:
             status = self._native.contains_name(scratch._index, name, text)
@@ -126,6 +150,9 @@ class Engine:
     def replace_name(self, text: str, old: str, new: str) -> str:
         """``text`` with every whole-name occurrence of ``old`` made ``new``
         (a left-hand side and a comment are dropped from the result)."""
+        _args.text(text, "expression")
+        _args.text(old)
+        _args.text(new)
         scratch = self._scratch_set()
         with self._lock:
             status, result = self._native.replace_name(scratch._index, old, new, text)
@@ -137,6 +164,7 @@ class Engine:
     def reduce_expression(self, text: str) -> tuple[str, str, int]:
         """The first token of ``text``: (rest, token, kind), kind 0 a number,
         1 a name or nothing, 2 anything longer."""
+        _args.text(text, "expression")
         with self._lock:
             status, record = self._native.reduce_expression(text)
             self._check(status)
@@ -148,12 +176,23 @@ class Set:
     """A symbol set: an ordered mapping of names to values, a context manager
     that closes the set on leaving."""
 
-    def __init__(self, engine: Engine, index: int, path: str | None, frequency: float):
+    def __init__(self, engine: Engine, index: int, path: str | None, frequency: float,
+                 frequency_unit: float | None = None):
         self._engine = engine
         self._index = index
         self._path = path
         self._frequency = frequency
+        self._frequency_unit = frequency_unit
         self._closed = False
+
+    def __del__(self) -> None:
+        # A set dropped without close() gives its slot back to the engine.
+        try:
+            if not self._closed:
+                self._closed = True
+                self._engine._orphans.append(self._index)
+        except AttributeError:  # __init__ did not finish
+            pass
 
     # -- life
     def __enter__(self) -> "Set":
@@ -207,6 +246,7 @@ class Set:
 
     # -- the mapping
     def __getitem__(self, name: str) -> float:
+        _args.text(name)
         with self._engine._lock:
             status, value = self._native().value(self._index, name)
             if status != _OK:
@@ -217,6 +257,7 @@ class Set:
         """Gives ``name`` a value.  The engine's setSymbolValue drops a
         symbol's comment with its expression; a commented symbol keeps its
         comment here (the same definition text, the comment after it)."""
+        _args.text(name)
         value = float(value)
         if name not in self:
             self.define(name, _number_text(value))
@@ -230,10 +271,11 @@ class Set:
             self._run(lambda n: n.set_value(self._index, name, value), symbol=name)
 
     def __delitem__(self, name: str) -> None:
+        _args.text(name)
         self._run(lambda n: n.delete(self._index, name), symbol=name)
 
     def __contains__(self, name: object) -> bool:
-        if not isinstance(name, str):
+        if not isinstance(name, str) or "\0" in name:
             return False
         with self._engine._lock:
             return self._native().is_symbol(self._index, name) == _OK
@@ -276,6 +318,8 @@ class Set:
         """Defines ``name`` as ``expression`` (a ";" comment may follow):
         appended when new, redefined in place when it exists.  Returns the
         value."""
+        _args.text(name)
+        _args.text(expression, "expression")
         if name in self:
             self._run(lambda n: n.set_expression(self._index, name, expression),
                       symbol=name, text=expression)
@@ -292,6 +336,7 @@ class Set:
         return _split_comment(self._stored(name))[1]
 
     def _stored(self, name: str) -> str:
+        _args.text(name)
         with self._engine._lock:
             status, stored = self._native().expression(self._index, name)
             self._engine._check(status, symbol=name)
@@ -299,6 +344,7 @@ class Set:
 
     def dependants(self, name: str) -> list[str]:
         """The symbols after ``name`` whose expressions name it directly."""
+        _args.text(name)
         with self._engine._lock:
             status, listed = self._native().dependants(self._index, name)
             self._engine._check(status, symbol=name)
@@ -314,8 +360,19 @@ class Set:
 
     @frequency.setter
     def frequency(self, value: float) -> None:
-        self._frequency = float(value)
+        self._frequency = _args.real(value, "frequency")
         self.recalculate()
+
+    @property
+    def frequency_unit(self) -> float | None:
+        """The unit FREQ() and the frequency tables of this set are written
+        in, as a factor to hertz (1e9 for GHz); None when it was not given.
+        Set it as open() takes it: "Hz", "kHz", "MHz", "GHz" or a factor."""
+        return self._frequency_unit
+
+    @frequency_unit.setter
+    def frequency_unit(self, value) -> None:
+        self._frequency_unit = _args.frequency_unit(value)
 
     @property
     def units(self) -> tuple[int, int, int, int, int]:
@@ -327,7 +384,9 @@ class Set:
 
     @units.setter
     def units(self, codes) -> None:
-        codes = [int(c) for c in codes]
+        codes = [_args.c_int(c, "unit code") for c in codes]
+        if len(codes) != 5:
+            raise ValueError(f"there are five unit codes, not {len(codes)}")
         with self._engine._lock:
             self._engine._check(self._native().set_units(self._index, codes))
 
@@ -339,7 +398,7 @@ class Set:
 
     def save_as(self, path: str | os.PathLike) -> None:
         """Binds the set to ``path`` and saves it there."""
-        path = os.fspath(path)
+        path = _args.path(path)
         self._path = path
         self._run(lambda n: n.save_as(self._index, path), text=path)
 
@@ -353,8 +412,9 @@ class Set:
     def evaluate(self, text: str, **params: float) -> float:
         """Evaluates ``text`` against the set, with names bound to values
         (a parameter hides a symbol of the same name)."""
-        names = list(params)
-        values = [float(params[k]) for k in names]
+        _args.text(text, "expression")
+        names = [_args.text(k) for k in params]
+        values = [_args.real(params[k], f"value of {k!r}") for k in names]
         _, value = self._run(lambda n: n.evaluate(self._index, text, names, values), text=text)
         return value
 
@@ -366,6 +426,10 @@ class Set:
         return Model.from_set(self)
 
     def sweep(self, freqs, symbols=None, *, threads: int = 1, unit: float | None = None):
+        """The symbols recalculated at each of ``freqs``: an array in the
+        set's unit (divided by ``unit`` first when it is given), or an
+        skrf.Frequency, converted from hertz into the set's frequency_unit.
+        ``threads`` engines share the work (at most MAX_THREADS)."""
         from ._runs import sweep
         return sweep(self.snapshot(), freqs, symbols, threads=threads, unit=unit)
 
@@ -387,12 +451,13 @@ def default_engine() -> Engine:
     return engine
 
 
-def open(path: str | os.PathLike, *, frequency: float = 0.0) -> Set:  # noqa: A001
-    return default_engine().open(path, frequency=frequency)
+def open(path: str | os.PathLike, *, frequency: float = 0.0,  # noqa: A001
+         frequency_unit: str | float | None = None) -> Set:
+    return default_engine().open(path, frequency=frequency, frequency_unit=frequency_unit)
 
 
-def new() -> Set:
-    return default_engine().new()
+def new(*, frequency_unit: str | float | None = None) -> Set:
+    return default_engine().new(frequency_unit=frequency_unit)
 
 
 def evaluate(text: str, **params: float) -> float:
@@ -425,5 +490,5 @@ class Waveguide(NamedTuple):
 def waveguide(frequency: float) -> Waveguide:
     """The standard rectangular (a x b) and circular (radius r) waveguide
     for ``frequency``, as A_RECT, B_RECT and R_CIRC give them."""
-    f = float(frequency)
+    f = _args.positive(frequency, "frequency in GHz")
     return Waveguide(*(evaluate(f"{fn}(f)", f=f) for fn in ("A_RECT", "B_RECT", "R_CIRC")))

@@ -10,7 +10,7 @@ from typing import Mapping, Sequence
 
 import numpy as np
 
-from . import _errors, _native, _random
+from . import _args, _errors, _native, _random
 from ._engine import Engine
 from ._model import Model
 
@@ -72,22 +72,40 @@ class MonteCarloResult(Mapping):
                 f"{self.failures} failed>")
 
 
-def frequencies(freqs, unit: float | None = None) -> np.ndarray:
-    """The sweep's frequencies as float64, in the unit of the model's tables.
+def frequencies(freqs, unit: float | None = None,
+                frequency_unit: float | None = None) -> np.ndarray:
+    """The sweep's frequencies as float64, in the unit FREQ() is written in.
 
-    An object with an ``f`` attribute in Hz (an skrf.Frequency) is divided by
-    ``unit`` (by default its own ``multiplier``, 1e9 for GHz); an array is
-    divided by ``unit`` when it is given.
+    An object with an ``f`` attribute in hertz (an skrf.Frequency, whatever
+    unit it is shown in) is converted into the model's ``frequency_unit``
+    (a factor to hertz), or by ``unit`` when the model has none, and refused
+    when neither is known; a plain array is in the model's unit already,
+    divided by ``unit`` first when given.
     """
+    if unit is not None:
+        unit = _args.positive(unit, "unit")
     if hasattr(freqs, "f") and not isinstance(freqs, np.ndarray):
-        factor = unit if unit is not None else getattr(freqs, "multiplier", 1.0)
-        f = np.asarray(freqs.f, dtype=float) / factor
+        # With a Frequency, `unit` has always been the factor from hertz to
+        # the model's unit: it still stands in for a model without one.
+        if unit is not None and frequency_unit is not None and unit != frequency_unit:
+            raise ValueError(f"unit={unit!r} and the set's frequency_unit {frequency_unit!r} "
+                             "disagree about the unit of an skrf.Frequency")
+        frequency_unit = frequency_unit if frequency_unit is not None else unit
+        if frequency_unit is None:
+            raise ValueError(
+                "the sweep was given frequencies in hertz, but the set's frequency unit is not "
+                "known: open the set with frequency_unit= (\"Hz\", \"kHz\", \"MHz\", \"GHz\" or "
+                "a factor to hertz), set s.frequency_unit, or pass an array in the set's unit")
+        f = np.asarray(freqs.f, dtype=float) / frequency_unit
     else:
         f = np.asarray(freqs, dtype=float)
         if unit is not None:
             f = f / unit
     if f.ndim != 1:
         raise ValueError("the frequencies form a 1-D array")
+    if not np.isfinite(f).all():
+        bad = f[~np.isfinite(f)][0]
+        raise ValueError(f"the frequencies are finite numbers, not {bad!r}")
     return np.ascontiguousarray(f)
 
 
@@ -103,29 +121,35 @@ def check_names(wanted: Sequence[str], known: Sequence[str]) -> list[str]:
     wanted = [wanted] if isinstance(wanted, str) else list(wanted)
     known = set(known)
     for name in wanted:
+        _args.text(name, "symbol name")
         if name not in known:
             raise _errors.UndefinedNameError(30, "the model has no such symbol", symbol=name)
     return wanted
 
 
 def run_sweep(path: str, model: Model, f: np.ndarray, names: list[str], threads: int):
-    """The native sweep of a written model: (values, failures, warnings)."""
-    return _native.sweep(path, model.frequency, model.count, f, names, max(1, int(threads)))
+    """The native sweep of a written model: (values, failures, warned, a
+    warning code, {symbol: failures}, [tables asked for but missing])."""
+    return _native.sweep(path, model.frequency, model.count, f, names, threads)
 
 
 def sweep(model: Model, freqs, symbols=None, *, threads: int = 1, unit=None) -> SweepResult:
-    f = frequencies(freqs, unit)
+    threads = _args.threads(threads)
+    f = frequencies(freqs, unit, model.frequency_unit)
     with model.written() as path:
         known = model_names(path, model)
         names = known if symbols is None else check_names(symbols, known)
-        values, failed, warned, code, at = run_sweep(path, model, f, names, threads)
+        values, failed, warned, code, at, _ = run_sweep(path, model, f, names, threads)
     _report(failed, len(f), "points", warned, code, at)
     return SweepResult(values, names, f, failed, warned, at)
 
 
 def plan(vary) -> tuple[list[str], list]:
     """The varied symbols and their distributions, in the order given."""
-    names = list(vary)
+    if not isinstance(vary, Mapping):
+        raise TypeError("vary maps symbol names to distributions, e.g. "
+                        "{\"er\": rfsym.normal(4.4, 0.1)}, not a " + type(vary).__name__)
+    names = [_args.text(k, "symbol name") for k in vary]
     dists = [vary[k] for k in names]
     for name, d in zip(names, dists):
         if not hasattr(d, "draw"):
@@ -134,15 +158,15 @@ def plan(vary) -> tuple[list[str], list]:
 
 
 def run_monte_carlo(path: str, model: Model, varied, x: np.ndarray, outputs, threads: int):
-    return _native.monte_carlo(path, model.frequency, model.count, varied, x, outputs,
-                               max(1, int(threads)))
+    """The native run of a written model: (values, failures, [tables asked
+    for but missing])."""
+    return _native.monte_carlo(path, model.frequency, model.count, varied, x, outputs, threads)
 
 
 def monte_carlo(model: Model, n: int, vary, outputs, *, seed=None,
                 threads: int = 1) -> MonteCarloResult:
-    n = int(n)
-    if n < 0:
-        raise ValueError("the number of draws is 0 or more")
+    n = _args.count(n, "number of draws")
+    threads = _args.threads(threads)
     seed = _random.resolve_seed(seed)
     varied, dists = plan(vary)
     x = _random.draws(seed, dists, 0, n)
@@ -150,7 +174,7 @@ def monte_carlo(model: Model, n: int, vary, outputs, *, seed=None,
         known = model_names(path, model)
         check_names(varied, known)
         outputs = check_names(outputs, known)
-        values, failed = run_monte_carlo(path, model, varied, x, outputs, threads)
+        values, failed, _ = run_monte_carlo(path, model, varied, x, outputs, threads)
     _report(failed, n, "draws")
     inputs = {name: x[:, j] for j, name in enumerate(varied)}
     return MonteCarloResult(outputs, values, inputs, failed, seed)

@@ -17,29 +17,56 @@ import os
 
 import numpy as np
 
-from . import _random, _runs
+from . import _args, _model, _native, _random, _runs
 from ._engine import Set
 from ._model import Model
 
 __all__ = ["sweep", "monte_carlo", "as_model"]
 
 
-def as_model(model) -> Model:
-    """A Model from a Model, a Set (its state now) or a symbol file's path."""
+def as_model(model, *, frequency_unit=None) -> Model:
+    """A Model from a Model, a Set (its state now) or a symbol file's path
+    (``frequency_unit`` as rfsym.open takes it, for a path)."""
     if isinstance(model, Model):
         return model
     if isinstance(model, Set):
         return model.snapshot()
     if isinstance(model, (str, os.PathLike)):
-        return Model.from_file(model)
+        return Model.from_file(model, frequency_unit=frequency_unit)
     raise TypeError("the model is an rfsym.Model, an rfsym.Set or a path")
 
 
 def _chunks(n: int, chunk: int):
-    chunk = int(chunk)
+    chunk = _args.count(chunk, "chunk size")
     if chunk < 1:
         raise ValueError("the chunk size is 1 or more")
     return [(a, min(a + chunk, n)) for a in range(0, n, chunk)]
+
+
+def _runs_until_tables_known(model: Model, run):
+    """run(model) on the cluster until it asks for no table that the model's
+    source has and the model does not carry yet: a table travels only once
+    an evaluation has asked for it."""
+    available = set(_model.table_files(model.table_source))
+    asked: set[int] = set()
+    # The tables the model reads where it opens (a recalculation at its own
+    # frequency here: the workers do not see what their opening read).
+    while available - asked:
+        with model.with_tables(asked).written() as path:
+            missing = _native.sweep(path, model.frequency, model.count,
+                                    np.array([model.frequency]), [], 1)[-1]
+        if not (set(missing) & available) - asked:
+            break
+        asked |= set(missing) & available
+    while True:
+        # The workers' copy: the tables asked for so far as contents, no
+        # path of this machine's.
+        travelling = model.with_tables(asked)
+        parts = run(travelling)
+        missing = {n for p in parts for n in p[-1]} - set(travelling.tables)
+        if not missing & available:
+            return parts
+        asked |= missing & available
 
 
 def _names(model: Model, wanted, outputs_of_vary=()):
@@ -57,20 +84,25 @@ def _sweep_task(model: Model, f: np.ndarray, names: list[str]):
 def _monte_carlo_task(model: Model, seed: int, varied, dists, start: int, stop: int, outputs):
     x = _random.draws(seed, dists, start, stop)
     with model.written() as path:
-        values, failed = _runs.run_monte_carlo(path, model, varied, x, outputs, 1)
-    return values, failed, x
+        values, failed, missing = _runs.run_monte_carlo(path, model, varied, x, outputs, 1)
+    return values, failed, x, missing
 
 
 def sweep(client, model, freqs, symbols=None, *, chunk: int = 10_000,
           unit=None) -> _runs.SweepResult:
     """The sweep of ``model`` over ``freqs``, ``chunk`` points per task."""
     model = as_model(model)
-    f = _runs.frequencies(freqs, unit)
+    f = _runs.frequencies(freqs, unit, model.frequency_unit)
     names = _names(model, symbols)
-    shared = client.scatter(model, broadcast=True, hash=False)
-    futures = [client.submit(_sweep_task, shared, f[a:b], names, pure=False)
-               for a, b in _chunks(len(f), chunk)]
-    parts = client.gather(futures)
+    chunks = _chunks(len(f), chunk)
+
+    def run(travelling):
+        shared = client.scatter(travelling, broadcast=True, hash=False)
+        futures = [client.submit(_sweep_task, shared, f[a:b], names, pure=False)
+                   for a, b in chunks]
+        return client.gather(futures)
+
+    parts = _runs_until_tables_known(model, run)
     values = (np.vstack([p[0] for p in parts]) if parts else np.empty((0, len(names))))
     failed, warned = sum(p[1] for p in parts), sum(p[2] for p in parts)
     code = max((p[3] for p in parts), default=0)
@@ -87,14 +119,19 @@ def monte_carlo(client, model, n: int, vary, outputs, seed=None, *,
     """The Monte Carlo run of ``model``, ``chunk`` draws per task; the same
     numbers as Set.monte_carlo with the same seed."""
     model = as_model(model)
-    n = int(n)
+    n = _args.count(n, "number of draws")
     seed = _random.resolve_seed(seed)
     varied, dists = _runs.plan(vary)
     outputs = _names(model, outputs, varied)
-    shared = client.scatter(model, broadcast=True, hash=False)
-    futures = [client.submit(_monte_carlo_task, shared, seed, varied, dists, a, b, outputs,
-                             pure=False) for a, b in _chunks(n, chunk)]
-    parts = client.gather(futures)
+    chunks = _chunks(n, chunk)
+
+    def run(travelling):
+        shared = client.scatter(travelling, broadcast=True, hash=False)
+        futures = [client.submit(_monte_carlo_task, shared, seed, varied, dists, a, b, outputs,
+                                 pure=False) for a, b in chunks]
+        return client.gather(futures)
+
+    parts = _runs_until_tables_known(model, run)
     k = len(varied)
     values = np.vstack([p[0] for p in parts]) if parts else np.empty((0, len(outputs)))
     x = np.vstack([p[2] for p in parts]) if parts else np.empty((0, k))

@@ -14,11 +14,17 @@
 #include <rfsym.hpp>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -231,6 +237,23 @@ std::pair<int, std::string> reduce(Engine& e, const std::string& text) {
 
 // ---- The loops --------------------------------------------------------------
 
+// The number n of the table file "<stem>.fr<n>" the last FREQTAB that could
+// not open its file tried, or -1.
+int missingTable(Engine& e, int code) {
+  if (code != 101) return -1;
+  char file[kTextSize] = {};
+  rfsym_warningFile(e.get(), file, static_cast<int>(kTextSize));
+  const char* dot = std::strrchr(file, '.');
+  if (dot == nullptr || std::strncmp(dot, ".fr", 3) != 0 || dot[3] == '\0') return -1;
+  long number = 0;
+  for (const char* c = dot + 3; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9' || number > std::numeric_limits<int>::max() / 10) return -1;
+    number = number * 10 + (*c - '0');
+  }
+  return number <= std::numeric_limits<int>::max() ? static_cast<int>(number) : -1;
+}
+
+
 // A private engine with the model opened in it and the positions of the
 // symbols a loop reads or writes.
 struct Worker {
@@ -249,8 +272,10 @@ struct Worker {
     if (expected >= 0 && count != expected)
       throw std::runtime_error("the model did not open whole: " + std::to_string(count) +
                                " of " + std::to_string(expected) + " symbols defined");
-    engine.clearError();
+    // A table the model's lines read while it opened and could not open.
+    openedWithout = missingTable(engine, engine.clearError());
   }
+  int openedWithout = -1;
   std::vector<int> positions(const std::vector<std::string>& names) {
     std::vector<int> out;
     for (const auto& n : names) {
@@ -270,32 +295,139 @@ void fillNaN(double* row, std::size_t n) {
   std::fill(row, row + n, std::numeric_limits<double>::quiet_NaN());
 }
 
-// Runs body(worker, part, begin, end) over [0, n) cut into `threads` contiguous
-// ranges, one private engine each, without the interpreter lock; the first
-// exception of any thread is raised once all have stopped.
+// The most threads a loop runs on; the package takes larger counts as this.
+constexpr int kMaxThreads = 256;
+
+// How often the calling thread looks for a signal (Ctrl-C) during a loop.
+constexpr auto kSignalCheck = std::chrono::milliseconds(50);
+
+// The stop of a loop: a signal the interpreter has to handle, or a failure
+// of one part.  The parts look at `stop` between points; only the calling
+// thread polls the interpreter, with the interpreter lock taken for that
+// moment, at most every kSignalCheck.
+class Stop {
+ public:
+  bool requested() const { return stop_.load(std::memory_order_relaxed); }
+  void request() { stop_.store(true, std::memory_order_relaxed); }
+  bool interrupted() const { return interrupted_; }
+
+  // On the calling thread only.  True when the loop is to stop.
+  bool poll() {
+    if (requested()) return true;
+    auto now = std::chrono::steady_clock::now();
+    if (now < next_) return false;
+    next_ = now + kSignalCheck;
+    py::gil_scoped_acquire gil;
+    if (PyErr_CheckSignals() != 0) {
+      interrupted_ = true;  // the handler's exception is pending on this thread
+      request();
+    }
+    return requested();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::chrono::steady_clock::time_point next_ = std::chrono::steady_clock::now() + kSignalCheck;
+  bool interrupted_ = false;
+};
+
+// Runs body(worker, part, begin, end, keepGoing) over [0, n) cut into
+// `threads` contiguous ranges, one private engine each, without the
+// interpreter lock.  keepGoing() is asked between points: false once a
+// signal arrived (the calling thread polls for one while it runs its part
+// and while it waits for the others) or a part failed.  A thread that
+// cannot be started stops the others; the first exception of any thread,
+// or the signal handler's, is raised once all have stopped.  `done` counts
+// the points each part finished, for the message of an interrupted loop.
 template <class Body>
 void runSplit(const std::string& path, double frequency, int expected, std::size_t n,
-              int threads, Body body) {
-  std::size_t parts = static_cast<std::size_t>(std::max(1, threads));
+              int threads, const char* what, const char* items, Body body) {
+  std::size_t parts = static_cast<std::size_t>(std::clamp(threads, 1, kMaxThreads));
   parts = std::min(parts, std::max<std::size_t>(n, 1));
   std::vector<std::exception_ptr> errors(parts);
+  Stop stop;
+  struct alignas(64) Count {
+    std::size_t n = 0;
+  };
+  std::vector<Count> done(parts);
+  std::mutex m;
+  std::condition_variable finished;
+  std::size_t running = 0;
   auto run = [&](std::size_t k) {
     try {
       Worker w(path, frequency, expected);
-      body(w, k, n * k / parts, n * (k + 1) / parts);
+      std::size_t& count = done[k].n;
+      if (k == 0)
+        body(w, k, n * k / parts, n * (k + 1) / parts,
+             [&] { return !stop.poll() && (++count, true); });
+      else
+        body(w, k, n * k / parts, n * (k + 1) / parts,
+             [&] { return !stop.requested() && (++count, true); });
     } catch (...) {
       errors[k] = std::current_exception();
+      stop.request();
     }
   };
+  std::string startFailure;
   {
     py::gil_scoped_release release;
     std::vector<std::thread> pool;
-    for (std::size_t k = 1; k < parts; ++k) pool.emplace_back(run, k);
-    run(0);
+    pool.reserve(parts);
+    for (std::size_t k = 1; k < parts; ++k) {
+      try {
+        {
+          std::lock_guard<std::mutex> lock(m);
+          ++running;
+        }
+        pool.emplace_back([&, k] {
+          run(k);
+          std::lock_guard<std::mutex> lock(m);
+          --running;
+          finished.notify_one();
+        });
+      } catch (const std::exception& e) {
+        {
+          std::lock_guard<std::mutex> lock(m);
+          --running;
+        }
+        startFailure = "could not start thread " + std::to_string(k + 1) + " of " +
+                       std::to_string(parts) + " for the " + what + " (" + e.what() +
+                       "); ask for fewer threads";
+        stop.request();
+        break;
+      }
+    }
+    if (startFailure.empty()) run(0);
+    for (;;) {
+      std::unique_lock<std::mutex> lock(m);
+      if (running == 0) break;
+      finished.wait_for(lock, kSignalCheck);
+      lock.unlock();
+      stop.poll();
+    }
     for (auto& t : pool) t.join();
   }
+  if (stop.interrupted()) {
+    py::error_already_set e;  // the signal handler's exception, KeyboardInterrupt for Ctrl-C
+    std::size_t points = 0;
+    for (const auto& c : done) points += c.n;
+    py::object value = e.value();
+    if (value && py::hasattr(value, "add_note"))
+      value.attr("add_note")("the " + std::string(what) + " stopped after " +
+                             std::to_string(points) + " of " + std::to_string(n) + " " + items);
+    throw e;
+  }
+  if (!startFailure.empty()) throw std::runtime_error(startFailure);
   for (auto& e : errors)
     if (e) std::rethrow_exception(e);
+}
+
+py::list sortedList(const std::vector<std::set<int>>& perPart) {
+  std::set<int> all;
+  for (const auto& s : perPart) all.insert(s.begin(), s.end());
+  py::list out;
+  for (int n : all) out.append(n);
+  return out;
 }
 
 using Array = py::array_t<double, py::array::c_style | py::array::forcecast>;
@@ -317,7 +449,8 @@ std::string readFailed(Worker& w, const std::vector<int>& outputs, double* row) 
 // sweep: the outputs recalculated at each frequency.  A point whose
 // recalculation fails gives NaN from the failing symbol on and counts as a
 // failure of that symbol; one that leaves a warning counts as warned.
-// Answers (values, failures, warned, a warning code, {symbol: failures}).
+// Answers (values, failures, warned, a warning code, {symbol: failures},
+// [the numbers of the table files asked for that could not be opened]).
 py::tuple sweep(const std::string& path, double frequency, int expected, Array freqs,
                 const std::vector<std::string>& outputs, int threads) {
   if (freqs.ndim() != 1) throw std::invalid_argument("the frequencies form a 1-D array");
@@ -326,14 +459,17 @@ py::tuple sweep(const std::string& path, double frequency, int expected, Array f
   Array values({n, m});
   const double* f = freqs.data();
   double* out = values.mutable_data();
-  std::vector<long> failures(static_cast<std::size_t>(std::max(1, threads)), 0);
-  std::vector<long> warnings(failures.size(), 0);
-  std::vector<int> warning(failures.size(), 0);  // the last warning code of each part
-  std::vector<std::map<std::string, long>> failedAt(failures.size());
-  runSplit(path, frequency, expected, n, threads, [&](Worker& w, std::size_t me, std::size_t begin,
-                                      std::size_t end) {
+  const auto parts = static_cast<std::size_t>(std::clamp(threads, 1, kMaxThreads));
+  std::vector<long> failures(parts, 0);
+  std::vector<long> warnings(parts, 0);
+  std::vector<int> warning(parts, 0);  // the last warning code of each part
+  std::vector<std::map<std::string, long>> failedAt(parts);
+  std::vector<std::set<int>> missing(parts);
+  runSplit(path, frequency, expected, n, threads, "sweep", "points",
+           [&](Worker& w, std::size_t me, std::size_t begin, std::size_t end, auto keepGoing) {
     auto pos = w.positions(outputs);
-    for (std::size_t i = begin; i < end; ++i) {
+    if (w.openedWithout >= 0) missing[me].insert(w.openedWithout);
+    for (std::size_t i = begin; i < end && keepGoing(); ++i) {
       w.engine.setFrequency(f[i]);
       w.set.tryRecalculate();
       int code = w.engine.clearError();
@@ -342,7 +478,11 @@ py::tuple sweep(const std::string& path, double frequency, int expected, Array f
         ++failures[me];
         continue;
       }
-      if (code != 0) ++warnings[me], warning[me] = code;
+      if (code != 0) {
+        ++warnings[me], warning[me] = code;
+        int table = missingTable(w.engine, code);
+        if (table >= 0) missing[me].insert(table);
+      }
       w.read(pos, out + i * m);
     }
   });
@@ -357,7 +497,7 @@ py::tuple sweep(const std::string& path, double frequency, int expected, Array f
       bySymbol[key] = (bySymbol.contains(key) ? bySymbol[key].cast<long>() : 0L) + count;
     }
   }
-  return py::make_tuple(values, failed, warned, code, bySymbol);
+  return py::make_tuple(values, failed, warned, code, bySymbol, sortedList(missing));
 }
 
 // One draw: the varied symbols take the drawn values in list order.  A
@@ -372,11 +512,13 @@ struct Varied {
   std::vector<std::size_t> order;  // the columns by list position
 };
 
-bool applyDraw(Worker& w, const Varied& v, const double* x) {
+bool applyDraw(Worker& w, const Varied& v, const double* x, std::set<int>& missing) {
   for (std::size_t j : v.order) {
     w.set.trySetValue(v.name[j], x[j]);
     int code = w.engine.clearError();
     if (code != 0 && !isWarning(code)) return false;
+    int table = missingTable(w.engine, code);
+    if (table >= 0) missing.insert(table);
   }
   return true;
 }
@@ -414,15 +556,17 @@ py::tuple monteCarlo(const std::string& path, double frequency, int expected,
   const double* x = draws.data();
   double* out = values.mutable_data();
   std::vector<unsigned char> failed(n, 0);
-  runSplit(path, frequency, expected, n, threads,
-           [&](Worker& w, std::size_t, std::size_t begin, std::size_t end) {
+  std::vector<std::set<int>> missing(static_cast<std::size_t>(std::clamp(threads, 1, kMaxThreads)));
+  runSplit(path, frequency, expected, n, threads, "Monte Carlo run", "draws",
+           [&](Worker& w, std::size_t me, std::size_t begin, std::size_t end, auto keepGoing) {
     Varied v = variedOf(w, varied);
     auto pos = w.positions(outputs);
-    for (std::size_t i = begin; i < end; ++i) {
-      bool ok = applyDraw(w, v, x + i * k);
+    if (w.openedWithout >= 0) missing[me].insert(w.openedWithout);
+    for (std::size_t i = begin; i < end && keepGoing(); ++i) {
+      bool ok = applyDraw(w, v, x + i * k, missing[me]);
       if (!ok) {
         restoreNominal(w, v);
-        ok = applyDraw(w, v, x + i * k);
+        ok = applyDraw(w, v, x + i * k, missing[me]);
       }
       if (ok) {
         w.read(pos, out + i * m);
@@ -434,7 +578,7 @@ py::tuple monteCarlo(const std::string& path, double frequency, int expected,
   });
   long count = 0;
   for (unsigned char f : failed) count += f;
-  return py::make_tuple(values, count);
+  return py::make_tuple(values, count, sortedList(missing));
 }
 
 }  // namespace
@@ -442,6 +586,7 @@ py::tuple monteCarlo(const std::string& path, double frequency, int expected,
 PYBIND11_MODULE(_native, m) {
   m.doc() = "The rfsym engine handle and the loops that run without the interpreter lock.";
   m.def("is_warning", &isWarning, "Whether a code leaves the value in place (RFSYM_IS_WARNING).");
+  m.attr("MAX_THREADS") = kMaxThreads;
   py::class_<Engine>(m, "Engine")
       .def(py::init<>())
       .def_property("frequency", &Engine::frequency, &Engine::setFrequency)

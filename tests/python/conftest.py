@@ -31,3 +31,19 @@ def in_dir(tmp_path):
     os.chdir(tmp_path)
     yield tmp_path
     os.chdir(old)
+
+
+@pytest.fixture
+def opened_tables(monkeypatch):
+    """The table files the package itself opens for reading, by name."""
+    opened = []
+    real_open = open
+
+    def counting_open(file, mode="r", *args, **kwargs):
+        if "r" in mode and ".fr" in os.path.basename(os.fspath(file)):
+            opened.append(os.path.basename(os.fspath(file)))
+        return real_open(file, mode, *args, **kwargs)
+
+    from rfsym import _model
+    monkeypatch.setattr(_model, "open", counting_open, raising=False)
+    return opened

@@ -66,3 +66,34 @@ def test_a_model_from_its_file_and_failures(client, patch_dir):
     with pytest.warns(rfsym.RfsymWarning, match="1 of 3 points"):
         r = rfsym.dask.sweep(client, failing, [2.0, 3.0, 4.0], chunk=2)
     assert r.failures == 1 and np.isnan(r.values[1, 0]) and r.values[2, 0] == 1.0
+
+
+def test_only_the_tables_asked_for_travel(client, patch, patch_dir, opened_tables):
+    (patch_dir / "patch.fr7").write_bytes(b"1 5\n9 5\n")  # beside the file, unused so far
+    freqs = np.linspace(1, 6, 11)
+    local, _ = patch.sweep(freqs, ["erf", "theta"])
+    np.testing.assert_array_equal(
+        rfsym.dask.sweep(client, patch, freqs, ["erf", "theta"], chunk=4).values, local)
+    draws = rfsym.dask.monte_carlo(client, patch, 5, VARY, ["erf"], seed=3, chunk=2)
+    assert (draws["erf"] == 4.433).all()  # patch.fr0, read where the model opens
+    assert set(opened_tables) == {"patch.fr0"}
+    # The table number is an expression: table 7 is asked for above 3 GHz only.
+    patch.define("late", "FREQTAB(7*GT(FREQ(),3), 1)")
+    remote = rfsym.dask.sweep(client, patch, freqs, ["late"], chunk=4)
+    np.testing.assert_array_equal(remote.values, patch.sweep(freqs, ["late"]).values)
+    assert remote.values[0, 0] == 4.52 and remote.values[-1, 0] == 5.0
+    assert set(opened_tables) == {"patch.fr0", "patch.fr7"}
+
+
+def test_the_sets_frequency_unit_travels(client, patch_dir):
+    skrf = pytest.importorskip("skrf")
+    shown = skrf.Frequency(1000, 6000, 11, unit="MHz")
+    with rfsym.Engine().open(patch_dir / "patch.sym", frequency=2.45, frequency_unit="GHz") as s:
+        local, _ = s.sweep(np.linspace(1, 6, 11), ["erf", "theta"])
+        remote = rfsym.dask.sweep(client, s, shown, ["erf", "theta"], chunk=3)
+    np.testing.assert_allclose(remote.values, local, rtol=1e-14)
+    model = rfsym.dask.as_model(patch_dir / "patch.sym", frequency_unit="GHz")
+    by_path = rfsym.dask.sweep(client, model, shown, ["erf"], chunk=5)
+    np.testing.assert_array_equal(by_path.values[:, 0], local[:, 0])
+    with pytest.raises(ValueError, match="frequency_unit="):
+        rfsym.dask.sweep(client, patch_dir / "patch.sym", shown, ["erf"])

@@ -2,6 +2,7 @@
 counts, with failing points and frequency objects."""
 import numpy as np
 import pytest
+import skrf
 
 import rfsym
 
@@ -67,19 +68,39 @@ def test_unknown_symbol_and_empty_sweep(patch):
         patch.sweep(np.ones((2, 2)), ["erf"])
 
 
-class FakeFrequency:
-    """What the sweep reads of an skrf.Frequency: f in Hz and the multiplier."""
-    def __init__(self, ghz):
-        self.f = np.asarray(ghz) * 1e9
-        self.multiplier = 1e9
+@pytest.mark.parametrize("unit,per_ghz", [
+    ("GHz", 1.0), ("MHz", 1e3), ("kHz", 1e6), ("Hz", 1e9), (1e6, 1e3), (2.5e8, 4.0)])
+def test_an_skrf_frequency_is_taken_into_the_sets_unit(unit, per_ghz):
+    # Whatever unit the Frequency is shown in, its f is in Hz.
+    shown = skrf.Frequency(1000, 6000, 11, unit="MHz")
+    with rfsym.new(frequency_unit=unit) as s:
+        s.define("f", "FREQ()")
+        values, _ = s.sweep(shown, ["f"], threads=3)
+        np.testing.assert_allclose(values[:, 0], np.linspace(1, 6, 11) * per_ghz, rtol=1e-15)
+        # A plain array is in the set's unit, divided by `unit` when given.
+        assert s.sweep([8.0], ["f"], unit=4)[0].tolist() == [[2.0]]
 
 
-def test_frequency_objects_with_a_unit_factor(patch):
-    by_array, _ = patch.sweep(FREQS, ["erf"])
-    by_object, _ = patch.sweep(FakeFrequency(FREQS), ["erf"])
-    in_mhz, _ = patch.sweep(FREQS * 1000, ["erf"], unit=1000)
-    np.testing.assert_array_equal(by_array, by_object)
-    np.testing.assert_array_equal(by_array, in_mhz)
+def test_a_set_in_ghz_swept_with_a_frequency_shown_in_mhz(patch_dir):
+    with rfsym.Engine().open(patch_dir / "patch.sym", frequency=2.45,
+                             frequency_unit="GHz") as s:
+        assert s.frequency_unit == 1e9 and s.snapshot().frequency_unit == 1e9
+        by_array, _ = s.sweep(FREQS, OUTPUTS)
+        by_object, _ = s.sweep(skrf.Frequency(1000, 6000, 37, unit="MHz"), OUTPUTS, threads=4)
+        np.testing.assert_allclose(by_object, by_array, rtol=1e-14)
+
+
+def test_a_frequency_needs_the_sets_unit(patch):
+    with pytest.raises(ValueError, match="frequency_unit="):
+        patch.sweep(skrf.Frequency(1, 6, 3, unit="GHz"), ["erf"])
+    # unit= gives the factor from hertz for this call, as it always did.
+    assert patch.sweep(skrf.Frequency(1000, 6000, 2, unit="MHz"), ["erf"],
+                       unit=1e9)[0].tolist() == [[4.52], [4.31]]
+    patch.frequency_unit = "GHz"
+    with pytest.raises(ValueError, match="disagree"):
+        patch.sweep(skrf.Frequency(1, 6, 3, unit="GHz"), ["erf"], unit=1e6)
+    assert patch.sweep(skrf.Frequency(1, 6, 2, unit="GHz"), ["erf"])[0].tolist() == [[4.52],
+                                                                                    [4.31]]
 
 
 def test_tables_travel_with_a_set_saved_elsewhere(patch, tmp_path):
