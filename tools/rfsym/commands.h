@@ -111,6 +111,10 @@ struct PlacedProblem {
 };
 struct FileLine;
 PlacedProblem placeOfSymbol(const Problem& problem, const std::vector<FileLine>& lines);
+// For each symbol of symbols (in list order), the positions of the later
+// symbols whose expressions name it directly, in list order, each once: the
+// library's dependants of every symbol at once.
+std::vector<std::vector<int>> directUsers(const std::vector<Symbol>& symbols);
 // The symbols that use name directly or through others, in list order.
 std::vector<std::string> allDependants(const SymbolSet& set, const std::string& name);
 // The set as a table: position, name, value, expression, comment.
