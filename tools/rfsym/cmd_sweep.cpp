@@ -45,7 +45,12 @@ void note(std::vector<Sighting>& seen, const Outcome& o, double frequency) {
 
 void report(std::ostream& err, const std::vector<Sighting>& seen, const std::string& file,
             bool strict) {
-  std::vector<FileLine> lines = readSymbolFileLines(file);
+  if (seen.empty()) return;
+  std::vector<FileLine> lines;  // for the places; a file too large to read names no line
+  try {
+    lines = readSymbolFileLines(file);
+  } catch (const ToolError&) {
+  }
   for (const Sighting& s : seen) {
     std::string where = "at FREQ " + formatNumber(s.first);
     if (s.count > 1) where += " and " + std::to_string(s.count - 1) + " more points";
@@ -168,7 +173,7 @@ void printJson(std::ostream& out, const SweepOptions& o, const std::vector<std::
     const Point& p = points[k];
     out << (k ? ",\n  " : "\n  ") << "{\"FREQ\": " << number(p.frequency);
     for (std::size_t i = 0; i < names.size(); ++i)
-      out << ", " << jsonString(names[i]) << ": " << (p.failed ? "null" : number(p.values[i]));
+      out << ", " << jsonName(names[i]) << ": " << (p.failed ? "null" : number(p.values[i]));
     out << "}";
   }
   out << (points.empty() ? "]\n" : "\n]\n");

@@ -124,6 +124,7 @@ void printDependants(std::ostream& out, const SymbolSet& set, const std::string&
 // The unit codes as "-1 -1 -1 -1 -1".
 std::string unitCodesText(const std::vector<int>& codes);
 // NAME=VALUE texts as parameters; VALUE is a number or an expression over set.
+// A name given twice is a usage error.
 std::vector<Parameter> parseParameters(const SymbolSet& set, const std::vector<std::string>& texts);
 
 }  // namespace rfsym::tool

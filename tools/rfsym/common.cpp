@@ -168,7 +168,13 @@ Parameter parseParameter(const SymbolSet& set, const std::string& text) {
 
 std::vector<Parameter> parseParameters(const SymbolSet& set, const std::vector<std::string>& texts) {
   std::vector<Parameter> parameters;
-  for (const std::string& t : texts) parameters.push_back(parseParameter(set, t));
+  for (const std::string& t : texts) {
+    Parameter p = parseParameter(set, t);
+    for (const Parameter& earlier : parameters)  // the library would bind the first alone
+      if (earlier.name == p.name)
+        throw ToolError("parameter '" + p.name + "' is given twice", kExitUsage);
+    parameters.push_back(std::move(p));
+  }
   return parameters;
 }
 

@@ -76,8 +76,10 @@ int tickDigits(const Axis& axis) {
   return std::clamp(digits, 1, kValueDigits);
 }
 
-std::string escapeXml(const std::string& text) {
-  std::string out;
+// Control bytes and bytes that are no UTF-8 (from a file's name) are no
+// characters of an XML document: they are written as \xHH.
+std::string escapeXml(const std::string& raw) {
+  std::string out, text = printable(raw);
   for (char c : text) {
     switch (c) {
       case '&': out += "&amp;"; break;
