@@ -55,7 +55,12 @@ const char* seriesColour(std::size_t i);
 // The chart as a standalone SVG document: a grid, one path per series and
 // a legend.  Series whose ranges differ more than tenfold get panels of
 // their own, stacked over one frequency axis, each with its own y axis
-// labelled with its symbols' names; an axis writes all its ticks alike.
+// labelled with its symbols' names; an axis writes all its ticks alike.  A
+// panel draws at most 8 series and a chart stacks at most 4 panels; the
+// series beyond are named in a note under the chart.  Each line keeps, in
+// each pixel column, its first, lowest, highest and last point, so that any
+// point count draws.  Throws ToolError, naming the series or the x values,
+// when a panel's values or the x values are a range axisProblem refuses.
 std::string renderSvg(const Chart& chart);
 
 }  // namespace rfsym::tool
