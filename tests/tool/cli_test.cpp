@@ -89,7 +89,7 @@ TEST(ToolEval, BindsParametersAndTheFrequency) {
       {{"eval", "a^2", "-p", "a=-3"}, 0, "9\n", {}, {}},
       {{"eval", "a*b", "-p", "a=2", "-p", "b=0.25"}, 0, "0.5\n", {}, {}},
       {{"eval", "x*2", "-p", "x=2+3"}, 0, "10\n", {}, {}},  // a value may be an expression
-      {{"eval", "a", "-p", "a=1", "-p", "a=2"}, 0, "1\n", {}, {}},  // the first binding wins
+      {{"eval", "a", "-p", "a=1", "-p", "a=2"}, 2, "", {}, {"parameter 'a' is given twice"}},  // one of them would be lost
       {{"eval", "FREQ()*2", "-f", "2.5"}, 0, "5\n", {}, {}},
       {{"eval", "FREQ()"}, 0, "0\n", {}, {}},
       {{"eval", "1", "-p", "novalue"}, 2, "", {}, {"NAME=VALUE"}},

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "commands.h"
+#include "files.h"
 #include "symfile.h"
 #include "text.h"
 
@@ -88,8 +89,8 @@ const char* severityName(Severity s) {
 }
 
 std::string findingLine(const Finding& f) {
-  return f.file + ":" + std::to_string(f.line) + ":" + std::to_string(f.column) + ": " +
-         severityName(f.severity) + ": " + f.message;
+  return printable(f.file + ":" + std::to_string(f.line) + ":" + std::to_string(f.column) + ": " +
+                   severityName(f.severity) + ": " + f.message);
 }
 
 std::string findingsJson(const std::vector<Finding>& findings) {
@@ -97,7 +98,7 @@ std::string findingsJson(const std::vector<Finding>& findings) {
   for (std::size_t i = 0; i < findings.size(); ++i) {
     const Finding& f = findings[i];
     out += i == 0 ? "\n  " : ",\n  ";
-    out += "{\"file\": " + jsonString(f.file) + ", \"line\": " + std::to_string(f.line) +
+    out += "{\"file\": " + jsonName(f.file) + ", \"line\": " + std::to_string(f.line) +
            ", \"column\": " + std::to_string(f.column) + ", \"severity\": \"" +
            severityName(f.severity) + "\", \"kind\": " + jsonString(f.kind) +
            ", \"message\": " + jsonString(f.message) + "}";
@@ -268,7 +269,7 @@ TableFile readTableFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return t;
   t.exists = true;
-  std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string contents = readWholeFile(path);
   TableRow row;
   int column = 0;
   std::string token;
@@ -610,6 +611,7 @@ void ModelCheck::checkTables(const SymbolSet& set) {
 std::vector<Finding> ModelCheck::run() {
   try {
     requireReadableFile(path_);
+    requireReadableSize(path_);
   } catch (const ToolError& e) {
     add(1, 1, Severity::Error, "file", e.what());
     return findings_;

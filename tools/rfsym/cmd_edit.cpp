@@ -20,7 +20,7 @@ namespace {
 void warnDroppedLines(const SymbolSet& set, const EditOptions& o, std::ostream& err,
                       const std::vector<FileLine>& lines) {
   for (const DroppedLine& d : explainDroppedLines(set, o.file, lines))
-    err << "rfsym: warning: '" << o.file << "': line " << d.line.number << " (" << d.line.text
+    err << "rfsym: warning: '" << printable(o.file) << "': line " << d.line.number << " (" << d.line.text
         << ") did not become a symbol: " << describe(d.reason) << "; it stays in the file\n";
 }
 

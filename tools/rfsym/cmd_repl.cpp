@@ -65,6 +65,7 @@ struct Session {
   std::optional<double> frequency;
   bool dirty = false;      // changes since the last save
   bool warnedQuit = false;  // the last command was a refused quit
+  bool saveFailed = false;  // a save was asked for and refused since the last one that worked
   bool done = false;
 };
 
@@ -174,14 +175,17 @@ void save(Session& s, const std::string& line) {
   std::string target = args.empty() ? s.file : args[0];
   if (target.empty()) {  // the library says why a set without a file is not saved
     Outcome o = s.set.save();
+    s.saveFailed = true;
     return fail(s, "not saved: " + describe(o.problem) + " (save FILE names one)");
   }
   try {
     saveTo(s, target);
   } catch (const ToolError& e) {
+    s.saveFailed = true;
     return fail(s, std::string("not saved: ") + e.what());
   }
   s.dirty = false;
+  s.saveFailed = false;
   s.out << "saved\n";
 }
 
@@ -278,7 +282,7 @@ Source openSource(const ReplOptions& o, std::ostream& out, std::ostream& err) {
   if (o.file.empty()) return {SymbolSet::scratch(), {}, {}};
   struct stat st {};
   if (::stat(o.file.c_str(), &st) != 0 && errno == ENOENT) {
-    out << "new file " << o.file << '\n';  // written on the first save
+    out << "new file " << printable(o.file) << '\n';  // written on the first save
     return {SymbolSet::open(o.file), o.file, {}};
   }
   LockedFile file(o.file, false);  // read while no edit writes it
@@ -319,7 +323,9 @@ int runRepl(const ReplOptions& options, std::istream& in, std::ostream& out, std
   }
   g_completing = nullptr;  // the set goes with the session
   if (s.dirty && !s.warnedQuit) err << "unsaved changes dropped\n";
-  return kExitOk;
+  // Changes the user asked to save and that were lost are a failure; those
+  // never asked for are the user's choice.
+  return s.dirty && s.saveFailed ? kExitFailed : kExitOk;
 }
 
 }  // namespace rfsym::tool

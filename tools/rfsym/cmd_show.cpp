@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "commands.h"
+#include "files.h"
 #include "symfile.h"
 #include "text.h"
 
@@ -59,10 +60,11 @@ std::string unitCodesText(const std::vector<int>& codes) {
 
 int runShow(const ShowOptions& options, std::ostream& out, std::ostream& err) {
   applyFrequency(options.frequency);
+  requireReadableSize(options.file);  // before the library reads it all
   SymbolSet set = openExisting(options.file);
   std::vector<FileLine> lines = readSymbolFileLines(options.file);
   int n = set.count();
-  out << options.file << ": " << n << (n == 1 ? " symbol" : " symbols") << ", unit codes "
+  out << printable(options.file) << ": " << n << (n == 1 ? " symbol" : " symbols") << ", unit codes "
       << unitCodesText(set.units());
   if (options.frequency) out << ", at FREQ " << formatNumber(*options.frequency);
   out << '\n';

@@ -1,5 +1,6 @@
 // rfsym sweep: the chosen symbols recalculated over a range of frequencies,
 // as a table, as CSV, or as a chart.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -44,7 +45,12 @@ void note(std::vector<Sighting>& seen, const Outcome& o, double frequency) {
 
 void report(std::ostream& err, const std::vector<Sighting>& seen, const std::string& file,
             bool strict) {
-  std::vector<FileLine> lines = readSymbolFileLines(file);
+  if (seen.empty()) return;
+  std::vector<FileLine> lines;  // for the places; a file too large to read names no line
+  try {
+    lines = readSymbolFileLines(file);
+  } catch (const ToolError&) {
+  }
   for (const Sighting& s : seen) {
     std::string where = "at FREQ " + formatNumber(s.first);
     if (s.count > 1) where += " and " + std::to_string(s.count - 1) + " more points";
@@ -76,6 +82,14 @@ void validate(const SweepOptions& o) {
   if (o.log && (o.from <= 0 || o.to <= 0))
     throw ToolError("--log needs frequencies above 0", kExitUsage);
   if (o.digits < 1 || o.digits > 17) throw ToolError("--digits must be 1 to 17", kExitUsage);
+  if (!std::isfinite(o.from) || !std::isfinite(o.to))
+    throw ToolError("--from and --to must be finite numbers", kExitUsage);
+  if (o.plot.empty()) return;
+  // The chart's frequency axis, refused before the work rather than after.
+  double low = std::min(o.from, o.to), high = std::max(o.from, o.to);
+  std::string problem = axisProblem(low, high, o.log && low < high);
+  if (!problem.empty())
+    throw ToolError("--plot: the frequencies " + problem + "; sweep without --plot", kExitUsage);
 }
 
 // The symbols to sweep: those named, which must exist, or every symbol.
@@ -159,7 +173,7 @@ void printJson(std::ostream& out, const SweepOptions& o, const std::vector<std::
     const Point& p = points[k];
     out << (k ? ",\n  " : "\n  ") << "{\"FREQ\": " << number(p.frequency);
     for (std::size_t i = 0; i < names.size(); ++i)
-      out << ", " << jsonString(names[i]) << ": " << (p.failed ? "null" : number(p.values[i]));
+      out << ", " << jsonName(names[i]) << ": " << (p.failed ? "null" : number(p.values[i]));
     out << "}";
   }
   out << (points.empty() ? "]\n" : "\n]\n");
@@ -195,10 +209,16 @@ Chart chartOf(const SweepOptions& o, const std::vector<std::string>& names,
 
 }  // namespace
 
+// No step of the way overflows: a log sweep interpolates the logarithms of
+// its ends, and a linear one whose span is beyond a double weighs the ends
+// (from*(1-t) + to*t) rather than adding a fraction of the span.
 double sweepFrequency(double from, double to, int points, bool log, int i) {
+  if (i <= 0) return from;
   if (points > 1 && i == points - 1) return to;  // the last point is the end, not its rounding
   double t = points <= 1 ? 0.0 : static_cast<double>(i) / (points - 1);
-  return log ? from * std::pow(to / from, t) : from + (to - from) * t;
+  if (log) return std::pow(10.0, std::log10(from) * (1 - t) + std::log10(to) * t);
+  double span = to - from;
+  return std::isfinite(span) ? from + span * t : from * (1 - t) + to * t;
 }
 
 std::vector<double> sweepFrequencies(double from, double to, int points, bool log) {
@@ -224,6 +244,8 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err) 
   if (streams(options)) printCsvHeading(out, options, names);
   for (int i = 0; i < options.points; ++i) {
     double f = sweepFrequency(options.from, options.to, options.points, options.log, i);
+    if (!std::isfinite(f))  // cannot happen for finite ends; never shown as a number if it did
+      throw ToolError("point " + std::to_string(i + 1) + " of the sweep has no finite frequency");
     Point p = measure(set, positions, f, seen);
     if (streams(options))
       printCsvRow(out, options, p);

@@ -111,6 +111,10 @@ struct PlacedProblem {
 };
 struct FileLine;
 PlacedProblem placeOfSymbol(const Problem& problem, const std::vector<FileLine>& lines);
+// For each symbol of symbols (in list order), the positions of the later
+// symbols whose expressions name it directly, in list order, each once: the
+// library's dependants of every symbol at once.
+std::vector<std::vector<int>> directUsers(const std::vector<Symbol>& symbols);
 // The symbols that use name directly or through others, in list order.
 std::vector<std::string> allDependants(const SymbolSet& set, const std::string& name);
 // The set as a table: position, name, value, expression, comment.
@@ -120,6 +124,7 @@ void printDependants(std::ostream& out, const SymbolSet& set, const std::string&
 // The unit codes as "-1 -1 -1 -1 -1".
 std::string unitCodesText(const std::vector<int>& codes);
 // NAME=VALUE texts as parameters; VALUE is a number or an expression over set.
+// A name given twice is a usage error.
 std::vector<Parameter> parseParameters(const SymbolSet& set, const std::vector<std::string>& texts);
 
 }  // namespace rfsym::tool

@@ -1,6 +1,7 @@
 // What several subcommands share.
 #include <ostream>
-#include <unordered_set>
+#include <string_view>
+#include <unordered_map>
 
 #include "commands.h"
 #include "symfile.h"
@@ -73,15 +74,74 @@ void reportWarning(std::ostream& err, const Problem& problem, const std::string&
   reportProblem(err, false, problem, where);
 }
 
+namespace {
+
+// The part of a stored expression that names others: after a first "=" and
+// before the first ";", each end trimmed of the bytes 0x00 to 0x20.
+std::string_view namingPart(std::string_view expression) {
+  auto trimmed = [](std::string_view t) {
+    while (!t.empty() && static_cast<unsigned char>(t.front()) <= 0x20) t.remove_prefix(1);
+    while (!t.empty() && static_cast<unsigned char>(t.back()) <= 0x20) t.remove_suffix(1);
+    return t;
+  };
+  if (std::size_t eq = expression.find('='); eq != std::string_view::npos)
+    expression = trimmed(expression.substr(eq + 1));
+  if (std::size_t semi = expression.find(';'); semi != std::string_view::npos)
+    expression = trimmed(expression.substr(0, semi));
+  return expression;
+}
+
+}  // namespace
+
+std::vector<std::vector<int>> directUsers(const std::vector<Symbol>& symbols) {
+  // A name is used where it stands whole between the delimiters below, as
+  // the library's own search finds it; the first symbol of a name is the one
+  // it means.
+  std::unordered_map<std::string_view, int> firstOf;
+  for (std::size_t i = 0; i < symbols.size(); ++i)
+    if (!symbols[i].name.empty()) firstOf.emplace(symbols[i].name, static_cast<int>(i));
+  std::vector<std::vector<int>> users(symbols.size());
+  constexpr std::string_view kDelimiters = "+-*/^(,) ";
+  for (std::size_t j = 0; j < symbols.size(); ++j) {
+    std::string_view text = namingPart(symbols[j].expression);
+    int user = static_cast<int>(j);
+    while (!text.empty()) {
+      std::size_t end = text.find_first_of(kDelimiters);
+      std::string_view word = text.substr(0, end);
+      text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+      if (word.empty()) continue;
+      auto it = firstOf.find(word);
+      if (it == firstOf.end() || it->second >= user) continue;  // only later symbols use one
+      std::vector<int>& list = users[static_cast<std::size_t>(it->second)];
+      if (list.empty() || list.back() != user) list.push_back(user);  // once, however often named
+    }
+  }
+  return users;
+}
+
+// The reverse index is built once, so that the walk is linear in the set's
+// size and its expressions, however many symbols it reaches.
 std::vector<std::string> allDependants(const SymbolSet& set, const std::string& name) {
-  std::vector<std::string> found = set.directDependants(name);
-  std::unordered_set<std::string> seen(found.begin(), found.end());
-  for (std::size_t i = 0; i < found.size(); ++i)  // found grows as the walk goes on
-    for (std::string& d : set.directDependants(found[i]))
-      if (seen.insert(d).second) found.push_back(std::move(d));
+  std::vector<Symbol> symbols = set.symbols();
+  std::vector<std::vector<int>> users = directUsers(symbols);
+  int start = -1;
+  for (std::size_t i = 0; i < symbols.size() && start < 0; ++i)
+    if (symbols[i].name == name) start = static_cast<int>(i);
+  if (start < 0) return {};
+  std::vector<bool> reached(symbols.size(), false);
+  std::vector<int> pending{start};
+  while (!pending.empty()) {
+    int at = pending.back();
+    pending.pop_back();
+    for (int u : users[static_cast<std::size_t>(at)])
+      if (!reached[static_cast<std::size_t>(u)]) {
+        reached[static_cast<std::size_t>(u)] = true;
+        pending.push_back(u);
+      }
+  }
   std::vector<std::string> names;  // in list order
-  for (const Symbol& s : set.symbols())
-    if (seen.count(s.name)) names.push_back(s.name);
+  for (std::size_t i = 0; i < symbols.size(); ++i)
+    if (reached[i]) names.push_back(symbols[i].name);
   return names;
 }
 
@@ -108,7 +168,13 @@ Parameter parseParameter(const SymbolSet& set, const std::string& text) {
 
 std::vector<Parameter> parseParameters(const SymbolSet& set, const std::vector<std::string>& texts) {
   std::vector<Parameter> parameters;
-  for (const std::string& t : texts) parameters.push_back(parseParameter(set, t));
+  for (const std::string& t : texts) {
+    Parameter p = parseParameter(set, t);
+    for (const Parameter& earlier : parameters)  // the library would bind the first alone
+      if (earlier.name == p.name)
+        throw ToolError("parameter '" + p.name + "' is given twice", kExitUsage);
+    parameters.push_back(std::move(p));
+  }
   return parameters;
 }
 

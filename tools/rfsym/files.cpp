@@ -47,21 +47,56 @@ bool danglingLink(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0;
 }
 
-// The whole file from its start, through the descriptor.
+// The whole file from its start, through the descriptor; false with errno
+// EFBIG when it holds more than kMaxReadBytes.
 bool readAll(int fd, std::string& bytes) {
   bytes.clear();
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      static_cast<unsigned long long>(st.st_size) > kMaxReadBytes) {
+    errno = EFBIG;
+    return false;
+  }
   char chunk[65536];
   for (off_t at = 0;;) {
     ssize_t n = ::pread(fd, chunk, sizeof chunk, at);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) return true;
+    if (bytes.size() + static_cast<std::size_t>(n) > kMaxReadBytes) {  // it grew meanwhile
+      errno = EFBIG;
+      return false;
+    }
     bytes.append(chunk, static_cast<std::size_t>(n));
     at += n;
   }
 }
 
 }  // namespace
+
+std::string tooLargeToRead(const std::string& path) {
+  return "cannot read " + quoted(path) + ": larger than the " +
+         std::to_string(kMaxReadBytes >> 20) + " MiB the tool reads of a file";
+}
+
+void requireReadableSize(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+      static_cast<unsigned long long>(st.st_size) > kMaxReadBytes)
+    throw ToolError(tooLargeToRead(path));
+}
+
+std::string readWholeFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) throw ToolError("cannot read " + quoted(path) + ": " + std::strerror(errno));
+  std::string bytes;
+  bool read = readAll(fd, bytes);
+  int error = errno;
+  ::close(fd);
+  if (!read && error == EFBIG) throw ToolError(tooLargeToRead(path));
+  if (!read) throw ToolError("cannot read " + quoted(path) + ": " + std::strerror(error));
+  return bytes;
+}
 
 void requireWritableTarget(const std::string& path) {
   struct stat st {};
@@ -82,9 +117,9 @@ void saveFile(const std::string& path, std::string_view bytes) {
 LockedFile::LockedFile(const std::string& path, bool create) : path_(path) {
   openLocked(create);
   if (!readAll(fd_, bytes_)) {
-    std::string why = std::strerror(errno);
+    std::string why = errno == EFBIG ? tooLargeToRead(path_) : "cannot read " + quoted(path_) + ": " + std::strerror(errno);
     release();
-    throw ToolError("cannot read " + quoted(path_) + ": " + why);
+    throw ToolError(why);
   }
 }
 

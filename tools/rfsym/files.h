@@ -5,10 +5,25 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace rfsym::tool {
+
+// The most the tool reads of a file at once, for show, check and sweep's
+// reports and for an edit: 64 MiB, room for a million symbols or tables
+// of a million rows.  The library reads its files as a stream and knows no
+// such limit.
+inline constexpr std::size_t kMaxReadBytes = std::size_t{64} << 20;
+// The message for a file above kMaxReadBytes.
+std::string tooLargeToRead(const std::string& path);
+// Refused (ToolError) when path is a file larger than kMaxReadBytes: for a
+// command that finds out before the library reads the file.
+void requireReadableSize(const std::string& path);
+// The whole of path; refused (ToolError) when it cannot be read or holds
+// more than kMaxReadBytes, before reading when its size says so.
+std::string readWholeFile(const std::string& path);
 
 // Replaces path by bytes through the library's atomic save, which keeps an
 // existing file's mode.  Refused (ToolError) when path is something other
@@ -19,7 +34,8 @@ void saveFile(const std::string& path, std::string_view bytes);
 void requireWritableTarget(const std::string& path);
 
 // A symbol file held for a read-change-write: opened without blocking, a
-// regular file, locked (flock) until the object goes, and read whole.
+// regular file, locked (flock) until the object goes, and read whole (no
+// more than kMaxReadBytes).
 class LockedFile {
  public:
   // Opens and locks path and reads it.  With create, a missing file is

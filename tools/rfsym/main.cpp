@@ -225,13 +225,13 @@ int main(int argc, char** argv) {
     for (const Route& r : routes)
       if (r.command->parsed()) return r.run();
   } catch (const ToolError& e) {
-    std::cerr << "rfsym: " << e.what() << '\n';
+    std::cerr << "rfsym: " << printable(e.what(), true) << '\n';
     return e.exitCode();
   } catch (const std::bad_alloc&) {
     std::cerr << "rfsym: out of memory\n";
     return kExitFailed;
   } catch (const std::exception& e) {
-    std::cerr << "rfsym: " << e.what() << '\n';
+    std::cerr << "rfsym: " << printable(e.what(), true) << '\n';
     return kExitFailed;
   }
   return kExitUsage;

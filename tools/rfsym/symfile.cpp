@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "engine/characters.h"
+#include "files.h"
 #include "rfsym.h"
 #include "scratch.h"
 #include "text.h"
@@ -271,11 +272,7 @@ std::vector<FileLine> splitSymbolFile(std::string_view contents) {
 }
 
 std::vector<FileLine> readSymbolFileLines(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ToolError("cannot read '" + path + "'");
-  std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw ToolError("cannot read '" + path + "'");
-  return splitSymbolFile(contents);
+  return splitSymbolFile(readWholeFile(path));
 }
 
 ParsedDefinition parseDefinition(std::string_view line) {

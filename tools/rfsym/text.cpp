@@ -30,6 +30,7 @@ std::string trim(std::string_view text) {
 std::string formatNumber(double value, int digits) {
   char buffer[64];
   auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
+  if (std::isnan(value)) return "nan";  // never "-nan": a NaN's sign means nothing
   std::string text(buffer, r.ptr);
   return text == "-0" ? "0" : text;
 }
@@ -113,16 +114,19 @@ void appendEscape(std::string& out, unsigned char u) {
 
 }  // namespace
 
-// A byte that is no part of well-formed UTF-8 is written as the character of
-// its Latin-1 reading, so the output is always valid JSON whatever the file held.
-std::string jsonString(std::string_view text) {
+namespace {
+
+// text as a JSON string; a byte that is no part of well-formed UTF-8 goes
+// to stray(out, byte).
+template <class Stray>
+std::string jsonText(std::string_view text, Stray stray) {
   std::string out = "\"";
   for (std::size_t i = 0; i < text.size();) {
     unsigned char u = static_cast<unsigned char>(text[i]);
     if (u == '"' || u == '\\') {
       out.push_back('\\');
       out.push_back(text[i++]);
-    } else if (u < 0x20) {
+    } else if (u < 0x20 || u == 0x7f) {
       appendEscape(out, u);
       ++i;
     } else if (u < 0x80) {
@@ -131,12 +135,58 @@ std::string jsonString(std::string_view text) {
       out.append(text.substr(i, n));
       i += n;
     } else {
-      appendEscape(out, u);
+      stray(out, u);
       ++i;
     }
   }
   return out + "\"";
 }
+
+}  // namespace
+
+// A stray byte is written as the character of its Latin-1 reading, so the
+// output is always valid JSON whatever the file held.
+std::string jsonString(std::string_view text) { return jsonText(text, appendEscape); }
+
+// A stray byte is written as the lone surrogate U+DC80 to U+DCFF, the form
+// that surrogateescape decoding gives and encoding turns back into the byte.
+std::string jsonName(std::string_view name) {
+  return jsonText(name, [](std::string& out, unsigned char u) {
+    static const char kHex[] = "0123456789abcdef";
+    out += "\\udc";
+    out.push_back(kHex[u >> 4]);
+    out.push_back(kHex[u & 15]);
+  });
+}
+
+std::string printable(std::string_view text, bool lines) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  auto escape = [&](unsigned char u) {
+    out += "\\x";
+    out.push_back(kHex[u >> 4]);
+    out.push_back(kHex[u & 15]);
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    unsigned char u = static_cast<unsigned char>(text[i]);
+    if (u < 0x80) {
+      bool kept = lines && (u == '\n' || u == '\t');
+      if ((u < 0x20 || u == 0x7f) && !kept) escape(u); else out.push_back(text[i]);
+      ++i;
+    } else if (std::size_t n = utf8Length(text.substr(i));
+               n > 0 && !(u == 0xc2 && static_cast<unsigned char>(text[i + 1]) < 0xa0)) {
+      out.append(text.substr(i, n));  // all but the controls U+0080 to U+009F
+      i += n;
+    } else {
+      for (std::size_t k = 0; k < std::max<std::size_t>(n, 1); ++k)
+        escape(static_cast<unsigned char>(text[i + k]));
+      i += std::max<std::size_t>(n, 1);
+    }
+  }
+  return out;
+}
+
 
 // ---- Table -------------------------------------------------------------------
 

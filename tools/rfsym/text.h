@@ -25,7 +25,8 @@ std::string trimRight(std::string_view text);
 std::string trim(std::string_view text);
 
 // value in the general format with digits significant digits (std::to_chars,
-// so "2.5" whatever the locale): "22.86", "1e-12", "nan", "-inf".
+// so "2.5" whatever the locale): "22.86", "1e-12", "nan" (whatever the
+// NaN's sign), "-inf".
 std::string formatNumber(double value, int digits = kValueDigits);
 // value with exactly decimals digits after the point.
 std::string formatFixed(double value, int decimals);
@@ -38,9 +39,21 @@ std::optional<int> parseInt(std::string_view text);
 // A field for CSV: quoted when it holds a comma, a quote or a line break.
 std::string csvField(std::string_view text);
 
-// text as a JSON string, quotes included.  Bytes from 0x80 up pass as they
-// stand, so UTF-8 stays UTF-8.
+// text as a JSON string, quotes included.  Well-formed UTF-8 passes as it
+// stands; a byte that is no part of it is written as the character of its
+// Latin-1 reading, for display.
 std::string jsonString(std::string_view text);
+// A name (of a file, of a symbol) as a JSON string that gives the name's
+// bytes back: a byte that is no part of well-formed UTF-8 is written as
+// \udc80 to \udcff, as surrogateescape decoding reads it (Python's
+// os.fsencode(json.loads(...)) is the name again).
+std::string jsonName(std::string_view name);
+// text for a terminal: control bytes (0x00 to 0x1f, 0x7f), the controls
+// U+0080 to U+009F and bytes that are no part of well-formed UTF-8 as
+// \xHH, everything else as it stands; with lines, line breaks and tabs
+// stand as well (a message with the line it is about and a caret under it).
+std::string printable(std::string_view text, bool lines = false);
+
 
 // A table printed with its columns aligned: numbers to the right, text to the
 // left.  The last column is not padded.
