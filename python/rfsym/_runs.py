@@ -113,17 +113,19 @@ def model_names(path: str, model: Model) -> list[str]:
     """The symbols a written model defines, in list order."""
     if model.names is not None:
         return list(model.names)
-    with Engine().open(path, frequency=model.frequency) as s:
+    # Opened as the workers open it (keeping the lines that fail at the
+    # model's frequency); its warnings were the set's when it was read.
+    with Engine()._open(path, model.frequency, None, True, report=False) as s:
         return [r.name for r in s.records() if r.name]
 
 
 def check_names(wanted: Sequence[str], known: Sequence[str]) -> list[str]:
     wanted = [wanted] if isinstance(wanted, str) else list(wanted)
-    known = set(known)
+    present = set(known)
     for name in wanted:
         _args.text(name, "symbol name")
-        if name not in known:
-            raise _errors.UndefinedNameError(30, "the model has no such symbol", symbol=name)
+        if name not in present:
+            raise _errors.unknown_name(name, known, message="the model has no such symbol")
     return wanted
 
 
