@@ -367,8 +367,9 @@ class Set:
             self._engine._check(status, symbol=name)
             if self._stale_from is not None and self._position(native, name) >= self._stale_from:
                 e = self._failure
-                return (f"not computed: the recalculation at FREQ {self._frequency:g} "
-                        f"failed at {e.symbol!r}: {_errors.describe(e)}")
+                why = e.message + (f": {e.reason}" if e.reason else "")
+                return (f"not computed: the recalculation at FREQ {e.frequency:g} "
+                        f"failed at {e.symbol!r} ({why} [code {e.code}])")
             line = self._kept.get(name)
             if line is not None and math.isnan(value):
                 return line.describe()

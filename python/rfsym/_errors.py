@@ -93,7 +93,7 @@ class SetClosedError(Error):
 
 def describe(e) -> str:
     """message: reason [code N] (symbol 'x', in 'text', at 4, file 'm.fr2',
-    at FREQ 5); hint"""
+    FREQ 5); hint"""
     where = []
     if e.symbol:
         where.append(f"symbol {e.symbol!r}")
@@ -104,7 +104,7 @@ def describe(e) -> str:
     if e.file:
         where.append(f"file {e.file!r}")
     if getattr(e, "frequency", None) is not None:
-        where.append(f"at FREQ {e.frequency:g}")
+        where.append(f"FREQ {e.frequency:g}")
     head = e.message or "error"
     if e.reason:
         head += f": {e.reason}"

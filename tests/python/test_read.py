@@ -180,7 +180,7 @@ def test_a_failed_recalculation_leaves_nan_with_its_reason(tmp_path, text, good,
         with pytest.raises(rfsym.Error) as e:
             s.frequency = bad
         assert e.value.symbol == failing and e.value.frequency == bad
-        assert f"at FREQ {bad:g}" in str(e.value)
+        assert f"FREQ {bad:g}" in str(e.value)
         after = [n for n in s.keys() if n not in before]
         for name in before:
             assert s[name] == computed[name] and s.reason(name) is None
