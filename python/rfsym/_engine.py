@@ -410,10 +410,12 @@ class Set:
 
     def __delitem__(self, name: str) -> None:
         _args.text(name)
-        if name not in self:
-            with self._engine._lock:
+        with self._engine._lock:
+            if self._position(self._native(), name) < 0:
                 raise self._unknown(name)
-        self._edit(name, lambda n: n.delete(self._index, name), symbol=name)
+            # The set recalculates from the symbol's place, and refuses the
+            # deletion where that fails.
+            self._edit(name, lambda n: n.delete(self._index, name), symbol=name)
 
     def __contains__(self, name: object) -> bool:
         if not isinstance(name, str) or "\0" in name:

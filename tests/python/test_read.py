@@ -194,10 +194,13 @@ def test_a_failed_recalculation_leaves_nan_with_its_reason(tmp_path, text, good,
 
 
 def test_an_edit_that_recalculates_past_the_failure_clears_it(tmp_path):
-    path = write(tmp_path, ASIN)
+    path = write(tmp_path, ASIN.replace("fc=", "unused=1\nfc=", 1))
     with rfsym.Engine().open(path, frequency=15) as s:
         with pytest.raises(rfsym.EvaluationError):
             s.frequency = 5
+        with pytest.raises(rfsym.DefinitionError):
+            del s["unused"]  # refused: the set would still fail at ang
+        assert s["fc"] == 6.557 and np.isnan(s["ang"]) and np.isnan(s["deg"])
         with pytest.raises(rfsym.EvaluationError):
             s.define("deg", "ang*2")  # refused: the set still fails at ang
         assert np.isnan(s["deg"]) and s.failure is not None
