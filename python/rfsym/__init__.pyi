@@ -115,6 +115,7 @@ class SweepResult(tuple[npt.NDArray[np.float64], list[str]]):
     failures: int
     warnings: int
     failed_symbols: dict[str, int]
+    held: dict[str, int]
     def column(self, name: str) -> npt.NDArray[np.float64]: ...
 
 class MonteCarloResult(Mapping[str, npt.NDArray[np.float64]]):

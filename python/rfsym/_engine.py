@@ -615,13 +615,21 @@ class Set:
 
     def _tables_held(self) -> dict[str, tuple[float, float]]:
         """The tables the set names by number whose rows do not reach its
-        frequency: {table file: (first, last)}.  Only tables that exist are
-        asked (a missing one is a warning of its line already)."""
+        frequency: {table file: (first, last)}."""
+        f = self._frequency
+        return {file: (first, last) for file, (first, last) in self._table_ranges().items()
+                if not min(first, last) <= f <= max(first, last)}
+
+    def _table_ranges(self) -> dict[str, tuple[float, float]]:
+        """The first and last frequency of each table the set names by a
+        number in a FREQTAB call: {table file: (first, last)}.  Only tables
+        that exist are asked (a missing one is a warning of its line
+        already), and only those named: a table is read when it is used."""
         from ._model import table_files, table_stem
         numbers = sorted({int(m.group(1)) for r in self.records()
                           for m in _LITERAL_TABLE.finditer(r.expression)})
         files = table_files(table_stem(self._path)) if numbers else {}
-        held = {}
+        ranges = {}
         with self._engine._lock:
             native = self._native()
             for number in numbers:
@@ -629,10 +637,9 @@ class Set:
                     continue
                 status, first, last = native.table_range(self._index, number)
                 native.last_error()
-                lo, hi = min(first, last), max(first, last)
-                if status == _OK and not lo <= self._frequency <= hi:
-                    held[os.path.basename(files[number])] = (first, last)
-        return held
+                if status == _OK:
+                    ranges[os.path.basename(files[number])] = (first, last)
+        return ranges
 
     # -- evaluation
     def evaluate(self, text: str, **params: float) -> float:
@@ -655,9 +662,11 @@ class Set:
         """The symbols recalculated at each of ``freqs``: an array in the
         set's unit (divided by ``unit`` first when it is given), or an
         skrf.Frequency, converted from hertz into the set's frequency_unit.
-        ``threads`` engines share the work (at most MAX_THREADS)."""
+        ``threads`` engines share the work (at most MAX_THREADS).  Points
+        beyond the rows of a table the set names are counted in ``held``."""
         from ._runs import sweep
-        return sweep(self.snapshot(), freqs, symbols, threads=threads, unit=unit)
+        return sweep(self.snapshot(), freqs, symbols, threads=threads, unit=unit,
+                     table_ranges=self._table_ranges())
 
     def monte_carlo(self, n: int, vary, outputs, *, seed=None, threads: int = 1):
         from ._runs import monte_carlo

@@ -224,3 +224,18 @@ def test_an_unknown_name_suggests_the_close_ones(tmp_path, call):
             s["FC"]
         assert "did you mean 'fc'" in str(e.value)
         assert s.get("nothing_like_it", 1.5) == 1.5
+
+
+def test_a_sweep_counts_the_points_beyond_a_tables_rows(tmp_path):
+    path = write(tmp_path, HEADER + "er=FREQTAB(1,1)\nx=FREQTAB(9,1)\n")
+    (tmp_path / "model.fr1").write_text("1 10\n2 20\n4 40\n")
+    freqs = np.array([0.5, 1.0, 3.0, 4.0, 6.0, 9.0])
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", rfsym.RfsymWarning)  # the missing table 9
+        s = rfsym.Engine().open(path, frequency=2)
+    with s:
+        caught, r = read_warnings(lambda: s.sweep(freqs))
+    assert r.held == {"model.fr1": 3}  # 0.5, 6 and 9 read the end rows
+    np.testing.assert_array_equal(r.column("er"), [10, 10, 30, 40, 40, 40])
+    assert any("3 of 6 points lie beyond the rows of table model.fr1 (1 to 4)" in str(w)
+               for w in caught)
