@@ -9,11 +9,11 @@ Engines share nothing: use one per thread (rfsym.open uses this thread's
 default engine).  Sweeps and Monte Carlo runs work on private copies of a
 set, so they never change it.  See docs/python.md.
 """
-from ._engine import (Engine, Record, Set, Waveguide, contains_name, default_engine, evaluate,
+from ._engine import (Engine, ReadLine, Record, Set, Waveguide, contains_name, default_engine, evaluate,
                       new, open, reduce_expression, replace_name, type_expression, waveguide)
 from ._args import MAX_THREADS
 from ._errors import (DefinitionError, Error, EvaluationError, ExpressionSyntaxError, FileError,
-                      RfsymWarning, SetClosedError, UndefinedNameError)
+                      ReadWarning, RfsymWarning, SetClosedError, UndefinedNameError)
 from ._model import Model
 from ._random import Distribution, Normal, Uniform, normal, uniform
 from ._runs import MonteCarloResult, SweepResult
@@ -21,11 +21,11 @@ from ._runs import MonteCarloResult, SweepResult
 __version__ = "0.1.0"
 
 __all__ = [
-    "Engine", "Set", "Record", "Model", "Waveguide",
+    "Engine", "Set", "Record", "ReadLine", "Model", "Waveguide",
     "open", "new", "default_engine", "evaluate", "type_expression", "contains_name",
     "replace_name", "reduce_expression", "waveguide",
     "Error", "UndefinedNameError", "ExpressionSyntaxError", "EvaluationError",
-    "DefinitionError", "FileError", "SetClosedError", "RfsymWarning",
+    "DefinitionError", "FileError", "SetClosedError", "RfsymWarning", "ReadWarning",
     "Distribution", "Normal", "Uniform", "normal", "uniform",
     "SweepResult", "MonteCarloResult", "MAX_THREADS",
 ]

@@ -9,6 +9,7 @@ from __future__ import annotations
 
 import math
 import os
+import re
 import threading
 from typing import Iterator, NamedTuple
 
@@ -18,6 +19,58 @@ from . import _native
 
 _OK = 0
 _NO = 31
+_NO_SYMBOL = 30
+_NAN = float("nan")
+_KINDS = ("definition", "header", "comment", "blank")
+_OUTCOMES = ("none", "defined", "kept", "dropped")
+# A table number written as a number where FREQTAB is called: the tables a
+# read can be checked against without evaluating anything.
+_LITERAL_TABLE = re.compile(r"\bFREQTAB\s*\(\s*([0-9]+)\s*[,)]", re.IGNORECASE)
+_MAX_LISTED = 12  # lines a read warning lists by name
+
+
+class ReadLine(NamedTuple):
+    """What a read of a symbol file did with one of its lines.
+
+    ``kind`` is "definition", "header", "comment" or "blank"; ``outcome``
+    "defined", "kept" (a symbol without a value, NaN: its evaluation failed
+    at the frequency the file was read at), "dropped" (no symbol), or "none"
+    for a line that defines nothing.  ``code`` says why a line was kept or
+    dropped (0 for a defined line), with ``message`` and ``reason``;
+    ``offset`` is the byte of the line where it arose (-1: not known).
+    ``warning`` is a code that did not stop the definition (20 an unknown
+    function, 101 to 109 a table that failed, taken as 0), ``warning_text``
+    the function or the table file.  ``missing`` is the name a line uses
+    that was not there (code 7)."""
+    line: int
+    kind: str
+    outcome: str
+    code: int
+    offset: int
+    warning: int
+    name: str
+    missing: str
+    message: str
+    reason: str
+    warning_text: str
+
+    def describe(self) -> str:
+        """The line's trouble in a few words, naming it and its symbol."""
+        what = f"line {self.line}" + (f" {self.name!r}" if self.name else "")
+        if self.outcome in ("kept", "dropped"):
+            why = self.message + (f": {self.reason}" if self.reason else "")
+            if self.code == 7 and self.missing:
+                why = f"uses {self.missing!r}, " + (
+                    "which has no value" if self.outcome == "kept" else "which is not defined")
+            state = "not computed (NaN)" if self.outcome == "kept" else "dropped"
+            return f"{what} {state}: {why}"
+        if self.warning == 20:
+            return f"{what}: unknown function {self.warning_text or '?'}, taken as 0"
+        if 101 <= self.warning <= 109:
+            return f"{what}: frequency table {self.warning_text or '?'} failed, taken as 0"
+        if self.warning == 8:
+            return f"{what}: division by zero, taken as 0"
+        return f"{what}: the value is not a finite number"
 
 
 class Record(NamedTuple):
@@ -54,25 +107,39 @@ class Engine:
 
     # -- sets
     def open(self, path: str | os.PathLike, *, frequency: float = 0.0,
-             frequency_unit: str | float | None = None) -> "Set":
+             frequency_unit: str | float | None = None, keep_failing: bool = True) -> "Set":
         """Opens a symbol file into a new set, evaluated at ``frequency``.
 
         A missing file gives an empty set bound to that name (a later save
-        creates it); lines that do not define are dropped, as the engine
-        reads files.  ``frequency_unit`` is the unit the set's FREQ() and
-        its frequency tables are written in ("Hz", "kHz", "MHz", "GHz" or a
-        factor to hertz); a sweep needs it to take an skrf.Frequency.
+        creates it).  A line whose only fault is that it cannot be evaluated
+        at ``frequency`` (ASIN(fc/FREQ()) below fc) is kept as a symbol with
+        the value NaN, and so is a line that only uses such a symbol, so the
+        set has the same symbols at every frequency and a save writes every
+        line back (``keep_failing=False`` drops them, as the engine's plain
+        read does); other lines that do not define are dropped.  What the
+        read did is ``s.read_report()``; one RfsymWarning names the lines
+        dropped, kept or warned and the tables read outside their rows.
+        ``frequency_unit`` is the unit the set's FREQ() and its frequency
+        tables are written in ("Hz", "kHz", "MHz", "GHz" or a factor to
+        hertz); a sweep needs it to take an skrf.Frequency.
         """
+        return self._open(path, frequency, frequency_unit, keep_failing, report=True)
+
+    def _open(self, path, frequency, frequency_unit, keep_failing, report) -> "Set":
         path = _args.path(path)
         frequency = _args.real(frequency, "frequency")
         unit = _args.frequency_unit(frequency_unit)
+        flags = _native.OPEN_KEEP_FAILING if keep_failing else 0
         with self._lock:
             self._release_orphans()
             self._native.frequency = frequency
-            status, index = self._native.open(path)
+            status, index = self._native.open(path, flags)
             self._check(status)
-            self._native.last_error()  # a dropped line leaves nothing of interest
-        return Set(self, index, path, frequency, unit)
+            self._native.last_error()  # the read report says what each line did
+        s = Set(self, index, path, frequency, unit, flags)
+        if report:
+            s._read_done()
+        return s
 
     def new(self, *, frequency_unit: str | float | None = None) -> "Set":
         """An empty set without a file (``frequency_unit`` as for open)."""
@@ -177,13 +244,22 @@ class Set:
     that closes the set on leaving."""
 
     def __init__(self, engine: Engine, index: int, path: str | None, frequency: float,
-                 frequency_unit: float | None = None):
+                 frequency_unit: float | None = None, flags: int = 0):
         self._engine = engine
         self._index = index
         self._path = path
         self._frequency = frequency
         self._frequency_unit = frequency_unit
+        self._flags = flags
         self._closed = False
+        # After a recalculation failed: the list position it stopped at and
+        # the error.  The values from there on are of no frequency (the
+        # failing symbol holds 0, the later ones an older frequency's), so
+        # they read NaN until a recalculation gets past that point.
+        self._stale_from: int | None = None
+        self._failure: _errors.Error | None = None
+        # The symbols the last read kept without a value: {name: ReadLine}.
+        self._kept: dict[str, ReadLine] = {}
 
     def __del__(self) -> None:
         # A set dropped without close() gives its slot back to the engine.
@@ -232,7 +308,8 @@ class Set:
         native.frequency = self._frequency
         return native
 
-    def _run(self, call, *args, symbol: str | None = None, text: str | None = None):
+    def _run(self, call, *args, symbol: str | None = None, text: str | None = None,
+             frequency: float | None = None):
         """A call whose outcome the engine leaves in the last error."""
         with self._engine._lock:
             native = self._native()
@@ -240,18 +317,69 @@ class Set:
             result = call(native, *args)
             status = result[0] if isinstance(result, tuple) else result
             where = {"symbol": symbol, "text": text}
+            if frequency is not None:
+                where["frequency"] = frequency
             self._engine._check(status, **where)
             self._engine._outcome(**where)
         return result
 
     # -- the mapping
     def __getitem__(self, name: str) -> float:
+        """The value of ``name``; NaN where it was not computed (see
+        reason())."""
         _args.text(name)
         with self._engine._lock:
-            status, value = self._native().value(self._index, name)
+            native = self._native()
+            status, value = native.value(self._index, name)
+            if status == _NO_SYMBOL:
+                raise self._unknown(name)
             if status != _OK:
                 self._engine._check(status, symbol=name)
+            if self._stale_from is not None and self._position(native, name) >= self._stale_from:
+                return _NAN
         return value
+
+    def _position(self, native, name: str) -> int:
+        status, position = native.index(self._index, name)
+        return position if status == _OK else -1
+
+    def _unknown(self, name: str, **where) -> _errors.UndefinedNameError:
+        """The error for a name no symbol of the set bears, naming the line
+        of the last read that would have defined it, or the names close to
+        it."""
+        native = self._native()
+        native.last_error()
+        known = [row[0] for row in native.records(self._index) if row[0]]
+        dropped = {line.name: line for line in self.read_report()
+                   if line.outcome == "dropped" and line.name}
+        return _errors.unknown_name(name, known, dropped, **where)
+
+    def reason(self, name: str) -> str | None:
+        """Why ``name`` has no value (reads NaN): the recalculation that
+        failed before it, or the line kept without a value when the file
+        was read; None when its value is computed."""
+        _args.text(name)
+        with self._engine._lock:
+            native = self._native()
+            status, value = native.value(self._index, name)
+            if status == _NO_SYMBOL:
+                raise self._unknown(name)
+            self._engine._check(status, symbol=name)
+            if self._stale_from is not None and self._position(native, name) >= self._stale_from:
+                e = self._failure
+                why = e.message + (f": {e.reason}" if e.reason else "")
+                return (f"not computed: the recalculation at FREQ {e.frequency:g} "
+                        f"failed at {e.symbol!r} ({why} [code {e.code}])")
+            line = self._kept.get(name)
+            if line is not None and math.isnan(value):
+                return line.describe()
+        return None
+
+    @property
+    def failure(self) -> "_errors.Error | None":
+        """The error of the last recalculation when it failed (the symbols
+        from ``failure.symbol`` on read NaN); None once one succeeds."""
+        return self._failure
 
     def __setitem__(self, name: str, value: float) -> None:
         """Gives ``name`` a value.  The engine's setSymbolValue drops a
@@ -264,15 +392,30 @@ class Set:
             return
         comment = self.comment(name)
         if comment and math.isfinite(value):
-            self._run(lambda n: n.set_expression(self._index, name,
-                                                 f"{_number_text(value)} ;{comment}"),
-                      symbol=name)
+            self._edit(name, lambda n: n.set_expression(self._index, name,
+                                                        f"{_number_text(value)} ;{comment}"),
+                       symbol=name)
         else:
-            self._run(lambda n: n.set_value(self._index, name, value), symbol=name)
+            self._edit(name, lambda n: n.set_value(self._index, name, value), symbol=name)
+
+    def _edit(self, name: str, call, **where) -> None:
+        """A change to the symbol ``name`` that recalculates the symbols
+        from it on: when it succeeds from a point at or before the one a
+        failed recalculation stopped at, the values are current again."""
+        with self._engine._lock:
+            position = self._position(self._native(), name)
+            self._run(call, **where)
+            if self._stale_from is not None and 0 <= position <= self._stale_from:
+                self._stale_from, self._failure = None, None
 
     def __delitem__(self, name: str) -> None:
         _args.text(name)
-        self._run(lambda n: n.delete(self._index, name), symbol=name)
+        with self._engine._lock:
+            if self._position(self._native(), name) < 0:
+                raise self._unknown(name)
+            # The set recalculates from the symbol's place, and refuses the
+            # deletion where that fails.
+            self._edit(name, lambda n: n.delete(self._index, name), symbol=name)
 
     def __contains__(self, name: object) -> bool:
         if not isinstance(name, str) or "\0" in name:
@@ -291,9 +434,12 @@ class Set:
         return iter(self.records())
 
     def records(self) -> list[Record]:
+        """The symbols in list order; values not computed are NaN."""
         with self._engine._lock:
             rows = self._native().records(self._index)
-        return [Record(name, value, *_split_comment(stored)) for name, value, stored in rows]
+            stale = len(rows) if self._stale_from is None else self._stale_from
+        return [Record(name, value if i < stale else _NAN, *_split_comment(stored))
+                for i, (name, value, stored) in enumerate(rows)]
 
     def keys(self) -> list[str]:
         return [r.name for r in self.records()]
@@ -321,8 +467,8 @@ class Set:
         _args.text(name)
         _args.text(expression, "expression")
         if name in self:
-            self._run(lambda n: n.set_expression(self._index, name, expression),
-                      symbol=name, text=expression)
+            self._edit(name, lambda n: n.set_expression(self._index, name, expression),
+                       symbol=name, text=expression)
         else:
             self._run(lambda n: n.add(self._index, name, expression), symbol=name,
                       text=expression)
@@ -339,6 +485,8 @@ class Set:
         _args.text(name)
         with self._engine._lock:
             status, stored = self._native().expression(self._index, name)
+            if status == _NO_SYMBOL:
+                raise self._unknown(name)
             self._engine._check(status, symbol=name)
         return stored
 
@@ -346,12 +494,25 @@ class Set:
         """The symbols after ``name`` whose expressions name it directly."""
         _args.text(name)
         with self._engine._lock:
+            if self._native().is_symbol(self._index, name) != _OK:
+                raise self._unknown(name)
             status, listed = self._native().dependants(self._index, name)
             self._engine._check(status, symbol=name)
         return listed.split(",") if listed else []
 
     def recalculate(self) -> None:
-        self._run(lambda n: n.recalculate(self._index))
+        """Evaluates every symbol again at the set's frequency.  A failure
+        raises, naming the symbol and the frequency; that symbol and the
+        ones after it then read NaN until a recalculation succeeds."""
+        with self._engine._lock:
+            try:
+                self._run(lambda n: n.recalculate(self._index), frequency=self._frequency)
+            except _errors.Error as e:
+                position = self._position(self._native(), e.symbol) if e.symbol else -1
+                self._stale_from = position if position >= 0 else 0
+                self._failure = e
+                raise
+            self._stale_from, self._failure = None, None
 
     @property
     def frequency(self) -> float:
@@ -402,11 +563,83 @@ class Set:
         self._path = path
         self._run(lambda n: n.save_as(self._index, path), text=path)
 
-    def reload(self) -> None:
-        """Reads the set's file again, replacing every symbol."""
+    def reload(self, *, keep_failing: bool | None = None) -> None:
+        """Reads the set's file again, replacing every symbol, and warns as
+        open() does.  ``keep_failing`` as for open (None: as the set was
+        opened)."""
+        flags = self._flags if keep_failing is None else (
+            _native.OPEN_KEEP_FAILING if keep_failing else 0)
         with self._engine._lock:
-            self._engine._check(self._native().reload(self._index))
+            self._engine._check(self._native().reload(self._index, flags))
             self._engine._native.last_error()
+            self._flags = flags
+            self._read_done()
+
+    def read_report(self) -> list[ReadLine]:
+        """What the set's last read (open, reload) did, one ReadLine per line
+        of the file; empty for a set that was never read."""
+        with self._engine._lock:
+            status, rows = self._native().read_report(self._index)
+            self._engine._check(status)
+        return [ReadLine(line, _KINDS[kind] if 0 <= kind < 4 else str(kind),
+                         _OUTCOMES[outcome] if 0 <= outcome < 4 else str(outcome),
+                         code, offset, warning, *texts)
+                for line, kind, outcome, code, offset, warning, *texts in rows]
+
+    def _read_done(self) -> None:
+        """After a read: the values are those of the read, and one warning
+        names what did not read cleanly."""
+        self._stale_from, self._failure = None, None
+        report = self.read_report()
+        self._kept = {line.name: line for line in report if line.outcome == "kept"}
+        values = {r.name: r.value for r in self.records()}
+        troubled = [line for line in report if line.outcome in ("kept", "dropped")
+                    or (line.outcome == "defined" and (
+                        line.warning or not math.isfinite(values.get(line.name, 0.0))))]
+        held = self._tables_held()
+        if not troubled and not held:
+            return
+        parts = [line.describe() for line in troubled[:_MAX_LISTED]]
+        if len(troubled) > _MAX_LISTED:
+            parts.append(f"and {len(troubled) - _MAX_LISTED} more lines (see read_report())")
+        for file, (first, last) in held.items():
+            edge = "first" if self._frequency < first else "last"
+            parts.append(f"table {file} has rows from {first:g} to {last:g}: FREQ "
+                         f"{self._frequency:g} is held at its {edge} row")
+        counts = {o: sum(line.outcome == o for line in troubled) for o in ("dropped", "kept")}
+        head = ", ".join(f"{n} line{'s' if n != 1 else ''} {o}" for o, n in counts.items() if n)
+        message = (f"{self._path} read at FREQ {self._frequency:g}"
+                   + (f" ({head})" if head else "") + ": " + "; ".join(parts))
+        _errors.warn(_errors.ReadWarning(message, troubled, held, self._frequency,
+                                         file=self._path or ""))
+
+    def _tables_held(self) -> dict[str, tuple[float, float]]:
+        """The tables the set names by number whose rows do not reach its
+        frequency: {table file: (first, last)}."""
+        f = self._frequency
+        return {file: (first, last) for file, (first, last) in self._table_ranges().items()
+                if not min(first, last) <= f <= max(first, last)}
+
+    def _table_ranges(self) -> dict[str, tuple[float, float]]:
+        """The first and last frequency of each table the set names by a
+        number in a FREQTAB call: {table file: (first, last)}.  Only tables
+        that exist are asked (a missing one is a warning of its line
+        already), and only those named: a table is read when it is used."""
+        from ._model import table_files, table_stem
+        numbers = sorted({int(m.group(1)) for r in self.records()
+                          for m in _LITERAL_TABLE.finditer(r.expression)})
+        files = table_files(table_stem(self._path)) if numbers else {}
+        ranges = {}
+        with self._engine._lock:
+            native = self._native()
+            for number in numbers:
+                if number not in files:
+                    continue
+                status, first, last = native.table_range(self._index, number)
+                native.last_error()
+                if status == _OK:
+                    ranges[os.path.basename(files[number])] = (first, last)
+        return ranges
 
     # -- evaluation
     def evaluate(self, text: str, **params: float) -> float:
@@ -429,9 +662,11 @@ class Set:
         """The symbols recalculated at each of ``freqs``: an array in the
         set's unit (divided by ``unit`` first when it is given), or an
         skrf.Frequency, converted from hertz into the set's frequency_unit.
-        ``threads`` engines share the work (at most MAX_THREADS)."""
+        ``threads`` engines share the work (at most MAX_THREADS).  Points
+        beyond the rows of a table the set names are counted in ``held``."""
         from ._runs import sweep
-        return sweep(self.snapshot(), freqs, symbols, threads=threads, unit=unit)
+        return sweep(self.snapshot(), freqs, symbols, threads=threads, unit=unit,
+                     table_ranges=self._table_ranges())
 
     def monte_carlo(self, n: int, vary, outputs, *, seed=None, threads: int = 1):
         from ._runs import monte_carlo
@@ -452,8 +687,9 @@ def default_engine() -> Engine:
 
 
 def open(path: str | os.PathLike, *, frequency: float = 0.0,  # noqa: A001
-         frequency_unit: str | float | None = None) -> Set:
-    return default_engine().open(path, frequency=frequency, frequency_unit=frequency_unit)
+         frequency_unit: str | float | None = None, keep_failing: bool = True) -> Set:
+    return default_engine().open(path, frequency=frequency, frequency_unit=frequency_unit,
+                                 keep_failing=keep_failing)
 
 
 def new(*, frequency_unit: str | float | None = None) -> Set:

@@ -6,6 +6,7 @@ it comes from.
 """
 from __future__ import annotations
 
+import difflib
 import os
 import sys
 import warnings
@@ -28,10 +29,12 @@ class _WarningCodes:
 WARNING_CODES = _WarningCodes()
 
 
-def _details(e, code, message, symbol, position, text, reason, file) -> None:
+def _details(e, code, message, symbol, position, text, reason, file, frequency=None,
+             hint="") -> None:
     """The details an error and a warning both carry."""
     e.code, e.message, e.symbol, e.position = code, message, symbol, position
     e.text, e.reason, e.file = text, reason, file
+    e.frequency, e.hint = frequency, hint
 
 
 class Error(Exception):
@@ -42,13 +45,17 @@ class Error(Exception):
     given; ``text`` is the text given; ``position`` the character offset of
     the failure in it (or in the failing symbol's stored expression after a
     recalculation), None where the engine does not know it; ``reason`` the
-    engine's short reason where the message says little ("Syntax error").
+    engine's short reason where the message says little ("Syntax error");
+    ``frequency`` what FREQ() answered when a recalculation failed (None
+    for other calls); ``hint`` what the package adds, such as the names
+    close to one that no symbol bears.
     """
 
     def __init__(self, code: int, message: str, symbol: str | None = None,
                  position: int | None = None, text: str | None = None,
-                 reason: str = "", file: str = ""):
-        _details(self, code, message, symbol, position, text, reason, file)
+                 reason: str = "", file: str = "", frequency: float | None = None,
+                 hint: str = ""):
+        _details(self, code, message, symbol, position, text, reason, file, frequency, hint)
         super().__init__(code, message)
 
     def __str__(self) -> str:
@@ -85,7 +92,8 @@ class SetClosedError(Error):
 
 
 def describe(e) -> str:
-    """message: reason [code N] (symbol 'x', in 'text', at 4, file 'm.fr2')"""
+    """message: reason [code N] (symbol 'x', in 'text', at 4, file 'm.fr2',
+    FREQ 5); hint"""
     where = []
     if e.symbol:
         where.append(f"symbol {e.symbol!r}")
@@ -95,12 +103,15 @@ def describe(e) -> str:
         where.append(f"at {e.position}")
     if e.file:
         where.append(f"file {e.file!r}")
+    if getattr(e, "frequency", None) is not None:
+        where.append(f"FREQ {e.frequency:g}")
     head = e.message or "error"
     if e.reason:
         head += f": {e.reason}"
     if e.code:
         head += f" [code {e.code}]"
-    return head + (f" ({', '.join(where)})" if where else "")
+    hint = getattr(e, "hint", "")
+    return head + (f" ({', '.join(where)})" if where else "") + (f"; {hint}" if hint else "")
 
 
 class RfsymWarning(UserWarning):
@@ -110,9 +121,27 @@ class RfsymWarning(UserWarning):
 
     def __init__(self, code: int, message: str, symbol: str | None = None,
                  text: str | None = None, position: int | None = None, reason: str = "",
-                 file: str = ""):
-        _details(self, code, message, symbol, position, text, reason, file)
+                 file: str = "", frequency: float | None = None, hint: str = ""):
+        _details(self, code, message, symbol, position, text, reason, file, frequency, hint)
         super().__init__(describe(self))
+
+
+class ReadWarning(RfsymWarning):
+    """What a read of a symbol file (open, reload) did not do cleanly, in one
+    warning: ``lines`` holds the ReadLine records of the lines dropped, kept
+    without a value, or defined with a warning or a value that is not a
+    finite number; ``symbols`` their names; ``held`` the tables read at a
+    frequency outside their rows, as {table file: (first, last)};
+    ``frequency`` the frequency the file was read at."""
+
+    def __init__(self, message: str, lines, held, frequency: float, file: str = ""):
+        self.lines = list(lines)
+        self.symbols = [line.name for line in self.lines if line.name]
+        self.held = dict(held)
+        code = next((line.code or line.warning for line in self.lines
+                     if line.code or line.warning), 0)
+        super().__init__(code, message)  # the message names the file and the frequency
+        self.file, self.frequency = file, frequency
 
 
 # code -> family; codes not listed are plain Error.
@@ -139,6 +168,28 @@ def error_for(code: int, message: str = "", **where) -> Error:
     """The exception for a code, of its family."""
     message = message or _STATUS_MESSAGE.get(code, "")
     return _FAMILY.get(code, Error)(code, message, **where)
+
+
+def unknown_name(name: str, known, dropped=None, message: str = "no such symbol",
+                 **where) -> UndefinedNameError:
+    """The error for a name no symbol bears, with what may have been meant:
+    the line that would have defined it and why it was dropped (``dropped``
+    maps names to ReadLine records of the last read), or the names closest
+    to it."""
+    hint = ""
+    line = (dropped or {}).get(name)
+    if line is not None:
+        why = line.message + (f": {line.reason}" if line.reason else "")
+        hint = f"line {line.line} of the file defined it and was dropped ({why})"
+    else:
+        known = list(known)
+        folded = [k for k in known if k.lower() == name.lower()]
+        close = folded + [k for k in difflib.get_close_matches(name, known, n=3, cutoff=0.6)
+                          if k not in folded]
+        if close:
+            hint = "did you mean " + " or ".join(repr(k) for k in close[:3]) + "?"
+    where.setdefault("symbol", name)
+    return UndefinedNameError(30, message, hint=hint, **where)
 
 
 def is_failure(code: int) -> bool:

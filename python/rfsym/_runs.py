@@ -19,18 +19,21 @@ class SweepResult(tuple):
     """(values, names): values[i, j] is symbol names[j] at freqs[i].
     Also ``freqs``, ``failures`` (points whose recalculation failed: NaN from
     the failing symbol on, in list order), ``failed_symbols`` ({symbol: points
-    it failed at}) and ``warnings`` (points that left a warning)."""
+    it failed at}), ``warnings`` (points that left a warning) and ``held``
+    ({table file: points beyond its rows, which read its first or last
+    row}, for the tables a set names by number)."""
 
-    def __new__(cls, values, names, freqs, failures, warned, failed_symbols=None):
+    def __new__(cls, values, names, freqs, failures, warned, failed_symbols=None, held=None):
         self = super().__new__(cls, (values, names))
         self.values, self.names, self.freqs = values, names, freqs
         self.failures, self.warnings = failures, warned
         self.failed_symbols = dict(failed_symbols or {})
+        self.held = dict(held or {})
         return self
 
     def __getnewargs__(self):
         return (self.values, self.names, self.freqs, self.failures, self.warnings,
-                self.failed_symbols)
+                self.failed_symbols, self.held)
 
     def column(self, name: str) -> np.ndarray:
         return self.values[:, self.names.index(name)]
@@ -113,17 +116,19 @@ def model_names(path: str, model: Model) -> list[str]:
     """The symbols a written model defines, in list order."""
     if model.names is not None:
         return list(model.names)
-    with Engine().open(path, frequency=model.frequency) as s:
+    # Opened as the workers open it (keeping the lines that fail at the
+    # model's frequency); its warnings were the set's when it was read.
+    with Engine()._open(path, model.frequency, None, True, report=False) as s:
         return [r.name for r in s.records() if r.name]
 
 
 def check_names(wanted: Sequence[str], known: Sequence[str]) -> list[str]:
     wanted = [wanted] if isinstance(wanted, str) else list(wanted)
-    known = set(known)
+    present = set(known)
     for name in wanted:
         _args.text(name, "symbol name")
-        if name not in known:
-            raise _errors.UndefinedNameError(30, "the model has no such symbol", symbol=name)
+        if name not in present:
+            raise _errors.unknown_name(name, known, message="the model has no such symbol")
     return wanted
 
 
@@ -133,15 +138,29 @@ def run_sweep(path: str, model: Model, f: np.ndarray, names: list[str], threads:
     return _native.sweep(path, model.frequency, model.count, f, names, threads)
 
 
-def sweep(model: Model, freqs, symbols=None, *, threads: int = 1, unit=None) -> SweepResult:
+def sweep(model: Model, freqs, symbols=None, *, threads: int = 1, unit=None,
+          table_ranges=None) -> SweepResult:
+    """``table_ranges`` ({table file: (first, last)}) are the tables whose
+    end rows the points beyond them read, to be counted and reported."""
     threads = _args.threads(threads)
     f = frequencies(freqs, unit, model.frequency_unit)
     with model.written() as path:
         known = model_names(path, model)
         names = known if symbols is None else check_names(symbols, known)
         values, failed, warned, code, at, _ = run_sweep(path, model, f, names, threads)
-    _report(failed, len(f), "points", warned, code, at)
-    return SweepResult(values, names, f, failed, warned, at)
+    held = points_held(f, table_ranges)
+    _report(failed, len(f), "points", warned, code, at, held, table_ranges)
+    return SweepResult(values, names, f, failed, warned, at, held)
+
+
+def points_held(f: np.ndarray, table_ranges) -> dict[str, int]:
+    """{table file: the points of f outside its rows}, for those with any."""
+    held = {}
+    for file, (first, last) in (table_ranges or {}).items():
+        outside = int(np.count_nonzero((f < min(first, last)) | (f > max(first, last))))
+        if outside:
+            held[file] = outside
+    return held
 
 
 def plan(vary) -> tuple[list[str], list]:
@@ -181,8 +200,14 @@ def monte_carlo(model: Model, n: int, vary, outputs, *, seed=None,
 
 
 def _report(failed: int, total: int, what: str, warned: int = 0, code: int = 0,
-            failed_at=None) -> None:
-    """One Python warning for the failures of a run, one for its warnings."""
+            failed_at=None, held=None, table_ranges=None) -> None:
+    """One Python warning for the failures of a run, one for its warnings,
+    one for the points beyond the rows of its tables."""
+    if held:
+        _errors.warn(_errors.RfsymWarning(0, "; ".join(
+            f"{count} of {total} {what} lie beyond the rows of table {file} "
+            f"({table_ranges[file][0]:g} to {table_ranges[file][1]:g}) and read its end rows"
+            for file, count in held.items())))
     if failed:
         at = ", ".join(f"{name or '?'} ({count})" for name, count in (failed_at or {}).items())
         _errors.warn(_errors.RfsymWarning(

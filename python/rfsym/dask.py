@@ -90,7 +90,10 @@ def _monte_carlo_task(model: Model, seed: int, varied, dists, start: int, stop: 
 
 def sweep(client, model, freqs, symbols=None, *, chunk: int = 10_000,
           unit=None) -> _runs.SweepResult:
-    """The sweep of ``model`` over ``freqs``, ``chunk`` points per task."""
+    """The sweep of ``model`` over ``freqs``, ``chunk`` points per task (a
+    Set's tables are checked for points beyond their rows, as Set.sweep
+    does)."""
+    ranges = model._table_ranges() if isinstance(model, Set) else None
     model = as_model(model)
     f = _runs.frequencies(freqs, unit, model.frequency_unit)
     names = _names(model, symbols)
@@ -110,8 +113,9 @@ def sweep(client, model, freqs, symbols=None, *, chunk: int = 10_000,
     for p in parts:
         for name, count in p[4].items():
             at[name] = at.get(name, 0) + count
-    _runs._report(failed, len(f), "points", warned, code, at)
-    return _runs.SweepResult(values, names, f, failed, warned, at)
+    held = _runs.points_held(f, ranges)
+    _runs._report(failed, len(f), "points", warned, code, at, held, ranges)
+    return _runs.SweepResult(values, names, f, failed, warned, at, held)
 
 
 def monte_carlo(client, model, n: int, vary, outputs, seed=None, *,

@@ -115,10 +115,35 @@ std::pair<int, std::string> copyText(Call call) {
   }
 }
 
-std::pair<int, int> openSet(Engine& e, const std::string& path) {
+std::pair<int, int> openSet(Engine& e, const std::string& path, int flags) {
   int set = -1;
-  int status = rfsym_openSymbols(e.get(), path.c_str(), &set);
+  int status = rfsym_openSymbolsWith(e.get(), path.c_str(), flags, &set);
   return {status, set};
+}
+
+// What the set's last read did, line by line: (status, [(line, kind,
+// outcome, code, offset, warning, name, missing, message, reason,
+// warningText)]).
+std::pair<int, py::list> readReport(Engine& e, int set) {
+  py::list out;
+  int count = 0;
+  int status = rfsym_readReportCount(e.get(), set, &count);
+  for (int i = 0; status == RFSYM_OK && i < count; ++i) {
+    rfsym_read_line l{};
+    status = rfsym_readReportLine(e.get(), set, i, &l);
+    if (status != RFSYM_OK) break;
+    out.append(py::make_tuple(l.line, l.kind, l.outcome, l.code, l.offset, l.warning,
+                              text(l.name), text(l.missing), text(l.message), text(l.reason),
+                              text(l.warningText)));
+  }
+  return {status, out};
+}
+
+// The first and last frequency of table n of the set: (status, first, last).
+py::tuple tableRange(Engine& e, int set, int table) {
+  double first = 0.0, last = 0.0;
+  int status = rfsym_freqTableRange(e.get(), set, table, &first, &last);
+  return py::make_tuple(status, first, last);
 }
 
 std::pair<int, int> newSet(Engine& e) {
@@ -260,13 +285,14 @@ struct Worker {
   Engine engine;
   rfsym::Set set;
 
-  // The model opens at the frequency where it was taken: a line that fails
-  // at another frequency (LOG(FREQ()) at 0) would be dropped.  The count
-  // tells whether every line defined again.
+  // The model opens at the frequency where it was taken, keeping the lines
+  // that fail only there (LOG(FREQ()) at 0), as the package opens a set: the
+  // copy has the symbols of the set whatever its frequency.  The count tells
+  // whether every line defined again.
   Worker(const std::string& path, double frequency, int expected) {
     engine.setFrequency(frequency);
     int count = -1;
-    if (rfsym::Set::tryOpen(engine.engine(), path, set) != RFSYM_OK ||
+    if (rfsym::Set::tryOpen(engine.engine(), path, RFSYM_OPEN_KEEP_FAILING, set) != RFSYM_OK ||
         set.trySize(count) != RFSYM_OK)
       throw std::runtime_error("the model could not be opened: " + path);
     if (expected >= 0 && count != expected)
@@ -587,6 +613,7 @@ PYBIND11_MODULE(_native, m) {
   m.doc() = "The rfsym engine handle and the loops that run without the interpreter lock.";
   m.def("is_warning", &isWarning, "Whether a code leaves the value in place (RFSYM_IS_WARNING).");
   m.attr("MAX_THREADS") = kMaxThreads;
+  m.attr("OPEN_KEEP_FAILING") = RFSYM_OPEN_KEEP_FAILING;
   py::class_<Engine>(m, "Engine")
       .def(py::init<>())
       .def_property("frequency", &Engine::frequency, &Engine::setFrequency)
@@ -595,7 +622,11 @@ PYBIND11_MODULE(_native, m) {
       .def("open", &openSet)
       .def("new", &newSet)
       .def("close", [](Engine& e, int s) { return rfsym_closeSymbols(e.get(), s); })
-      .def("reload", [](Engine& e, int s) { return rfsym_reloadSymbols(e.get(), s); })
+      .def("reload", [](Engine& e, int s, int flags) {
+        return rfsym_reloadSymbolsWith(e.get(), s, flags);
+      })
+      .def("read_report", &readReport)
+      .def("table_range", &tableRange)
       .def("clear", [](Engine& e, int s) { return rfsym_clearSymbols(e.get(), s); })
       .def("save", [](Engine& e, int s) { return rfsym_saveSymbols(e.get(), s); })
       .def("save_as", [](Engine& e, int s, const std::string& p) {

@@ -97,3 +97,18 @@ def test_the_sets_frequency_unit_travels(client, patch_dir):
     np.testing.assert_array_equal(by_path.values[:, 0], local[:, 0])
     with pytest.raises(ValueError, match="frequency_unit="):
         rfsym.dask.sweep(client, patch_dir / "patch.sym", shown, ["erf"])
+
+
+def test_a_set_opened_where_a_line_fails_sweeps_as_locally(client, tmp_path):
+    # Read at 5, ang has no value: the workers' copies keep it as the set does.
+    path = tmp_path / "asin.sym"
+    path.write_text(">  -1  -1  -1  -1  -1\nfc=6.557\nang=ASIN(fc/FREQ())\ndeg=ang*180/PI(1)\n")
+    freqs = np.linspace(5, 15, 21)
+    with pytest.warns(rfsym.RfsymWarning):
+        s = rfsym.Engine().open(path, frequency=5)
+    with s, pytest.warns(rfsym.RfsymWarning, match="failing at ang"):
+        local = s.sweep(freqs)
+        remote = rfsym.dask.sweep(client, s, freqs, chunk=4)
+    assert remote.names == local.names == ["fc", "ang", "deg"]
+    assert remote.values.tobytes() == local.values.tobytes()
+    assert remote.failed_symbols == local.failed_symbols == {"ang": 4}
