@@ -20,6 +20,7 @@ constexpr CodeText kMessages[] = {
     {25, "Symbol file can not be written"},
     {26, "Symbol file can not be read"},
     {27, "Not allowed during an evaluation"},
+    {28, "Symbol file can not be replaced whole"},
     {34, "Invalid argument"},
     {101, "Read frequency file - No File "},
     {102, "Read frequency file - No Structure"},

@@ -192,7 +192,7 @@ TEST(AtomicSave, ANewFileGetsTheUsualModeUnderTheUmask) {
     SCOPED_TRACE(mask);
     std::string path = dir.file("n" + std::to_string(mask) + ".sym");
     mode_t saved = ::umask(mask);
-    bool written = writeTextFileAtomic(path, "x\n");
+    bool written = static_cast<bool>(writeTextFileAtomic(path, "x\n"));
     ::umask(saved);
     ASSERT_TRUE(written);
     EXPECT_EQ(modeOf(path), 0666 & ~mask);
@@ -283,7 +283,7 @@ TEST(AtomicSave, AnIncompleteWriteLeavesTheOldFileAsItWas) {
 
 namespace save {
 
-using rfsym::platform::detail::leftoverName;
+using rfsym::platform::detail::leftoverPrefix;
 namespace detail = rfsym::platform::detail;
 
 constexpr uid_t kOtherUser = 4242;  // an owner that is neither root nor the unprivileged user
@@ -334,42 +334,90 @@ TEST(SaveKeeps, OwnerAndGroupWhenRootSavesAUsersFile) {
 }
 
 // Another user's group-writable file in a shared directory: the saver may
-// write it but not give a new file its owner, so it is rewritten in place.
-TEST(SaveKeeps, TheOwnerOfAnotherUsersFileInASharedDirectory) {
+// write it but cannot give a new file its owner.  Rewriting it in place
+// could tear it (a kill, a full disk, a reader in the middle), so the save
+// is refused and the owner keeps the file as it was.
+TEST(SaveRefuses, AnotherUsersFileInASharedDirectoryAndLeavesItWhole) {
   if (::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root to set up";
   ScratchDir dir;
   ASSERT_TRUE(dir.ok());
+  const std::string old = "the old content, longer than the new\r\n";
   for (bool unnamed : kWays) {
-    SCOPED_TRACE(unnamed);
-    std::string shared = openDirectory(dir, unnamed ? "shared1" : "shared2", 02775, kShared);
-    std::string path = shared + "/team.sym";
-    ScratchDir::write(path, "the old content, longer than the new\r\n");
-    ASSERT_EQ(::chown(path.c_str(), kOtherUser, kShared), 0);
-    ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
-    int written = runUnprivileged(
-        [&] { return detail::writeFileAtomic(path, "new\r\n", unnamed) ? 1 : 0; });
-    EXPECT_EQ(written, 1);
-    EXPECT_EQ(ScratchDir::read(path), "new\r\n");
-    EXPECT_EQ(ownerOf(path).uid, kOtherUser);
-    EXPECT_EQ(ownerOf(path).gid, kShared);
-    EXPECT_EQ(modeOf(path), 0664u);
-    EXPECT_EQ(ScratchDir::listingOf(shared), "team.sym\n") << "the copy is removed";
+    for (bool fullDisk : {false, true}) {
+      SCOPED_TRACE(std::string(unnamed ? "unnamed" : "named") + (fullDisk ? ", full disk" : ""));
+      std::string shared = openDirectory(dir, (std::string("shared") + (unnamed ? "u" : "n") +
+                                               (fullDisk ? "f" : "")).c_str(), 02775, kShared);
+      std::string path = shared + "/team.sym";
+      ScratchDir::write(path, old);
+      ASSERT_EQ(::chown(path.c_str(), kOtherUser, kShared), 0);
+      ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
+      const std::string bytes(fullDisk ? 200000 : 5, 'n');
+      int status = runUnprivileged([&] {
+        auto save = [&] { return detail::writeFileAtomic(path, bytes, unnamed); };
+        rfsym::platform::SaveResult r;
+        if (fullDisk)
+          runWithFileSizeLimit(4096, [&] { r = save(); return 0; });
+        else
+          r = save();
+        // A full disk may stop the save before it finds out.
+        return r.status == rfsym::platform::SaveStatus::kNotReplaced ||
+                       (fullDisk && r.status == rfsym::platform::SaveStatus::kFailed)
+                   ? 1
+                   : 0;
+      });
+      EXPECT_EQ(status, 1) << "refused as a file that cannot be replaced whole";
+      EXPECT_EQ(ScratchDir::read(path), old);
+      EXPECT_EQ(ownerOf(path).uid, kOtherUser);
+      EXPECT_EQ(modeOf(path), 0664u);
+      EXPECT_EQ(ScratchDir::listingOf(shared), "team.sym\n") << "no copy stays";
+    }
   }
 }
 
-// A save killed while another user saved the same shared file left a copy
-// that this user can neither open nor remove: it is in nobody's way.
+// Saves of the unprivileged user's own files in the two kinds of shared
+// directory: a sticky one anyone may write, and a setgid one of a group.
+TEST(SaveKeeps, TheOwnFileOfAnUnprivilegedUserInSharedDirectories) {
+  if (::geteuid() != 0) GTEST_SKIP() << "shared directories of root need root to set up";
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  struct Shared {
+    const char* name;
+    mode_t mode;
+  } kinds[] = {{"sticky", 01777}, {"setgid", 02775}};
+  for (const Shared& kind : kinds) {
+    for (bool unnamed : kWays) {
+      SCOPED_TRACE(std::string(kind.name) + (unnamed ? ", unnamed" : ", named"));
+      std::string shared = openDirectory(dir, (std::string(kind.name) + (unnamed ? "u" : "n")).c_str(),
+                                         kind.mode, kShared);
+      std::string path = shared + "/mine.sym";
+      ScratchDir::write(path, "old\r\n");
+      ASSERT_EQ(::chown(path.c_str(), 65534, kShared), 0);
+      ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+      int written = runUnprivileged(
+          [&] { return detail::writeFileAtomic(path, "new\r\n", unnamed) ? 1 : 0; });
+      EXPECT_EQ(written, 1);
+      EXPECT_EQ(ScratchDir::read(path), "new\r\n");
+      EXPECT_EQ(ownerOf(path).uid, 65534u);
+      EXPECT_EQ(ownerOf(path).gid, kShared);
+      EXPECT_EQ(modeOf(path), 0640u);
+      EXPECT_EQ(ScratchDir::listingOf(shared), "mine.sym\n");
+    }
+  }
+}
+
+// A save killed while another user saved a file in the same shared
+// directory left a copy that this user can neither open nor remove: it is
+// in nobody's way.
 TEST(SaveLeaves, AnotherUsersLeftoverInASharedDirectoryAlone) {
   if (::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root to set up";
   ScratchDir dir;
   ASSERT_TRUE(dir.ok());
-  std::string shared = openDirectory(dir, "shared", 02775, kShared);
+  std::string shared = openDirectory(dir, "shared", 03777, kShared);
   std::string path = shared + "/team.sym";
   ScratchDir::write(path, "old\r\n");
-  ASSERT_EQ(::chown(path.c_str(), kOtherUser, kShared), 0);
+  ASSERT_EQ(::chown(path.c_str(), 65534, kShared), 0);
   ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
-  const std::string others = shared + "/" + ".rfsym-save." + std::to_string(kOtherUser) +
-                             leftoverName(path).substr(leftoverName(path).rfind('.'));
+  const std::string others = leftoverPrefix(path) + "00000000000000aa";
   ScratchDir::write(others, "half a save of another user");
   ASSERT_EQ(::chown(others.c_str(), kOtherUser, kShared), 0);
   ASSERT_EQ(::chmod(others.c_str(), 0600), 0);
@@ -428,7 +476,7 @@ TEST(SaveLeaves, NoCopyAndRemovesTheOneAKilledSaveLeft) {
   ASSERT_TRUE(dir.ok());
   std::string path = dir.file("model.sym");
   ScratchDir::write(path, "old\r\n");
-  const std::string leftover = leftoverName(path);
+  const std::string leftover = leftoverPrefix(path) + "0123456789abcdef";
   EXPECT_EQ(leftover.rfind(dir.path() + "/.rfsym-save.", 0), 0u);
   for (bool unnamed : kWays) {
     SCOPED_TRACE(unnamed);
@@ -436,26 +484,26 @@ TEST(SaveLeaves, NoCopyAndRemovesTheOneAKilledSaveLeft) {
     ASSERT_TRUE(detail::writeFileAtomic(path, "new\r\n", unnamed));
     EXPECT_EQ(dir.listing(), "model.sym\n");
   }
-  // Every target has a name of its own, a long name included.
-  EXPECT_NE(leftoverName(dir.file("a.sym")), leftoverName(dir.file("b.sym")));
-  EXPECT_LT(leftoverName(dir.file(std::string(255, 'n'))).size(), dir.path().size() + 40);
+  // Every target has names of its own, a long name included.
+  EXPECT_NE(leftoverPrefix(dir.file("a.sym")), leftoverPrefix(dir.file("b.sym")));
+  EXPECT_LT(leftoverPrefix(dir.file(std::string(255, 'n'))).size(), dir.path().size() + 40);
 }
 
 // The temporary file of a save that runs is locked: another save neither
-// removes it nor writes through it, and fails instead.
+// removes it nor writes through it, and saves under a name of its own.
 TEST(SaveLeaves, TheTemporaryFileOfARunningSaveAlone) {
   ScratchDir dir;
   ASSERT_TRUE(dir.ok());
   std::string path = dir.file("model.sym");
   ScratchDir::write(path, "old\r\n");
-  const std::string leftover = leftoverName(path);
-  ScratchDir::write(leftover, "being written");
-  int fd = ::open(leftover.c_str(), O_RDONLY);
+  const std::string running = leftoverPrefix(path) + "0123456789abcdef";
+  ScratchDir::write(running, "being written");
+  int fd = ::open(running.c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-  EXPECT_FALSE(detail::writeFileAtomic(path, "new\r\n", false));
-  EXPECT_EQ(ScratchDir::read(leftover), "being written");
-  EXPECT_EQ(ScratchDir::read(path), "old\r\n");
+  for (bool unnamed : kWays) EXPECT_TRUE(detail::writeFileAtomic(path, "new\r\n", unnamed));
+  EXPECT_EQ(ScratchDir::read(running), "being written");
+  EXPECT_EQ(ScratchDir::read(path), "new\r\n");
   ::close(fd);
 }
 

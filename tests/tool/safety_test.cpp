@@ -13,6 +13,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/textfile.h"
 #include "support/scratch_dir.h"
 #include "tool_runner.h"
 
@@ -121,22 +122,17 @@ bool eventually(Ready ready) {
   return false;
 }
 
-// An exclusive flock held on a file for as long as the object lives.
+// The lock every save of a file takes, held for as long as the object
+// lives, as another edit or a library save holds it.
 class HeldLock {
  public:
-  explicit HeldLock(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-    if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0) throw std::runtime_error("cannot lock " + path);
+  explicit HeldLock(const std::string& path) {
+    if (!lock_.take(path, 0) || !lock_.held()) throw std::runtime_error("cannot lock " + path);
   }
-  ~HeldLock() { release(); }
-  HeldLock(const HeldLock&) = delete;
-  HeldLock& operator=(const HeldLock&) = delete;
-  void release() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
+  void release() { lock_.release(); }
 
  private:
-  int fd_;
+  platform::SaveLock lock_;
 };
 
 mode_t modeOf(const std::string& path) {
