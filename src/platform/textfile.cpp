@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -618,11 +619,12 @@ SaveResult SaveLock::take(const std::string& path, int waitMs) {
   if (!resolved) return resolved;
   name_ = detail::lockName(target_);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+  for (;;) {
     const int flags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     Descriptor fd(::open(name_.c_str(), flags | O_CREAT | O_EXCL, 0200));
     const bool made = fd.get() >= 0;
     if (!made && errno == EEXIST) fd.reset(::open(name_.c_str(), flags));
+    if (fd.get() < 0 && errno == ENOENT) continue;  // removed by the holder before
     struct stat st {};
     // No lock file to be had (a read-only directory, or something planted
     // under the name: a link, a FIFO, another user's file, a second name
@@ -640,19 +642,25 @@ SaveResult SaveLock::take(const std::string& path, int waitMs) {
       return saved();
     }
     if (made) restrictLockFile(fd.get(), target_);
+    // Waits in steps that grow from 0.1 to 5 ms: a short save ahead is
+    // followed at once, a long one costs few wake-ups.
+    auto pause = std::chrono::microseconds(100);
     while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
       if (errno != EWOULDBLOCK && errno != EINTR) return saved();  // no locks here
       if (std::chrono::steady_clock::now() >= deadline)
         return failure(EWOULDBLOCK, "another save of the file holds its lock");
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      std::this_thread::sleep_for(pause);
+      pause = std::min(pause * 2, std::chrono::microseconds(5000));
     }
     // The holder before removed the name on its way out: take the new one.
-    if (!stillNames(fd.get(), name_)) continue;
-    fd_ = fd.release();
-    taken_ = true;
-    return saved();
+    if (stillNames(fd.get(), name_)) {
+      fd_ = fd.release();
+      taken_ = true;
+      return saved();
+    }
+    if (std::chrono::steady_clock::now() >= deadline)
+      return failure(EWOULDBLOCK, "another save of the file holds its lock");
   }
-  return failure(EAGAIN, "the file's lock keeps changing");
 }
 
 // The name goes first, while the lock is still held, so that a save that
