@@ -623,8 +623,10 @@ SaveResult SaveLock::take(const std::string& path, int waitMs) {
     const int flags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     Descriptor fd(::open(name_.c_str(), flags | O_CREAT | O_EXCL, 0200));
     const bool made = fd.get() >= 0;
-    if (!made && errno == EEXIST) fd.reset(::open(name_.c_str(), flags));
-    if (fd.get() < 0 && errno == ENOENT) continue;  // removed by the holder before
+    if (!made && errno == EEXIST) {
+      fd.reset(::open(name_.c_str(), flags));
+      if (fd.get() < 0 && errno == ENOENT) continue;  // removed by the holder meanwhile
+    }
     struct stat st {};
     // No lock file to be had (a read-only directory, or something planted
     // under the name: a link, a FIFO, another user's file, a second name
