@@ -188,13 +188,16 @@ TEST(SaveKillShared, AnotherUsersFileIsNeverTorn) {
   const auto span = oneSave(save);
   std::mt19937 random(16);
   std::uniform_int_distribution<long> delay(0, span.count() * 3 / 2);
-  int torn = 0;
+  int torn = 0, changed = 0;
   for (int trial = 0; trial < kTrials; ++trial) {
     reset();
     killedSave(save, std::chrono::microseconds(delay(random)));
-    if (ScratchDir::read(path) != oldText) ++torn;
+    const std::string now = ScratchDir::read(path);
+    if (now != oldText) ++changed;
+    if (now != oldText && now != newText) ++torn;
   }
   EXPECT_EQ(torn, 0) << "of " << kTrials << " killed saves";
+  EXPECT_EQ(changed, 0) << "of " << kTrials << " killed saves: the owner keeps the file";
   // No copy stays; a lock file a killed save held may.
   const std::string lock = platform::detail::lockName(path);
   const std::string listing = ScratchDir::listingOf(shared);
@@ -211,8 +214,10 @@ TEST(SaveKillShared, AnotherUsersFileIsNeverTorn) {
     ::_exit(0);
   }
   int partial = 0;
-  for (int read = 0; read < 100; ++read)
-    if (ScratchDir::read(path) != oldText) ++partial;
+  for (int read = 0; read < 100; ++read) {
+    const std::string now = ScratchDir::read(path);
+    if (now != oldText && now != newText) ++partial;
+  }
   ::waitpid(saver, nullptr, 0);
   EXPECT_EQ(partial, 0) << "of 100 reads";
 }
