@@ -396,11 +396,14 @@ struct Temporary {
       Descriptor made(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
       if (made.get() < 0 && errno == EEXIST) continue;
       if (made.get() < 0) return errno;
+      // Locked at once, so that no save of this user takes it for a
+      // leftover; one that did so before the lock came is let go.
+      if (::flock(made.get(), LOCK_EX | LOCK_NB) != 0) return errno;
+      if (!stillNames(made.get(), candidate)) continue;
       name = candidate;
       named = true;
       fd.reset(made.release());
-      // Locked at once, so that no save of this user takes it for a leftover.
-      return ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+      return 0;
     }
     return EEXIST;
   }
