@@ -596,15 +596,20 @@ bool trustedLockOwner(uid_t owner, const std::string& target) {
 }
 
 // Who may open a lock file: those who may write the target, and no one who
-// may only read it.
+// may only read it.  It belongs to the target's owner and group where the
+// process may give them (root), so that a lock file a killed save of root
+// left stands in no way of the owner's next save.
 void restrictLockFile(int fd, const std::string& target) {
   struct stat st {};
-  mode_t writers = ::stat(target.c_str(), &st) == 0 ? st.st_mode & 0222 : newFileMode() & 0222;
-  if (::stat(target.c_str(), &st) == 0) {
-    struct stat mine {};
-    if (::fstat(fd, &mine) == 0 && mine.st_gid != st.st_gid) ::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+  if (::stat(target.c_str(), &st) != 0) {
+    ::fchmod(fd, (newFileMode() & 0222) | 0200);
+    return;
   }
-  ::fchmod(fd, writers | 0200);
+  struct stat mine {};
+  if (::fstat(fd, &mine) == 0 && (mine.st_uid != st.st_uid || mine.st_gid != st.st_gid) &&
+      ::fchown(fd, st.st_uid, st.st_gid) != 0 && mine.st_gid != st.st_gid)
+    ::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+  ::fchmod(fd, (st.st_mode & 0222) | 0200);
 }
 
 }  // namespace

@@ -659,6 +659,33 @@ TEST(SaveSucceeds, WhateverAnotherUserPlantedUnderANameBesideTheFile) {
   }
 }
 
+// A save of root's killed while it held the lock of a user's file: its lock
+// file belongs to the file's owner, whose next save takes it and clears it.
+TEST(SaveLeaves, NoLockFileOfAKilledSaveOfRootInTheOwnersWay) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root to set up";
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string home = openDirectory(dir, "home", 0755, kShared);
+  ASSERT_EQ(::chown(home.c_str(), 65534, kShared), 0);
+  const std::string path = home + "/model.sym";
+  ScratchDir::write(path, "old\r\n");
+  ASSERT_EQ(::chown(path.c_str(), 65534, kShared), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  pid_t killed = ::fork();
+  ASSERT_GE(killed, 0);
+  if (killed == 0) {  // takes the lock and dies holding it
+    rfsym::platform::SaveLock lock;
+    ::_exit(lock.take(path, 0) && lock.held() ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+  ASSERT_EQ(status, 0);
+  ASSERT_NE(ScratchDir::listingOf(home), "model.sym\n") << "the lock file stayed";
+  EXPECT_EQ(runUnprivileged([&] { return writeTextFileAtomic(path, "new\n") ? 1 : 0; }), 1);
+  EXPECT_EQ(ScratchDir::read(path), "new\r\n");
+  EXPECT_EQ(ScratchDir::listingOf(home), "model.sym\n");
+}
+
 // Processes of one user saving one file at once, as two editors would:
 // every save succeeds and the file is always one of theirs, whole.
 TEST(SaveSucceeds, ForEveryProcessSavingOneFileAtOnce) {
