@@ -32,6 +32,7 @@ native = Pybind11Extension(
     "rfsym._native",
     sources(),
     include_dirs=["include", "src"],
+    libraries=["acl"],  # a save hands a file's access control list on
     cxx_std=17,
     extra_compile_args=["-fvisibility=hidden", "-fvisibility-inlines-hidden", "-O2"],
 )

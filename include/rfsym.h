@@ -132,6 +132,7 @@ extern "C" {
 #define RFSYM_ERR_NOT_WRITTEN       25  /* "Symbol file can not be written" */
 #define RFSYM_ERR_NOT_READ          26  /* "Symbol file can not be read" */
 #define RFSYM_ERR_DURING_EVALUATION 27  /* "Not allowed during an evaluation" */
+#define RFSYM_ERR_NOT_REPLACED      28  /* "Symbol file can not be replaced whole" */
 #define RFSYM_ERR_CALLBACK_DEPTH    29  /* "Frequency callbacks nested too deeply" */
 #define RFSYM_ERR_CALLBACK_FAILED   35  /* "Frequency callback failed" */
 
@@ -248,13 +249,20 @@ RFSYM_API int clearSymbols(int set);
 ** empty-named symbol is left out; values are not written), every line
 ** ending in CR LF.  The old file is replaced only once the new one is
 ** completely on disk, so a failed or killed save leaves it as it was; the
-** new file keeps the old one's owner, group and permission bits, and is
-** readable by its owner only until then.  A symbolic link is followed, a
-** dangling one too.
+** new file keeps the old one's owner, group, permission bits, access
+** control list and extended attributes, and is readable by its owner only
+** until then.  Every save of a file takes the same lock as the rfsym tool's
+** edits, waiting up to 60 s for another save.  A symbolic link is followed,
+** a dangling one too, except another user's link in a sticky
+** world-writable directory.  rfsym_errorReason gives the system's reason
+** of a failure.
 ** Status: 0; 1 with last error 25 when nothing could be written (no file
 ** name, as for a set from newSymbols(), a file without any write
-** permission bit -- for root too --, no regular file, or the file cannot
-** be created or fully written); 32. */
+** permission bit -- for root too --, no regular file, a link another user
+** planted, or the file cannot be created or fully written); 1 with last
+** error 28 when a new file could not take the old one's owner and group
+** (another user's file in a shared directory): the file is left whole as
+** it was, never rewritten in place; 32. */
 RFSYM_API int saveSymbols(int set);
 
 /* saveAsSymbols -- binds the set to fileName (null reads as empty) and saves
@@ -262,7 +270,7 @@ RFSYM_API int saveSymbols(int set);
 ** save fails.  Frequency tables read from now on come from files beside the
 ** new name; tables already cached stay.  The working state of no set (-1)
 ** takes no name: nothing is written there.
-** Status: 0; 1 with last error 25; 32. */
+** Status: 0; 1 with last error 25 or 28; 32. */
 RFSYM_API int saveAsSymbols(int set, const char* fileName);
 
 /* recalculateSymbols -- evaluates every symbol again in list order, each
@@ -712,8 +720,10 @@ RFSYM_API int rfsym_errorPosition(rfsym_engine* engine, int* offset);
 /* rfsym_errorReason -- the short reason for code where its message says
 ** little ("Syntax error"), e.g. "an operator stands where an operand is
 ** expected"; for code 20 it names the engine's last unknown function
-** ("unknown function SQTR, taken as 0").  An empty text for a code whose
-** message is specific already.  The text is cut to size-1 characters and
+** ("unknown function SQTR, taken as 0"); for codes 25 and 28 it gives the
+** system's reason the engine's last save failed ("No space left on device",
+** "Permission denied"), empty when none is known.  An empty text for any
+** other code whose message is specific already.  The text is cut to size-1 characters and
 ** the rest of the buffer zeroed.  Status: 0; 34 for a null engine or buffer
 ** or a size below 1. */
 RFSYM_API int rfsym_errorReason(rfsym_engine* engine, int code, char* buffer, int size);

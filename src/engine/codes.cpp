@@ -20,6 +20,7 @@ constexpr CodeText kMessages[] = {
     {25, "Symbol file can not be written"},
     {26, "Symbol file can not be read"},
     {27, "Not allowed during an evaluation"},
+    {28, "Symbol file can not be replaced whole"},
     {29, "Frequency callbacks nested too deeply"},
     {34, "Invalid argument"},
     {35, "Frequency callback failed"},

@@ -32,6 +32,7 @@ enum Code : int {
   kNotWritten = 25,         // "Symbol file can not be written"
   kNotRead = 26,            // "Symbol file can not be read"
   kDuringEvaluation = 27,   // "Not allowed during an evaluation"
+  kNotReplaced = 28,        // "Symbol file can not be replaced whole"
   kCallbackDepth = 29,      // "Frequency callbacks nested too deeply"
   kNoSymbol = 30,
   kNo = 31,

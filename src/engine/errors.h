@@ -20,6 +20,7 @@ struct Diagnostics {
   std::string symbol;           // the symbol that failed, or that raised the warning
   std::string file;             // the table file a failing FREQTAB tried
   std::string function;         // the unknown function of a code 20
+  std::string saveReason;       // why the last save failed (codes 25 and 28), from the system
   // A level whose fold failed: the operator ("/" or "^") and which of the
   // level's operators of that kind it was, counted from 1, for the parser
   // to find in the text.  0: none pending.
@@ -37,6 +38,7 @@ struct Diagnostics {
     symbol.clear();
     file.clear();
     function.clear();
+    saveReason.clear();
   }
 };
 

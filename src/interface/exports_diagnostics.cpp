@@ -44,6 +44,7 @@ int rfsym_errorReason(rfsym_engine* h, int code, char* buffer, int size) {
     const std::string& function = e.error.diag.function;
     if (code == kUnknownFunction && !function.empty())
       reason = "unknown function " + function + ", taken as 0";
+    if (code == kNotWritten || code == kNotReplaced) reason = e.error.diag.saveReason;
     auto room = static_cast<std::size_t>(size) - 1;
     fillBuffer(buffer, static_cast<std::size_t>(size), std::string_view(reason).substr(0, room));
     return static_cast<int>(kOk);

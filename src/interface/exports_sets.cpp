@@ -5,6 +5,7 @@
 
 #include "frequency/frequency.h"
 #include "engine/codes.h"
+#include "platform/textfile.h"
 #include "interface/guard.h"
 #include "interface/on_set.h"
 #include "engine/set_table.h"
@@ -99,10 +100,15 @@ bool readOptions(int flags, symbols::ReadOptions& options) {
 }
 
 // Saves the current set to its file name; a save that does not reach the
-// disk whole is reported with 25.
+// disk whole is reported with 25, one refused so that the file's owner
+// keeps it whole with 28; the system's reason stays for rfsym_errorReason.
 int save(Engine& e) {
-  if (symbols::writeSymbolFile(e, e.fileName())) return kOk;
-  e.error.set(kNotWritten);
+  rfsym::platform::SaveResult r = symbols::writeSymbolFile(e, e.fileName());
+  if (r) return kOk;
+  e.error.set(r.status == rfsym::platform::SaveStatus::kNotReplaced ? kNotReplaced : kNotWritten);
+  e.error.diag.clear();
+  e.error.diag.clean = false;
+  e.error.diag.saveReason = r.reason();
   return kFailed;
 }
 

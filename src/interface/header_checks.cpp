@@ -30,6 +30,7 @@ static_assert(RFSYM_ERR_UNKNOWN_FUNCTION == kUnknownFunction);
 static_assert(RFSYM_ERR_OPERAND_AFTER_OPERAND == kOperandAfterOperand);
 static_assert(RFSYM_ERR_OUT_OF_RANGE == kOutOfRange && RFSYM_ERR_NAME == kNameError);
 static_assert(RFSYM_ERR_NOT_WRITTEN == kNotWritten && RFSYM_ERR_NOT_READ == kNotRead);
+static_assert(RFSYM_ERR_NOT_REPLACED == kNotReplaced);
 static_assert(RFSYM_ERR_DURING_EVALUATION == kDuringEvaluation);
 static_assert(RFSYM_ERR_CALLBACK_DEPTH == kCallbackDepth);
 static_assert(RFSYM_ERR_CALLBACK_FAILED == kCallbackFailed);

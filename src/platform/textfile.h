@@ -66,32 +66,93 @@ class TextLineReader {
   bool finished_ = false;
 };
 
+// How a save ended.
+enum class SaveStatus {
+  kSaved,
+  kFailed,       // nothing was replaced; the old file is as it was
+  kNotReplaced,  // refused: a replacement could not keep the file's owner
+                 // and group, so the owner keeps the file whole
+};
+
+struct SaveResult {
+  SaveStatus status = SaveStatus::kFailed;
+  int error = 0;                // the system's errno of the failure; 0 when none
+  const char* why = nullptr;    // the reason in words where errno says too little
+
+  explicit operator bool() const { return status == SaveStatus::kSaved; }
+  // The reason of a failure for a person: why, else strerror(error), else
+  // empty.
+  std::string reason() const;
+};
+
+// The lock every save of one file takes: a lock file beside the file a save
+// of the path writes, that only those who may write the file can open, so
+// that a reader can never hold it.  It is removed when the lock goes.  A
+// lock file another user planted under its name is not used: the save then
+// goes ahead without it rather than fail.
+class SaveLock {
+ public:
+  SaveLock() = default;
+  ~SaveLock() { release(); }
+  SaveLock(const SaveLock&) = delete;
+  SaveLock& operator=(const SaveLock&) = delete;
+
+  // Finds the file a save of path writes (links followed as a save follows
+  // them) and takes its lock, waiting up to waitMs for another save.
+  SaveResult take(const std::string& path, int waitMs);
+  void release();
+
+  // The file a save under this lock writes.
+  const std::string& target() const { return target_; }
+  bool held() const { return taken_; }
+
+ private:
+  std::string target_;
+  std::string name_;
+  int fd_ = -1;
+  bool taken_ = false;
+};
+
+// How long a save waits for another save of the same file.
+constexpr int kSaveLockWaitMs = 60000;
+
 // Replaces the file at path by bytes, exactly as given, without ever
 // exposing or losing the old file:
+// - every save of a file takes its SaveLock;
 // - the bytes go to a temporary file readable by its owner only (unnamed
-//   where the system allows), are flushed to disk and only then take the
-//   old file's owner, group and permission bits and its place;
+//   where the system allows, else under a random name made with O_EXCL),
+//   are flushed to disk and only then take the old file's owner, group,
+//   permission bits, access control list and extended attributes, and its
+//   place, in one rename;
 // - a new file gets mode 0666 under the umask;
 // - a symbolic link is followed, a dangling one too: its target is written
-//   and the link stays;
+//   and the link stays; but a link in a sticky world-writable directory is
+//   followed only when it belongs to the saver or to the directory's owner;
 // - a path that is no regular file, or a file without any write permission
 //   bit, is refused, for root too;
-// - where the replacement cannot take the old owner (another user's file in
-//   a shared directory) the file is rewritten in place after a complete,
-//   synced copy was made beside it; that copy stays if the rewrite fails.
-// A killed save leaves at most one hidden file beside its target (one per
-// user that saves it), which the next save of that user removes.  False on any failure, with the file as it was.
-bool writeFileAtomic(const std::string& path, std::string_view bytes);
+// - where the replacement cannot take the old owner and group (another
+//   user's file in a shared directory) the save is refused with
+//   kNotReplaced and the file stays as it is: it is never rewritten in place.
+// A killed save leaves at most one hidden file beside its target, which the
+// next save of that user removes.
+SaveResult writeFileAtomic(const std::string& path, std::string_view bytes);
 
 // writeFileAtomic of the text-mode form of text.
-bool writeTextFileAtomic(const std::string& path, std::string_view text);
+SaveResult writeTextFileAtomic(const std::string& path, std::string_view text);
+
+// writeFileAtomic for a caller that holds the lock already (a
+// read-change-write): writes lock.target().
+SaveResult writeFileLocked(const SaveLock& lock, std::string_view bytes);
 
 namespace detail {
 // writeFileAtomic with the unnamed temporary file allowed or not, so that
 // both ways are tested wherever the tests run.
-bool writeFileAtomic(const std::string& path, std::string_view bytes, bool unnamed);
-// The one hidden name beside target that a save may leave behind.
-std::string leftoverName(const std::string& target);
+SaveResult writeFileAtomic(const std::string& path, std::string_view bytes, bool unnamed);
+// The start of every hidden name a save of target leaves behind; a random
+// part follows it.
+std::string leftoverPrefix(const std::string& target);
+// The lock file's name for target.
+std::string lockName(const std::string& target);
 }  // namespace detail
 
 }  // namespace rfsym::platform

@@ -363,8 +363,8 @@ void appendLine(std::string& text, const std::string& expression) {
 }
 }  // namespace
 
-bool writeSymbolFile(Engine& e, const std::string& fileName) {
-  if (fileName.empty()) return false;
+platform::SaveResult writeSymbolFile(Engine& e, const std::string& fileName) {
+  if (fileName.empty()) return {};
   std::string text;
   writeHeader(e, text);
   for (const Symbol* s = e.list().first; s; s = s->next) {

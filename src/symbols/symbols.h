@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/textfile.h"
 #include "symbols/name_hash.h"
 #include "symbols/symbol_list.h"
 
@@ -113,6 +114,6 @@ bool isBasic(Engine& e, const Symbol* s);
 bool readSymbolFile(Engine& e, const std::string& fileName, ReadOptions options = {});
 // True when the whole file reached the disk; a failed save leaves the old
 // file as it was.
-bool writeSymbolFile(Engine& e, const std::string& fileName);
+platform::SaveResult writeSymbolFile(Engine& e, const std::string& fileName);
 
 }  // namespace rfsym::symbols

@@ -3,6 +3,8 @@
 // the table file a FREQTAB tried.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <iterator>
 #include <string>
@@ -12,6 +14,8 @@
 
 namespace rfsym::testing {
 namespace {
+
+using rfsym::testing::runWithFileSizeLimit;
 
 class Diagnostics : public ::testing::Test {
  protected:
@@ -49,6 +53,42 @@ class Diagnostics : public ::testing::Test {
   rfsym_engine* e = nullptr;
   int set = -1;
 };
+
+// A failed save gives the system's reason beside its code 25; a later
+// success leaves the last one as it was until an evaluation clears it.
+TEST_F(Diagnostics, AFailedSaveGivesTheSystemsReason) {
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string locked = dir.file("locked.sym");
+  ScratchDir::write(locked, "x=1\r\n");
+  ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+  struct Case {
+    const char* what;
+    std::string path;
+    rlim_t sizeLimit;  // 0: none
+    const char* reason;
+  } cases[] = {
+      {"a missing directory", dir.file("missing/model.sym"), 0, "No such file or directory"},
+      {"a file without write bits", locked, 0, "no write permission"},
+      {"a directory", dir.path(), 0, "not a regular file"},
+      {"a write cut short", dir.file("big.sym"), 16, "File too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int status = 0;
+    auto save = [&] { return status = rfsym_saveAsSymbols(e, set, c.path.c_str()); };
+    if (c.sizeLimit)
+      runWithFileSizeLimit(c.sizeLimit, save);
+    else
+      save();
+    EXPECT_EQ(status, RFSYM_FAILED);
+    EXPECT_EQ(lastCode(), RFSYM_ERR_NOT_WRITTEN);
+    EXPECT_EQ(reason(RFSYM_ERR_NOT_WRITTEN), c.reason);
+  }
+  ASSERT_EQ(rfsym_newSymbols(e, &set), RFSYM_OK);
+  EXPECT_EQ(rfsym_saveSymbols(e, set), RFSYM_FAILED);  // no file name: no reason of the system
+  EXPECT_EQ(reason(RFSYM_ERR_NOT_WRITTEN), "");
+}
 
 // A text, whether it fails (or only warns), the code, the offset of the
 // failure in the text as given and the reason of the code.

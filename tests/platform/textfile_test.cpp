@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/acl.h>
 #include <sys/file.h>
+#include <sys/xattr.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -192,7 +196,7 @@ TEST(AtomicSave, ANewFileGetsTheUsualModeUnderTheUmask) {
     SCOPED_TRACE(mask);
     std::string path = dir.file("n" + std::to_string(mask) + ".sym");
     mode_t saved = ::umask(mask);
-    bool written = writeTextFileAtomic(path, "x\n");
+    bool written = static_cast<bool>(writeTextFileAtomic(path, "x\n"));
     ::umask(saved);
     ASSERT_TRUE(written);
     EXPECT_EQ(modeOf(path), 0666 & ~mask);
@@ -283,7 +287,18 @@ TEST(AtomicSave, AnIncompleteWriteLeavesTheOldFileAsItWas) {
 
 namespace save {
 
-using rfsym::platform::detail::leftoverName;
+// The access list of a file in its long text form; empty when none.
+std::string aclText(const std::string& path) {
+  acl_t acl = ::acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
+  if (!acl) return {};
+  char* text = ::acl_to_text(acl, nullptr);
+  std::string result = text ? text : "";
+  ::acl_free(text);
+  ::acl_free(acl);
+  return result;
+}
+
+using rfsym::platform::detail::leftoverPrefix;
 namespace detail = rfsym::platform::detail;
 
 constexpr uid_t kOtherUser = 4242;  // an owner that is neither root nor the unprivileged user
@@ -334,42 +349,90 @@ TEST(SaveKeeps, OwnerAndGroupWhenRootSavesAUsersFile) {
 }
 
 // Another user's group-writable file in a shared directory: the saver may
-// write it but not give a new file its owner, so it is rewritten in place.
-TEST(SaveKeeps, TheOwnerOfAnotherUsersFileInASharedDirectory) {
+// write it but cannot give a new file its owner.  Rewriting it in place
+// could tear it (a kill, a full disk, a reader in the middle), so the save
+// is refused and the owner keeps the file as it was.
+TEST(SaveRefuses, AnotherUsersFileInASharedDirectoryAndLeavesItWhole) {
   if (::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root to set up";
   ScratchDir dir;
   ASSERT_TRUE(dir.ok());
+  const std::string old = "the old content, longer than the new\r\n";
   for (bool unnamed : kWays) {
-    SCOPED_TRACE(unnamed);
-    std::string shared = openDirectory(dir, unnamed ? "shared1" : "shared2", 02775, kShared);
-    std::string path = shared + "/team.sym";
-    ScratchDir::write(path, "the old content, longer than the new\r\n");
-    ASSERT_EQ(::chown(path.c_str(), kOtherUser, kShared), 0);
-    ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
-    int written = runUnprivileged(
-        [&] { return detail::writeFileAtomic(path, "new\r\n", unnamed) ? 1 : 0; });
-    EXPECT_EQ(written, 1);
-    EXPECT_EQ(ScratchDir::read(path), "new\r\n");
-    EXPECT_EQ(ownerOf(path).uid, kOtherUser);
-    EXPECT_EQ(ownerOf(path).gid, kShared);
-    EXPECT_EQ(modeOf(path), 0664u);
-    EXPECT_EQ(ScratchDir::listingOf(shared), "team.sym\n") << "the copy is removed";
+    for (bool fullDisk : {false, true}) {
+      SCOPED_TRACE(std::string(unnamed ? "unnamed" : "named") + (fullDisk ? ", full disk" : ""));
+      std::string shared = openDirectory(dir, (std::string("shared") + (unnamed ? "u" : "n") +
+                                               (fullDisk ? "f" : "")).c_str(), 02775, kShared);
+      std::string path = shared + "/team.sym";
+      ScratchDir::write(path, old);
+      ASSERT_EQ(::chown(path.c_str(), kOtherUser, kShared), 0);
+      ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
+      const std::string bytes(fullDisk ? 200000 : 5, 'n');
+      int status = runUnprivileged([&] {
+        auto save = [&] { return detail::writeFileAtomic(path, bytes, unnamed); };
+        rfsym::platform::SaveResult r;
+        if (fullDisk)
+          runWithFileSizeLimit(4096, [&] { r = save(); return 0; });
+        else
+          r = save();
+        // A full disk may stop the save before it finds out.
+        return r.status == rfsym::platform::SaveStatus::kNotReplaced ||
+                       (fullDisk && r.status == rfsym::platform::SaveStatus::kFailed)
+                   ? 1
+                   : 0;
+      });
+      EXPECT_EQ(status, 1) << "refused as a file that cannot be replaced whole";
+      EXPECT_EQ(ScratchDir::read(path), old);
+      EXPECT_EQ(ownerOf(path).uid, kOtherUser);
+      EXPECT_EQ(modeOf(path), 0664u);
+      EXPECT_EQ(ScratchDir::listingOf(shared), "team.sym\n") << "no copy stays";
+    }
   }
 }
 
-// A save killed while another user saved the same shared file left a copy
-// that this user can neither open nor remove: it is in nobody's way.
+// Saves of the unprivileged user's own files in the two kinds of shared
+// directory: a sticky one anyone may write, and a setgid one of a group.
+TEST(SaveKeeps, TheOwnFileOfAnUnprivilegedUserInSharedDirectories) {
+  if (::geteuid() != 0) GTEST_SKIP() << "shared directories of root need root to set up";
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  struct Shared {
+    const char* name;
+    mode_t mode;
+  } kinds[] = {{"sticky", 01777}, {"setgid", 02775}};
+  for (const Shared& kind : kinds) {
+    for (bool unnamed : kWays) {
+      SCOPED_TRACE(std::string(kind.name) + (unnamed ? ", unnamed" : ", named"));
+      std::string shared = openDirectory(dir, (std::string(kind.name) + (unnamed ? "u" : "n")).c_str(),
+                                         kind.mode, kShared);
+      std::string path = shared + "/mine.sym";
+      ScratchDir::write(path, "old\r\n");
+      ASSERT_EQ(::chown(path.c_str(), 65534, kShared), 0);
+      ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+      int written = runUnprivileged(
+          [&] { return detail::writeFileAtomic(path, "new\r\n", unnamed) ? 1 : 0; });
+      EXPECT_EQ(written, 1);
+      EXPECT_EQ(ScratchDir::read(path), "new\r\n");
+      EXPECT_EQ(ownerOf(path).uid, 65534u);
+      EXPECT_EQ(ownerOf(path).gid, kShared);
+      EXPECT_EQ(modeOf(path), 0640u);
+      EXPECT_EQ(ScratchDir::listingOf(shared), "mine.sym\n");
+    }
+  }
+}
+
+// A save killed while another user saved a file in the same shared
+// directory left a copy that this user can neither open nor remove: it is
+// in nobody's way.
 TEST(SaveLeaves, AnotherUsersLeftoverInASharedDirectoryAlone) {
   if (::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root to set up";
   ScratchDir dir;
   ASSERT_TRUE(dir.ok());
-  std::string shared = openDirectory(dir, "shared", 02775, kShared);
+  std::string shared = openDirectory(dir, "shared", 03777, kShared);
   std::string path = shared + "/team.sym";
   ScratchDir::write(path, "old\r\n");
-  ASSERT_EQ(::chown(path.c_str(), kOtherUser, kShared), 0);
+  ASSERT_EQ(::chown(path.c_str(), 65534, kShared), 0);
   ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
-  const std::string others = shared + "/" + ".rfsym-save." + std::to_string(kOtherUser) +
-                             leftoverName(path).substr(leftoverName(path).rfind('.'));
+  const std::string others = leftoverPrefix(path) + "00000000000000aa";
   ScratchDir::write(others, "half a save of another user");
   ASSERT_EQ(::chown(others.c_str(), kOtherUser, kShared), 0);
   ASSERT_EQ(::chmod(others.c_str(), 0600), 0);
@@ -428,7 +491,7 @@ TEST(SaveLeaves, NoCopyAndRemovesTheOneAKilledSaveLeft) {
   ASSERT_TRUE(dir.ok());
   std::string path = dir.file("model.sym");
   ScratchDir::write(path, "old\r\n");
-  const std::string leftover = leftoverName(path);
+  const std::string leftover = leftoverPrefix(path) + "0123456789abcdef";
   EXPECT_EQ(leftover.rfind(dir.path() + "/.rfsym-save.", 0), 0u);
   for (bool unnamed : kWays) {
     SCOPED_TRACE(unnamed);
@@ -436,27 +499,239 @@ TEST(SaveLeaves, NoCopyAndRemovesTheOneAKilledSaveLeft) {
     ASSERT_TRUE(detail::writeFileAtomic(path, "new\r\n", unnamed));
     EXPECT_EQ(dir.listing(), "model.sym\n");
   }
-  // Every target has a name of its own, a long name included.
-  EXPECT_NE(leftoverName(dir.file("a.sym")), leftoverName(dir.file("b.sym")));
-  EXPECT_LT(leftoverName(dir.file(std::string(255, 'n'))).size(), dir.path().size() + 40);
+  // Every target has names of its own, a long name included.
+  EXPECT_NE(leftoverPrefix(dir.file("a.sym")), leftoverPrefix(dir.file("b.sym")));
+  EXPECT_LT(leftoverPrefix(dir.file(std::string(255, 'n'))).size(), dir.path().size() + 40);
 }
 
 // The temporary file of a save that runs is locked: another save neither
-// removes it nor writes through it, and fails instead.
+// removes it nor writes through it, and saves under a name of its own.
 TEST(SaveLeaves, TheTemporaryFileOfARunningSaveAlone) {
   ScratchDir dir;
   ASSERT_TRUE(dir.ok());
   std::string path = dir.file("model.sym");
   ScratchDir::write(path, "old\r\n");
-  const std::string leftover = leftoverName(path);
-  ScratchDir::write(leftover, "being written");
-  int fd = ::open(leftover.c_str(), O_RDONLY);
+  const std::string running = leftoverPrefix(path) + "0123456789abcdef";
+  ScratchDir::write(running, "being written");
+  int fd = ::open(running.c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-  EXPECT_FALSE(detail::writeFileAtomic(path, "new\r\n", false));
-  EXPECT_EQ(ScratchDir::read(leftover), "being written");
-  EXPECT_EQ(ScratchDir::read(path), "old\r\n");
+  for (bool unnamed : kWays) EXPECT_TRUE(detail::writeFileAtomic(path, "new\r\n", unnamed));
+  EXPECT_EQ(ScratchDir::read(running), "being written");
+  EXPECT_EQ(ScratchDir::read(path), "new\r\n");
   ::close(fd);
+}
+
+// ---- Saving among other users ---------------------------------------------
+
+// A link in a sticky world-writable directory is followed only when it
+// belongs to the saver or to the directory's owner, as the system's own
+// rule for such links has it; anyone may plant one there.
+TEST(SaveFollows, ALinkInAStickyDirectoryOnlyWhenTheSaverOrTheDirectorysOwnerMadeIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "links of other users need root to set up";
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string vault = openDirectory(dir, "vault", 0700, 0);  // root's, closed to others
+  const std::string victim = vault + "/victim.conf";
+  struct Case {
+    const char* what;
+    mode_t dirMode;
+    uid_t dirOwner;
+    uid_t linkOwner;
+    bool asRoot;  // else as the unprivileged user
+    bool followed;
+  } cases[] = {
+      {"another user's link, root saves", 01777, 0, kOtherUser, true, false},
+      {"another user's link, a user saves", 01777, 0, kOtherUser, false, false},
+      {"the saver's own link", 01777, 0, 0, true, true},
+      {"the directory owner's link", 01777, kOtherUser, kOtherUser, true, true},
+      {"a sticky directory others cannot write", 01755, 0, kOtherUser, true, true},
+      {"a world-writable directory that is not sticky", 0777, 0, kOtherUser, true, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir::write(victim, "secret=1\n");
+    ASSERT_EQ(::chmod(victim.c_str(), 0666), 0);  // writable, were the link followed
+    std::string shared = openDirectory(dir, ("shared" + std::to_string(n++)).c_str(), c.dirMode, 0);
+    ASSERT_EQ(::chown(shared.c_str(), c.dirOwner, 0), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), c.dirMode), 0);
+    std::string link = shared + "/model3.sym";
+    ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, 0), 0);
+    ASSERT_EQ(::chmod(vault.c_str(), c.asRoot ? 0700 : 0777), 0);
+    auto save = [&] { return writeTextFileAtomic(link, "a=1\n") ? 1 : 0; };
+    int written = c.asRoot ? save() : runUnprivileged(save);
+    EXPECT_EQ(written, c.followed ? 1 : 0);
+    EXPECT_EQ(ScratchDir::read(victim), c.followed ? "a=1\r\n" : "secret=1\n");
+    struct stat st {};
+    EXPECT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+    ::chmod(vault.c_str(), 0700);
+  }
+}
+
+// What a file's owner set beyond its mode: an access list entry for one
+// more user and an extended attribute.  The group's own bits stay r--: the
+// mask that the mode's group bits show is no grant to the group.
+TEST(SaveKeeps, TheAccessListAndTheExtendedAttributes) {
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string path = dir.file("acl.sym");
+  for (bool unnamed : kWays) {
+    SCOPED_TRACE(unnamed);
+    ScratchDir::write(path, "old\r\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    acl_t given = ::acl_from_text("u::rw-,u:4242:rw-,g::r--,m::rw-,o::---");
+    ASSERT_NE(given, nullptr);
+    int set = ::acl_set_file(path.c_str(), ACL_TYPE_ACCESS, given);
+    ::acl_free(given);
+    if (set != 0) GTEST_SKIP() << "the file system here takes no access lists";
+    if (::setxattr(path.c_str(), "user.origin", "lab", 3, 0) != 0)
+      GTEST_SKIP() << "the file system here takes no user attributes";
+    const std::string before = aclText(path);
+    ASSERT_TRUE(detail::writeFileAtomic(path, "new\r\n", unnamed));
+    EXPECT_EQ(ScratchDir::read(path), "new\r\n");
+    EXPECT_EQ(aclText(path), before);
+    EXPECT_NE(aclText(path).find("group::r--"), std::string::npos) << aclText(path);
+    char value[16] = {};
+    EXPECT_EQ(::getxattr(path.c_str(), "user.origin", value, sizeof value), 3);
+    EXPECT_STREQ(value, "lab");
+    EXPECT_EQ(dir.listing(), "acl.sym\n");
+  }
+}
+
+// The names anyone could work out beside a target: the lock file's, and
+// those of a scheme that named copies after the saver's user id and a hash
+// of the target's name.  Whatever stands under them, owned by another user
+// in a shared directory, a save goes through.
+std::vector<std::string> guessableNames(const std::string& target) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : target.substr(target.rfind('/') + 1)) h = (h ^ c) * 1099511628211ull;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  const std::string dir = target.substr(0, target.rfind('/'));
+  return {rfsym::platform::detail::lockName(target), dir + "/.rfsym-save.0." + hex,
+          dir + "/.rfsym-save.65534." + hex};
+}
+
+TEST(SaveSucceeds, WhateverAnotherUserPlantedUnderANameBesideTheFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "files of another user need root to set up";
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string victim = dir.file("victim");
+  ScratchDir::write(victim, "keep\n");
+  const char* kinds[] = {"regular file", "link", "FIFO", "directory", "mode 000", "open mode 0666"};
+  int n = 0;
+  for (const char* kind : kinds) {
+    SCOPED_TRACE(kind);
+    const std::string shared = openDirectory(dir, ("shared" + std::to_string(n++)).c_str(), 01777, 0);
+    const std::string path = shared + "/model.sym";
+    ScratchDir::write(path, "old\r\n");
+    ASSERT_EQ(::chown(path.c_str(), 65534, kShared), 0);
+    std::vector<int> held;  // the planter holds a lock on what it can
+    for (const std::string& name : guessableNames(path)) {
+      const std::string k = kind;
+      if (k == "link") {
+        ASSERT_EQ(::symlink(victim.c_str(), name.c_str()), 0);
+      } else if (k == "FIFO") {
+        ASSERT_EQ(::mkfifo(name.c_str(), 0666), 0);
+      } else if (k == "directory") {
+        ASSERT_EQ(::mkdir(name.c_str(), 0777), 0);
+      } else {
+        ScratchDir::write(name, "");
+        ASSERT_EQ(::chmod(name.c_str(), k == "mode 000" ? 0 : 0666), 0);
+        int fd = ::open(name.c_str(), O_RDONLY);
+        if (fd >= 0 && ::flock(fd, LOCK_EX) == 0) held.push_back(fd);
+      }
+      ASSERT_EQ(::lchown(name.c_str(), kOtherUser, kOtherUser), 0);
+    }
+    const std::string listing = ScratchDir::listingOf(shared);
+    for (bool unnamed : kWays) {
+      auto save = [&] { return detail::writeFileAtomic(path, "new\r\n", unnamed) ? 1 : 0; };
+      EXPECT_EQ(runUnprivileged(save), 1) << "as the file's owner";
+      EXPECT_EQ(save(), 1) << "as root";
+    }
+    EXPECT_EQ(ScratchDir::read(path), "new\r\n");
+    EXPECT_EQ(ScratchDir::listingOf(shared), listing) << "what was planted stays, nothing is added";
+    EXPECT_EQ(ScratchDir::read(victim), "keep\n");
+    for (int fd : held) ::close(fd);
+  }
+}
+
+// A save of root's killed while it held the lock of a user's file: its lock
+// file belongs to the file's owner, whose next save takes it and clears it.
+TEST(SaveLeaves, NoLockFileOfAKilledSaveOfRootInTheOwnersWay) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root to set up";
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string home = openDirectory(dir, "home", 0755, kShared);
+  ASSERT_EQ(::chown(home.c_str(), 65534, kShared), 0);
+  const std::string path = home + "/model.sym";
+  ScratchDir::write(path, "old\r\n");
+  ASSERT_EQ(::chown(path.c_str(), 65534, kShared), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  pid_t killed = ::fork();
+  ASSERT_GE(killed, 0);
+  if (killed == 0) {  // takes the lock and dies holding it
+    rfsym::platform::SaveLock lock;
+    ::_exit(lock.take(path, 0) && lock.held() ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+  ASSERT_EQ(status, 0);
+  ASSERT_NE(ScratchDir::listingOf(home), "model.sym\n") << "the lock file stayed";
+  EXPECT_EQ(runUnprivileged([&] { return writeTextFileAtomic(path, "new\n") ? 1 : 0; }), 1);
+  EXPECT_EQ(ScratchDir::read(path), "new\r\n");
+  EXPECT_EQ(ScratchDir::listingOf(home), "model.sym\n");
+}
+
+// Processes of one user saving one file at once, as two editors would:
+// every save succeeds and the file is always one of theirs, whole.
+TEST(SaveSucceeds, ForEveryProcessSavingOneFileAtOnce) {
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string path = dir.file("both.sym");
+  const std::string texts[] = {std::string(3000, 'a') + "\n", std::string(2000, 'b') + "\n"};
+  auto inChildren = [&](int saves, bool removeFirst) {
+    int failed = 0;
+    for (int round = 0; round < (removeFirst ? 25 : 1); ++round) {
+      if (removeFirst) ::unlink(path.c_str());
+      int go[2];
+      EXPECT_EQ(::pipe(go), 0);
+      pid_t children[2];
+      for (int c = 0; c < 2; ++c) {
+        children[c] = ::fork();
+        if (children[c] == 0) {
+          char byte;
+          ::close(go[1]);
+          if (::read(go[0], &byte, 1) != 0) ::_exit(255);  // waits for the start
+          int lost = 0;
+          for (int i = 0; i < saves; ++i) {
+            rfsym::platform::SaveResult r = writeTextFileAtomic(path, texts[c]);
+            if (!r) std::fprintf(stderr, "save failed: %s\n", r.reason().c_str());
+            lost += r ? 0 : 1;
+          }
+          ::_exit(lost > 254 ? 254 : lost);
+        }
+      }
+      ::close(go[0]);
+      ::close(go[1]);  // both start now
+      for (pid_t child : children) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        failed += WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+      }
+      std::string now = ScratchDir::read(path);
+      std::string back;
+      textModeDecode(now, back);
+      EXPECT_TRUE(back == texts[0] || back == texts[1]) << now.size() << " bytes";
+    }
+    return failed;
+  };
+  EXPECT_EQ(inChildren(100, false), 0) << "saves of an existing file failed";
+  EXPECT_EQ(inChildren(1, true), 0) << "first saves that made the file failed";
+  EXPECT_EQ(dir.listing(), "both.sym\n");
 }
 
 }  // namespace save

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -65,12 +66,30 @@ struct Outcome {
   int old = 0, complete = 0, leftovers = 0;
 };
 
+// What a killed save may leave beside model.sym: at most one hidden copy
+// and the lock file it held; the copy's name, or "" when none.
+std::string leftoverIn(const std::string& listing, const std::string& prefix, const std::string& lock) {
+  std::string copy;
+  std::size_t copies = 0;
+  std::istringstream names(listing);
+  for (std::string name; std::getline(names, name);) {
+    if (name == "model.sym" || name == lock) continue;
+    EXPECT_EQ(name.rfind(prefix, 0), 0u) << name << " is no hidden copy of the save";
+    copy = name;
+    ++copies;
+  }
+  EXPECT_LE(copies, 1u) << listing;
+  return copy;
+}
+
 // Kills kTrials saves of newText over oldText at path and checks what each
 // leaves; the file is put back to oldText before every trial.
 Outcome killTrials(const ScratchDir& dir, const std::string& path, const std::string& oldText,
                    const std::string& newText, const std::function<void()>& save) {
-  const std::string leftover = platform::detail::leftoverName(path);
-  const std::string leftoverFile = leftover.substr(leftover.rfind('/') + 1);
+  const std::string prefix = platform::detail::leftoverPrefix(path);
+  const std::string prefixFile = prefix.substr(prefix.rfind('/') + 1);
+  const std::string lock = platform::detail::lockName(path);
+  const std::string lockFile = lock.substr(lock.rfind('/') + 1);
   std::mt19937 random(15);
   ScratchDir::write(path, oldText);
   const auto span = oneSave(save);
@@ -85,14 +104,16 @@ Outcome killTrials(const ScratchDir& dir, const std::string& path, const std::st
     (now == oldText ? o.old : o.complete)++;
     const std::string listing = dir.listing();
     if (listing == "model.sym\n") continue;
-    ++o.leftovers;
-    EXPECT_EQ(listing, leftoverFile + "\nmodel.sym\n");
-    struct stat st {};
-    EXPECT_EQ(::stat(leftover.c_str(), &st), 0);
-    // A copy is readable by its owner only until it is complete and takes
-    // the old file's mode.
-    if ((st.st_mode & 07777) != 0600) {
-      EXPECT_EQ(ScratchDir::read(leftover), newText);
+    const std::string copy = leftoverIn(listing, prefixFile, lockFile);
+    if (!copy.empty()) {
+      ++o.leftovers;
+      struct stat st {};
+      EXPECT_EQ(::stat(dir.file(copy).c_str(), &st), 0);
+      // A copy is readable by its owner only until it is complete and takes
+      // the old file's mode.
+      if ((st.st_mode & 07777) != 0600) {
+        EXPECT_EQ(ScratchDir::read(dir.file(copy)), newText);
+      }
     }
     save();  // the next save clears it away
     EXPECT_EQ(dir.listing(), "model.sym\n");
@@ -137,6 +158,68 @@ TEST_F(SaveKillTest, AKilledSaveThroughANamedCopyLeavesOneFileTheNextSaveRemoves
   EXPECT_GT(o.old, 0);
   EXPECT_GT(o.complete, 0);
   EXPECT_GT(o.leftovers, 0);
+}
+
+// Another user's group-writable file in a shared directory, which a new
+// file cannot replace with its owner kept: the save is refused, so no kill
+// at any moment, and no reader in the middle, ever finds the file torn.
+TEST(SaveKillShared, AnotherUsersFileIsNeverTorn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root to set up";
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string shared = dir.file("shared");
+  ASSERT_EQ(::mkdir(shared.c_str(), 02775), 0);
+  ASSERT_EQ(::chown(shared.c_str(), 0, 65534), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 02775), 0);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0711), 0);
+  const std::string path = shared + "/model.sym";
+  const std::string oldText = largeSet('o', 400);
+  const std::string newText = largeSet('n', 500);
+  auto reset = [&] {
+    ScratchDir::write(path, oldText);
+    ASSERT_EQ(::chown(path.c_str(), 4242, 65534), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
+  };
+  auto save = [&] {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(255);
+    platform::writeFileAtomic(path, newText);
+  };
+  reset();
+  const auto span = oneSave(save);
+  std::mt19937 random(16);
+  std::uniform_int_distribution<long> delay(0, span.count() * 3 / 2);
+  int torn = 0, changed = 0;
+  for (int trial = 0; trial < kTrials; ++trial) {
+    reset();
+    killedSave(save, std::chrono::microseconds(delay(random)));
+    const std::string now = ScratchDir::read(path);
+    if (now != oldText) ++changed;
+    if (now != oldText && now != newText) ++torn;
+  }
+  EXPECT_EQ(torn, 0) << "of " << kTrials << " killed saves";
+  EXPECT_EQ(changed, 0) << "of " << kTrials << " killed saves: the owner keeps the file";
+  // No copy stays; a lock file a killed save held may.
+  const std::string lock = platform::detail::lockName(path);
+  const std::string listing = ScratchDir::listingOf(shared);
+  EXPECT_TRUE(listing == "model.sym\n" || listing == lock.substr(lock.rfind('/') + 1) + "\nmodel.sym\n")
+      << listing;
+
+  // A reader while saves run sees the whole file each time.
+  reset();
+  pid_t saver = ::fork();
+  ASSERT_GE(saver, 0);
+  if (saver == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(255);
+    for (int i = 0; i < 50; ++i) platform::writeFileAtomic(path, newText);
+    ::_exit(0);
+  }
+  int partial = 0;
+  for (int read = 0; read < 100; ++read) {
+    const std::string now = ScratchDir::read(path);
+    if (now != oldText && now != newText) ++partial;
+  }
+  ::waitpid(saver, nullptr, 0);
+  EXPECT_EQ(partial, 0) << "of 100 reads";
 }
 
 }  // namespace

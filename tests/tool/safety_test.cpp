@@ -13,8 +13,12 @@
 #include <sys/sysmacros.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
+#include "rfsym.h"
+
+#include "platform/textfile.h"
 #include "support/scratch_dir.h"
 #include "tool_runner.h"
 
@@ -123,22 +127,17 @@ bool eventually(Ready ready) {
   return false;
 }
 
-// An exclusive flock held on a file for as long as the object lives.
+// The lock every save of a file takes, held for as long as the object
+// lives, as another edit or a library save holds it.
 class HeldLock {
  public:
-  explicit HeldLock(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-    if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0) throw std::runtime_error("cannot lock " + path);
+  explicit HeldLock(const std::string& path) {
+    if (!lock_.take(path, 0) || !lock_.held()) throw std::runtime_error("cannot lock " + path);
   }
-  ~HeldLock() { release(); }
-  HeldLock(const HeldLock&) = delete;
-  HeldLock& operator=(const HeldLock&) = delete;
-  void release() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
+  void release() { lock_.release(); }
 
  private:
-  int fd_;
+  platform::SaveLock lock_;
 };
 
 mode_t modeOf(const std::string& path) {
@@ -305,6 +304,82 @@ TEST(ToolEditLock, TheSessionRefusesToSaveOverAFileChangedSinceItWasRead) {
   EXPECT_EQ(readFile(file), theirs);
 }
 
+// A user who may only read the file holds a shared lock on all it can open:
+// the file and its directory.  An edit takes a lock only writers can have,
+// so it goes through at once.
+TEST(ToolEditLock, AReaderCannotBlockAnEdit) {
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path("").c_str(), 0755), 0);
+  std::string file = dir.write("r.sym", "a=1\n");
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+  int ready[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  pid_t reader = ::fork();
+  ASSERT_GE(reader, 0);
+  if (reader == 0) {
+    ::close(done[1]);
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(255);
+    char byte = 0;
+    for (const std::string& path : {file, dir.path("")}) {
+      int fd = ::open(path.c_str(), O_RDONLY);
+      if (fd < 0 || ::flock(fd, LOCK_SH) != 0) byte = 1;
+    }
+    if (::write(ready[1], &byte, 1) != 1) ::_exit(255);
+    ::read(done[0], &byte, 1);  // holds the locks until the test lets go
+    ::_exit(0);
+  }
+  char held = 1;
+  ASSERT_EQ(::read(ready[0], &held, 1), 1);
+  EXPECT_EQ(held, 0) << "the reader holds its locks";
+  Output r = runTool({"set", file, "a=2"});
+  ::close(done[1]);
+  ::waitpid(reader, nullptr, 0);
+  for (int fd : {ready[0], ready[1], done[0]}) ::close(fd);
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(readFile(file), "a=2\n");
+}
+
+// A library save beside an edit: both take the one lock, and the edit reads
+// the file under it, so whichever comes second keeps what the first saved
+// (the library writes its whole set, the edit changes its one line).  The
+// library's symbol is lost only when an edit that read the file before the
+// library's save wrote after it.
+TEST(ToolEditLock, ALibrarySaveBesideAnEditIsNeverLost) {
+  TempDir dir;
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "s" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+  const std::string file = dir.path("big.sym");
+  auto startTrial = [&](rfsym_engine* e, int& set) {
+    { std::ofstream(file, std::ios::binary | std::ios::trunc) << text; }
+    EXPECT_EQ(rfsym_openSymbols(e, file.c_str(), &set), RFSYM_OK);
+    EXPECT_EQ(rfsym_addSymbol(e, set, "lib", "1"), RFSYM_OK);
+  };
+  rfsym_engine* e = rfsym_engine_new();
+  ASSERT_NE(e, nullptr);
+  int set = -1;
+  startTrial(e, set);
+  auto begin = std::chrono::steady_clock::now();
+  runTool({"set", file, "t=2"});
+  const auto span = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - begin);
+  rfsym_closeSymbols(e, set);
+  int lost = 0;
+  constexpr int kTrials = 60;
+  for (int trial = 0; trial < kTrials; ++trial) {
+    startTrial(e, set);
+    Running edit({"set", file, "t=2"});
+    std::this_thread::sleep_for(span * trial / kTrials);  // across the edit's run
+    EXPECT_EQ(rfsym_saveSymbols(e, set), RFSYM_OK);
+    Output r = edit.wait();
+    EXPECT_EQ(r.exit, 0) << r.err;
+    if (readFile(file).find("\r\nlib=1\r\n") == std::string::npos) ++lost;
+    rfsym_closeSymbols(e, set);
+  }
+  rfsym_engine_free(e);
+  EXPECT_EQ(lost, 0) << "of " << kTrials << " library saves, each reported a success";
+}
+
 // ---- output files -------------------------------------------------------------
 
 constexpr const char* kSweepFile = "a=FREQ()*2\n";
@@ -411,6 +486,55 @@ TEST(ToolOutputFile, RefusesAFileWithoutWritePermissionForRootToo) {
   EXPECT_EQ(asUser, 0);  // and as an ordinary user
 }
 
+// Another user's link in a sticky world-writable directory, pointing into
+// a directory of root's that no one else may enter: root's tool neither
+// plots through it nor edits through it.
+TEST(ToolOutputFile, RefusesALinkAnotherUserPlantedInAStickyDirectory) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a link of another user needs root to set up";
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path("").c_str(), 0711), 0);
+  std::string symbols = dir.write("s.sym", kSweepFile);
+  const std::string vault = dir.path("vault"), shared = dir.path("shared");
+  ASSERT_EQ(::mkdir(vault.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const std::string victim = dir.write("vault/victim.conf", "a=1\n");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"model3.svg", {"sweep", symbols, "--from", "1", "--to", "2", "--points", "3", "--plot"}},
+      {"model3.sym", {"set"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string link = shared + "/" + c.name;
+    ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), 4242, 4242), 0);
+    std::vector<std::string> args = c.args;
+    args.push_back(link);
+    if (args[0] == "set") args.push_back("a=2");
+    Output r = runTool(args);
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_TRUE(hasLine(r.err, {"link another user made"})) << r.err;
+    EXPECT_EQ(readFile(victim), "a=1\n");
+  }
+}
+
+// A write that fails says why, in the system's words.
+TEST(ToolOutputFile, SaysWhyAWriteFailed) {
+  TempDir dir;
+  std::string symbols = dir.write("s.sym", kSweepFile);
+  const std::string svg = dir.path("cut.svg");
+  // At most 512 bytes a file, and the signal that would stop the tool ignored.
+  std::string command = "trap '' XFSZ; ulimit -f 1; exec '" + std::string(RFSYM_TOOL) + "' sweep '" +
+                        symbols + "' --from 1 --to 2 --points 50 --plot '" + svg + "'";
+  Output r = runProgram("/bin/sh", {"-c", command});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_TRUE(hasLine(r.err, {"cannot write", "cut.svg", "File too large"})) << r.err;
+  EXPECT_FALSE(fileExists(svg));
+}
+
 // ---- scratch directories and huge sweeps -------------------------------------------
 
 TEST(ToolScratch, IsRemovedWhenTheToolIsStopped) {
@@ -429,6 +553,32 @@ TEST(ToolScratch, IsRemovedWhenTheToolIsStopped) {
     EXPECT_TRUE(std::filesystem::is_empty(tmp));
     EXPECT_EQ(readFile(file), "a=1\n");
   }
+}
+
+// set --create killed at any moment: the file is missing or complete, never
+// made empty ahead of its content.
+TEST(ToolScratch, ACreateKilledEarlyLeavesNoEmptyFile) {
+  TempDir dir;
+  const std::string file = dir.path("new.sym");
+  const std::string complete = ">  -1  -1  -1  -1  -1\r\na=1\r\n";
+  auto begin = std::chrono::steady_clock::now();
+  Output first = runTool({"set", file, "a=1", "--create"});
+  ASSERT_EQ(first.exit, 0) << first.err;
+  const auto span = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - begin);
+  constexpr int kTrials = 200;
+  int broken = 0, made = 0;
+  for (int trial = 0; trial < kTrials; ++trial) {
+    ::unlink(file.c_str());
+    Running edit({"set", file, "a=1", "--create"});
+    std::this_thread::sleep_for(span * trial / kTrials);
+    edit.signal(SIGKILL);
+    edit.wait();
+    if (!fileExists(file)) continue;
+    ++made;
+    if (readFile(file) != complete) ++broken;
+  }
+  EXPECT_EQ(broken, 0) << "of " << kTrials << " killed edits, " << made << " made the file";
 }
 
 TEST(ToolSweepSize, AHugeSweepIsAClearErrorNotAnAllocationFailure) {

@@ -6,22 +6,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
-#include "platform/textfile.h"
 #include "session.h"
 
 namespace rfsym::tool {
 
 namespace {
 
-// How long an edit waits for another program's lock on the file, and how
-// often a file replaced while the tool waited is opened again.
-constexpr auto kLockWait = std::chrono::seconds(60);
-constexpr auto kLockPoll = std::chrono::milliseconds(5);
-constexpr int kOpenAttempts = 100;
+// How long an edit waits for another save's lock on the file.
+constexpr int kLockWaitMs = 60000;
 
 std::string quoted(const std::string& path) { return "'" + path + "'"; }
 
@@ -29,17 +23,6 @@ std::string quoted(const std::string& path) { return "'" + path + "'"; }
 // replaced, although root could.
 bool grantsWrite(const std::string& path, const struct stat& st) {
   return (st.st_mode & 0222) != 0 && ::access(path.c_str(), W_OK) == 0;
-}
-
-void waitForLock(int fd, const std::string& path) {
-  auto deadline = std::chrono::steady_clock::now() + kLockWait;
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno != EWOULDBLOCK && errno != EINTR)
-      throw ToolError("cannot lock " + quoted(path) + ": " + std::strerror(errno));
-    if (std::chrono::steady_clock::now() > deadline)
-      throw ToolError(quoted(path) + " is locked by another program; nothing was changed");
-    std::this_thread::sleep_for(kLockPoll);
-  }
 }
 
 bool danglingLink(const std::string& path) {
@@ -70,6 +53,14 @@ bool readAll(int fd, std::string& bytes) {
     bytes.append(chunk, static_cast<std::size_t>(n));
     at += n;
   }
+}
+
+// The error of a save that failed, with the system's reason.
+ToolError saveError(const std::string& path, const platform::SaveResult& r) {
+  std::string reason = r.reason();
+  std::string text = "cannot write " + quoted(path) + (reason.empty() ? "" : ": " + reason);
+  if (r.status == platform::SaveStatus::kNotReplaced) text += " (its owner keeps it whole)";
+  return ToolError(text);
 }
 
 }  // namespace
@@ -109,73 +100,55 @@ void requireWritableTarget(const std::string& path) {
 
 void saveFile(const std::string& path, std::string_view bytes) {
   requireWritableTarget(path);
-  if (!platform::writeFileAtomic(path, bytes)) throw ToolError("cannot write " + quoted(path));
+  platform::SaveResult r = platform::writeFileAtomic(path, bytes);
+  if (!r) throw saveError(path, r);
 }
 
 // ---- LockedFile ------------------------------------------------------------
 
+// The lock comes first: what is read under it is what the save replaces,
+// for no other save can come in between.
 LockedFile::LockedFile(const std::string& path, bool create) : path_(path) {
-  openLocked(create);
-  if (!readAll(fd_, bytes_)) {
-    std::string why = errno == EFBIG ? tooLargeToRead(path_) : "cannot read " + quoted(path_) + ": " + std::strerror(errno);
-    release();
-    throw ToolError(why);
-  }
+  platform::SaveResult locked = lock_.take(path_, kLockWaitMs);
+  if (!locked && locked.error == EWOULDBLOCK)
+    throw ToolError(quoted(path_) + " is locked by another program; nothing was changed");
+  if (!locked) throw ToolError("cannot lock " + quoted(path_) + ": " + locked.reason());
+  read(create);
 }
 
-LockedFile::~LockedFile() { release(); }
-
-// A file this object made and never saved goes again; the lock goes with
-// the descriptor.
-void LockedFile::release() {
-  if (fd_ < 0) return;
-  struct stat st {};
-  bool ours = ::stat(path_.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_;
-  if (created_ && !saved_ && ours && st.st_size == 0) ::unlink(path_.c_str());
-  ::close(fd_);
-  fd_ = -1;
+LockedFile::~LockedFile() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
-// Opens the file and locks it; a file replaced while the lock was awaited
-// (another edit renamed its new version over it) is opened again.
-void LockedFile::openLocked(bool create) {
+// Opens the file and reads it.  A missing file to be created reads as
+// empty: nothing is made on disk until the save, so a tool stopped before
+// leaves no file behind.
+void LockedFile::read(bool create) {
   const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;  // a FIFO never blocks
-  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-    int fd = ::open(path_.c_str(), flags);
-    created_ = false;
-    if (fd < 0 && errno == ENOENT && create) {
-      fd = ::open(path_.c_str(), flags | O_CREAT | O_EXCL, 0666);
-      if (fd < 0 && errno == EEXIST && danglingLink(path_))
-        throw ToolError("cannot create " + quoted(path_) + ": a link to a missing file");
-      if (fd < 0 && errno == EEXIST) continue;  // made by another program meanwhile
-      created_ = fd >= 0;
-    }
-    if (fd < 0) throw ToolError("cannot read " + quoted(path_) + ": " + std::strerror(errno));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(fd);
-      throw ToolError("cannot read " + quoted(path_) + ": not a regular file");
-    }
-    try {
-      waitForLock(fd, path_);
-    } catch (...) {
-      ::close(fd);
-      throw;
-    }
-    struct stat now {};
-    if (::stat(path_.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino) {
-      fd_ = fd;
-      device_ = st.st_dev;
-      inode_ = st.st_ino;
-      return;
-    }
-    ::close(fd);
+  fd_ = ::open(path_.c_str(), flags);
+  if (fd_ < 0 && errno == ENOENT && create) {
+    if (danglingLink(path_))
+      throw ToolError("cannot create " + quoted(path_) + ": a link to a missing file");
+    created_ = true;
+    bytes_.clear();
+    return;
   }
-  throw ToolError(quoted(path_) + " keeps changing; nothing was changed");
+  if (fd_ < 0) throw ToolError("cannot read " + quoted(path_) + ": " + std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))
+    throw ToolError("cannot read " + quoted(path_) + ": not a regular file");
+  device_ = st.st_dev;
+  inode_ = st.st_ino;
+  if (!readAll(fd_, bytes_))
+    throw ToolError(errno == EFBIG ? tooLargeToRead(path_)
+                                   : "cannot read " + quoted(path_) + ": " + std::strerror(errno));
 }
 
+// Another program that writes the file without the lock may still have
+// changed it.
 bool LockedFile::stillTheOneRead() const {
   struct stat now {};
+  if (created_) return ::stat(path_.c_str(), &now) != 0 && errno == ENOENT;
   if (::stat(path_.c_str(), &now) != 0 || now.st_dev != device_ || now.st_ino != inode_)
     return false;
   std::string current;
@@ -185,8 +158,9 @@ bool LockedFile::stillTheOneRead() const {
 void LockedFile::replace(std::string_view bytes) {
   if (!stillTheOneRead())
     throw ToolError(quoted(path_) + " changed since it was read; nothing was saved");
-  saveFile(path_, bytes);
-  saved_ = true;
+  requireWritableTarget(path_);
+  platform::SaveResult r = platform::writeFileLocked(lock_, bytes);
+  if (!r) throw saveError(path_, r);
   bytes_.assign(bytes);
 }
 

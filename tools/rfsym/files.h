@@ -1,6 +1,6 @@
 // The files the tool writes: output files through the library's one save
-// routine, and symbol files edited under a lock, refused when they changed
-// since they were read.
+// routine, and symbol files edited under the lock every save takes, refused
+// when they changed since they were read.
 #pragma once
 
 #include <sys/types.h>
@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "platform/textfile.h"
 
 namespace rfsym::tool {
 
@@ -33,14 +35,14 @@ void saveFile(const std::string& path, std::string_view bytes);
 // The checks of saveFile alone, for a command that finds out early.
 void requireWritableTarget(const std::string& path);
 
-// A symbol file held for a read-change-write: opened without blocking, a
-// regular file, locked (flock) until the object goes, and read whole (no
-// more than kMaxReadBytes).
+// A symbol file held for a read-change-write: the save lock of its file
+// taken first (the lock every save of the file takes, the library's
+// included), then the file read whole (no more than kMaxReadBytes); the
+// lock stays until the object goes.
 class LockedFile {
  public:
-  // Opens and locks path and reads it.  With create, a missing file is
-  // made empty first, and removed again unless something is saved.
-  // Throws ToolError.
+  // Locks path and reads it.  With create, a missing file reads as empty
+  // and is made only by the save.  Throws ToolError.
   LockedFile(const std::string& path, bool create);
   ~LockedFile();
   LockedFile(const LockedFile&) = delete;
@@ -48,24 +50,24 @@ class LockedFile {
 
   const std::string& path() const { return path_; }
   const std::string& bytes() const { return bytes_; }
-  // True when this object made the file.
+  // True when the file did not exist and the save makes it.
   bool created() const { return created_; }
-  // Replaces the file by bytes; refused, the file untouched, when it is no
-  // longer what was read (another program wrote it meanwhile).
+  // Replaces the file by bytes under the lock; refused, the file untouched,
+  // when it is no longer what was read (a program that takes no lock wrote
+  // it meanwhile).
   void replace(std::string_view bytes);
 
  private:
-  void openLocked(bool create);
-  void release();
+  void read(bool create);
   bool stillTheOneRead() const;
 
   std::string path_;
+  platform::SaveLock lock_;
   std::string bytes_;
   int fd_ = -1;
   dev_t device_ = 0;
   ino_t inode_ = 0;
   bool created_ = false;
-  bool saved_ = false;
 };
 
 }  // namespace rfsym::tool
