@@ -13,6 +13,7 @@
 
 #include "check.h"
 #include "commands.h"
+#include "explain.h"
 #include "edit.h"
 #include "files.h"
 #include "symfile.h"
@@ -114,7 +115,14 @@ void list(Session& s, const std::string&) {
     s.out << "(no symbols)\n";
     return;
   }
-  printSymbolTable(s.out, s.set);
+  // The values are those of the last recalculation; one at the session's
+  // frequency tells which of them are current.
+  Outcome o = s.set.recalculate();
+  int notComputed = firstNotComputed(s.set, o);
+  printSymbolTable(s.out, s.set, notComputed);
+  if (notComputed >= 0)
+    s.out << "  - : not computed, since " << failureText(s.set, o.problem, splitSymbolFile(s.text.bytes()), s.frequency)
+          << '\n';
 }
 
 void remove(Session& s, const std::string& line) {
@@ -145,7 +153,7 @@ void frequency(Session& s, const std::string& line) {
     s.frequency = f;
     applyFrequency(f);
     Outcome o = s.set.recalculate();
-    if (!o.ok) fail(s, "the set does not recalculate: " + describe(o.problem));
+    if (!o.ok) fail(s, failureText(s.set, o.problem, splitSymbolFile(s.text.bytes()), s.frequency));
     else warn(s, o.problem);
   }
   s.out << "FREQ = " << (s.frequency ? formatNumber(*s.frequency) : "0 (off)") << '\n';
