@@ -93,7 +93,7 @@ std::vector<std::string> argumentsOf(const std::string& line) {
 
 void define(Session& s, const std::string& line) {
   try {
-    Definition d = defineChecked(s.set, line);
+    Definition d = defineChecked(s.set, line, s.frequency, splitSymbolFile(s.text.bytes()));
     warn(s, d.warning, line);
     s.text.define(d);
     s.dirty = true;

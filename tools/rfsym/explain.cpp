@@ -114,6 +114,36 @@ std::string orderText(const SymbolSet& set, const std::string& name, const std::
 
 namespace {
 
+// The name a message quotes: "Symbol 'd' can not be renamed" names d.
+std::string quotedName(const Problem& p) {
+  std::size_t open = p.message.find('\''), close = p.message.rfind('\'');
+  if (open == std::string::npos || close <= open) return {};
+  return p.message.substr(open + 1, close - open - 1);
+}
+
+}  // namespace
+
+std::string refusalText(const SymbolSet& set, const std::string& name, const Problem& problem,
+                        const std::optional<double>& frequency, const std::vector<FileLine>& lines) {
+  if (problem.code == 17) {
+    std::string used = quotedName(problem);
+    if (!used.empty() && set.has(used)) return orderText(set, name, used, lines);
+  }
+  // The change may be refused because the set fails as it stands.
+  if (problem.code == 15 || problem.code == 16) {
+    Outcome now = set.recalculate();
+    if (!now.ok)
+      return describe(problem) + "; the set fails as it stands: " +
+             failureText(set, now.problem, lines, frequency);
+  }
+  if (!problem.symbol.empty() && problem.symbol != name && set.has(problem.symbol))
+    return failureText(set, problem, lines, frequency);
+  if (problem.code == 0) return problem.message;  // the tool's own refusal
+  return describe(problem) + " " + atFrequency(frequency);
+}
+
+namespace {
+
 // The text the library binds a value as.
 std::string boundValueText(double value) {
   if (std::isnan(value)) return "0/0";

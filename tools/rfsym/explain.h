@@ -37,6 +37,13 @@ std::string unchosenArgumentNote(const SymbolSet& set, std::string_view expressi
 std::string orderText(const SymbolSet& set, const std::string& name, const std::string& used,
                       const std::vector<FileLine>& lines);
 
+// Why the library refused to change name, in words that name the symbol
+// that failed and the frequency: a use of a symbol defined below or one that
+// closes a circle (code 17) as check says it; a failure of another symbol
+// as failureText says it; otherwise the library's reason, at the frequency.
+std::string refusalText(const SymbolSet& set, const std::string& name, const Problem& problem,
+                        const std::optional<double>& frequency, const std::vector<FileLine>& lines);
+
 // The blank-free length of text before its ";" once each parameter is bound
 // as the library binds it: every whole-name use replaced by the value, in
 // parentheses.  A text longer than the parser reads is cut.
