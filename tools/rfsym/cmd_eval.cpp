@@ -76,16 +76,18 @@ int runEval(const EvalOptions& options, std::ostream& out, std::ostream& err) {
   Outcome r = set.evaluate(text, parameters);
   if (!r.ok) {
     std::string caret = trimRight(caretLines(text, r.problem.offset));
-    throw ToolError(quotedText(text) + " " + at + ": status " + std::to_string(r.status) + ": " +
+    std::string when = dependsOnFrequency(r.problem.code) ? " " + at : "";
+    throw ToolError(quotedText(text) + when + ": status " + std::to_string(r.status) + ": " +
                     describe(r.problem) + suggestion(set, r.problem, parameters) +
                     (caret.empty() ? "" : "\n" + caret));
   }
+  std::string when = dependsOnFrequency(r.problem.code) ? " " + at : "";
   if (options.strict && r.problem.code != 0) {
-    reportProblem(err, true, r.problem, quotedText(text) + " " + at + " (--strict)", text, r.problem.offset);
+    reportProblem(err, true, r.problem, quotedText(text) + when + " (--strict)", text, r.problem.offset);
     return kExitFailed;
   }
   out << formatNumber(r.value) << '\n';
-  reportProblem(err, false, r.problem, r.problem.code != 0 ? quotedText(text) + " " + at : "", text,
+  reportProblem(err, false, r.problem, when.empty() ? "" : quotedText(text) + when, text,
                 r.problem.offset);
   return kExitOk;
 }

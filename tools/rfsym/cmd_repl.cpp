@@ -104,8 +104,25 @@ void define(Session& s, const std::string& line) {
 }
 
 void evaluate(Session& s, const std::string& line) {
+  // The values are those of the last recalculation: a text may use only
+  // those a recalculation at the session's frequency computes.
+  Outcome recalc = s.set.recalculate();
+  int stop = firstNotComputed(s.set, recalc);
+  for (const std::string& name : symbolNamesIn(line))
+    if (stop >= 0 && s.set.position(name) >= stop)
+      return fail(s, "'" + name + "' is not computed: " +
+                         failureText(s.set, recalc.problem, splitSymbolFile(s.text.bytes()), s.frequency));
   Outcome o = s.set.evaluate(line, {});
-  if (!o.ok) return failOn(s, "status " + std::to_string(o.status) + ": " + describe(o.problem), line, o.problem);
+  if (!o.ok) {
+    // A failure in a symbol the text uses is that symbol's, and its place is there.
+    bool here = o.problem.symbol.empty() || !s.set.has(o.problem.symbol);
+    std::string why = here ? describe(o.problem) + (dependsOnFrequency(o.problem.code)
+                                                        ? " " + atFrequency(s.frequency)
+                                                        : "")
+                           : failureText(s.set, o.problem, splitSymbolFile(s.text.bytes()), s.frequency);
+    return failOn(s, "status " + std::to_string(o.status) + ": " + why, line,
+                  here ? o.problem : Problem{});
+  }
   warn(s, o.problem, line);
   s.out << formatNumber(o.value) << '\n';
 }
@@ -130,7 +147,9 @@ void remove(Session& s, const std::string& line) {
   if (names.empty()) return fail(s, "del needs a name");
   for (const std::string& n : names) {
     Outcome o = s.set.remove(n);
-    if (!o.ok) return fail(s, "cannot delete '" + n + "': " + describe(o.problem));
+    if (!o.ok)
+      return fail(s, "cannot delete '" + n + "': " +
+                         refusalText(s.set, n, o.problem, s.frequency, splitSymbolFile(s.text.bytes())));
     s.text.remove(n);
     s.dirty = true;
     s.out << "deleted " << n << '\n';

@@ -18,6 +18,10 @@ std::string atFrequency(const std::optional<double>& frequency) {
   return "at FREQ 0 (no -f was given)";
 }
 
+bool dependsOnFrequency(int code) {
+  return code == 8 || code == 15 || code == 23 || (code >= 101 && code <= 109);
+}
+
 int firstNotComputed(const SymbolSet& set, const Outcome& recalculation) {
   if (recalculation.ok) return -1;
   int at = set.position(recalculation.problem.symbol);
@@ -138,7 +142,7 @@ std::string refusalText(const SymbolSet& set, const std::string& name, const Pro
   }
   if (!problem.symbol.empty() && problem.symbol != name && set.has(problem.symbol))
     return failureText(set, problem, lines, frequency);
-  if (problem.code == 0) return problem.message;  // the tool's own refusal
+  if (!dependsOnFrequency(problem.code)) return describe(problem);
   return describe(problem) + " " + atFrequency(frequency);
 }
 

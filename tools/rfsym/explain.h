@@ -16,6 +16,11 @@ struct FileLine;
 // "at FREQ 1", or, without a frequency, "at FREQ 0 (no -f was given)".
 std::string atFrequency(const std::optional<double>& frequency);
 
+// Whether a failure with code can come and go with the frequency: a value
+// out of range, a division by zero, a table read, a set that no longer
+// recalculates.  A text the parser refuses is refused at every frequency.
+bool dependsOnFrequency(int code);
+
 // A recalculation stops at the first symbol that fails: from its position
 // on no value is computed.  -1 when the recalculation did not fail.
 int firstNotComputed(const SymbolSet& set, const Outcome& recalculation);

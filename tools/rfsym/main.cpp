@@ -212,8 +212,13 @@ int parse(CLI::App& app, int argc, char** argv) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     bool unknown = app.get_subcommands().empty() && argc > 1 && argv[1][0] != '-';
-    if (unknown)
-      std::cerr << "rfsym: unknown command '" << argv[1] << "' (see rfsym --help)\n";
+    if (unknown) {
+      std::vector<std::string> commands;
+      for (const CLI::App* c : app.get_subcommands({})) commands.push_back(c->get_name());
+      std::string near = closestName(argv[1], commands, false);
+      std::cerr << "rfsym: unknown command '" << argv[1] << "'"
+                << (near.empty() ? "" : "; did you mean " + near + "?") << " (see rfsym --help)\n";
+    }
     else
       std::cerr << "rfsym: " << e.what() << " (see rfsym --help)\n";
     return kExitUsage;
