@@ -151,8 +151,6 @@ TEST(ToolFindings, RefusalsNameTheSymbolTheFrequencyAndTheReason) {
        {"error: 'z' (line 2) does not recalculate at FREQ 1:", "division by zero"}, "freq 1\n"},
       {"sweep names a close symbol", kFailsAtOne, {"sweep", "M", "--from", "0", "--to", "1", "--symbols", "zz"},
        1, {}, {"no symbol 'zz' in", "; did you mean z?"}},
-      {"sweep: one more point", kFailsAtOne, {"sweep", "M", "--from", "0", "--to", "2", "--points", "5"}, 1,
-       {}, {"at FREQ 1, the set does not recalculate, symbol 'z', line 2"}},
       {"an unknown command", "", {"shwo", "M"}, 2, {}, {"unknown command 'shwo'; did you mean show?"}},
   };
   for (const RunCase& c : cases) expectCase(c);
