@@ -186,7 +186,7 @@ struct Seen {
 class RunCheck {
  public:
   RunCheck(const std::string& path, const SymbolSet& set, const std::vector<CheckedLine>& lines)
-      : path_(path), set_(set), lines_(lines), fileLines_(readSymbolFileLines(path)) {}
+      : path_(path), set_(set), lines_(lines) {}
   std::vector<Finding> run(const std::vector<std::optional<double>>& frequencies);
 
  private:
@@ -202,7 +202,6 @@ class RunCheck {
   const std::string& path_;
   const SymbolSet& set_;
   const std::vector<CheckedLine>& lines_;
-  std::vector<FileLine> fileLines_;
   std::map<std::string, Seen> seen_;  // by symbol, kind and code
   std::vector<std::string> order_;    // the keys in the order first seen
 };
