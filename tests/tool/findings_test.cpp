@@ -57,6 +57,8 @@ TEST(ToolFindings, CheckFindsWhatARunWould) {
        {":2:4: error: 'z' does not recalculate at FREQ 1: Syntax error (code 8: division by zero)"}, {}},
       {"no -f: the frequency is 0, and said so", "a=0\nz=1/a\n", {"check", "M"}, 1,
        {":2:4: error: 'z' does not recalculate at FREQ 0 (no -f was given)"}, {}},
+      {"a line with a finding of its own still tells its failure", "a=0\nx=FOO(1)+1/a\n",
+       {"check", "M"}, 1, {":2:", ": error: 'x' does not recalculate at FREQ 0"}, {}},
       {"a range finds the one frequency that fails", kFailsAtOne,
        {"check", "M", "--from", "0", "--to", "2", "--points", "5"}, 1,
        {":2:4: error: 'z' does not recalculate at FREQ 1: ", "division by zero"}, {}},

@@ -629,17 +629,18 @@ std::vector<std::optional<double>> ModelCheck::runFrequencies() const {
   return all;
 }
 
-// What the text hides and what a run finds; a line told of already (a
-// table that cannot be read, say) is not told of again by the run.
+// What the text hides and what a run finds; the warning of a table read on
+// a line whose table is told of already (a file that cannot be read, say) is
+// not told again.
 void ModelCheck::checkRun(const SymbolSet& set) {
   std::vector<CheckedLine> lines;
   for (const ModelLine& m : lines_) lines.push_back({m.line.number, m.line.text, m.text, m.kept});
   std::set<int> told;
   for (const Finding& f : findings_)
-    if (f.file == path_ && f.severity != Severity::Info) told.insert(f.line);
+    if (f.file == path_ && f.kind.rfind("table-", 0) == 0) told.insert(f.line);
   for (Finding& f : textFindings(path_, set, lines)) findings_.push_back(std::move(f));
   for (Finding& f : runFindings(path_, set, lines, runFrequencies()))
-    if (!told.count(f.line)) findings_.push_back(std::move(f));
+    if (f.kind != "table-warning" || !told.count(f.line)) findings_.push_back(std::move(f));
   applyFrequency(frequency_);
 }
 
