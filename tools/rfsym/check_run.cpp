@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cmath>
 #include <map>
-#include <set>
 
 #include "check.h"
 #include "commands.h"
@@ -185,15 +184,20 @@ struct Seen {
 
 class RunCheck {
  public:
-  RunCheck(const std::string& path, const SymbolSet& set, const std::vector<CheckedLine>& lines)
-      : path_(path), set_(set), lines_(lines) {}
+  RunCheck(const std::string& path, const SymbolSet& set, const std::vector<CheckedLine>& lines);
   std::vector<Finding> run(const std::vector<std::optional<double>>& frequencies);
 
  private:
+  // What the run asks of each symbol, worked out once for every frequency.
+  struct Member {
+    std::string name;
+    std::string expression;          // without its comment
+    std::vector<std::size_t> uses;   // the positions of the symbols it uses
+    bool readsTable = false;
+  };
   const CheckedLine* lineOf(const std::string& name) const {
-    for (const CheckedLine& l : lines_)
-      if (l.kept && l.definition.name == name) return &l;
-    return nullptr;
+    auto it = lineOf_.find(name);
+    return it == lineOf_.end() ? nullptr : it->second;
   }
   void note(const std::string& symbol, int offset, Severity s, const std::string& kind, int code,
             const std::string& message, const std::optional<double>& f);
@@ -201,10 +205,31 @@ class RunCheck {
 
   const std::string& path_;
   const SymbolSet& set_;
-  const std::vector<CheckedLine>& lines_;
+  std::vector<Member> members_;
+  std::map<std::string, const CheckedLine*> lineOf_;  // of each kept name, its first line
   std::map<std::string, Seen> seen_;  // by symbol, kind and code
   std::vector<std::string> order_;    // the keys in the order first seen
 };
+
+RunCheck::RunCheck(const std::string& path, const SymbolSet& set,
+                   const std::vector<CheckedLine>& lines)
+    : path_(path), set_(set) {
+  for (const CheckedLine& l : lines)
+    if (l.kept) lineOf_.emplace(l.definition.name, &l);
+  std::map<std::string, std::size_t> position;
+  for (const Symbol& s : set.symbols()) {
+    Member m{s.name, s.expression.substr(0, s.expression.find(';')), {}, false};
+    for (const std::string& used : symbolNamesIn(m.expression)) {
+      auto p = position.find(used);
+      if (p != position.end()) m.uses.push_back(p->second);
+    }
+    std::string upper = m.expression;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    m.readsTable = upper.find("FREQTAB") != std::string::npos;
+    position[m.name] = members_.size();
+    members_.push_back(std::move(m));
+  }
+}
 
 void RunCheck::note(const std::string& symbol, int offset, Severity s, const std::string& kind,
                     int code, const std::string& message, const std::optional<double>& f) {
@@ -238,31 +263,24 @@ void RunCheck::at(const std::optional<double>& f) {
                           unchosenArgumentNote(set_, stored.substr(0, stored.find(';')), p.offset);
     note(p.symbol, p.offset, Severity::Error, "recalculation", p.code, message, f);
   }
-  std::vector<Symbol> symbols = set_.symbols();
-  std::size_t computed = stop < 0 ? symbols.size() : static_cast<std::size_t>(stop);
-  std::set<std::string> notFinite;  // a value that only follows from one of these is not told
-  for (std::size_t i = 0; i < computed && i < symbols.size(); ++i) {
-    const Symbol& s = symbols[i];
-    if (s.name.empty()) continue;
-    bool follows = false;
-    if (!std::isfinite(s.value)) {
-      for (const std::string& used : symbolNamesIn(s.expression.substr(0, s.expression.find(';'))))
-        follows = follows || notFinite.count(used) > 0;
-      notFinite.insert(s.name);
-    }
-    if (!std::isfinite(s.value) && !follows)
-      note(s.name, -1, Severity::Warning, "not-finite", 0,
-           inQuotes(s.name) + " is " + (std::isnan(s.value) ? "NaN" : formatNumber(s.value)), f);
+  std::vector<double> values = set_.values();
+  std::size_t computed = stop < 0 ? members_.size() : static_cast<std::size_t>(stop);
+  for (std::size_t i = 0; i < computed && i < members_.size() && i < values.size(); ++i) {
+    const Member& m = members_[i];
+    if (m.name.empty()) continue;
+    // A value that only follows from another that is not finite is not told.
+    bool follows = std::any_of(m.uses.begin(), m.uses.end(),
+                               [&](std::size_t u) { return !std::isfinite(values[u]); });
+    if (!std::isfinite(values[i]) && !follows)
+      note(m.name, -1, Severity::Warning, "not-finite", 0,
+           inQuotes(m.name) + " is " + (std::isnan(values[i]) ? "NaN" : formatNumber(values[i])), f);
     // The warnings of a table read are the library's last word on a run:
     // each symbol that reads one is asked on its own.
-    std::string expression = s.expression.substr(0, s.expression.find(';'));
-    std::string upperText = expression;
-    for (char& c : upperText) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (upperText.find("FREQTAB") == std::string::npos) continue;
-    Outcome o = set_.evaluate(expression, {});
+    if (!m.readsTable) continue;
+    Outcome o = set_.evaluate(m.expression, {});
     if (o.ok && o.problem.code != 0 && isWarning(o.problem.code))
-      note(s.name, o.problem.offset, Severity::Warning, "table-warning", o.problem.code,
-           inQuotes(s.name) + ": " + describe(o.problem), f);
+      note(m.name, o.problem.offset, Severity::Warning, "table-warning", o.problem.code,
+           inQuotes(m.name) + ": " + describe(o.problem), f);
   }
 }
 
