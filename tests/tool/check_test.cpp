@@ -106,7 +106,12 @@ TEST(ToolCheck, ATableArgumentThatIsNotANumberNamesNoFile) {
   Output r = runTool({"check", model});
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out.find(".fr"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out, model + ":2:1: info: 'b' is not used by any other symbol\n");
+  // What a run warns of, as show does, and no table file named.
+  EXPECT_EQ(r.out, model + ":1:3: warning: 'a' at FREQ 0 (no -f was given): Read frequency file - "
+                           "No Structure (code 102)\n" +
+                       model + ":2:1: info: 'b' is not used by any other symbol\n" + model +
+                       ":2:5: warning: 'b' at FREQ 0 (no -f was given): Read frequency file - No "
+                       "Structure (code 102)\n");
 }
 
 // A comment may end in a byte from 0x80 up: the library keeps it, and the

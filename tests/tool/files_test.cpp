@@ -103,7 +103,12 @@ TEST(ToolShow, ReportsASetThatNoLongerRecalculates) {
   std::string file = dir.write("z.sym", std::string(kHeader) + "a=1\r\nz=1/0\r\n");
   Output r = runTool({"show", file});
   EXPECT_EQ(r.exit, 0);
-  EXPECT_TRUE(hasLine(r.out, {"z", "0", "1/0"})) << r.out;
+  // The 0 the library holds for z is no value: it shows as not computed.
+  EXPECT_TRUE(hasLine(r.out, {"a", "1", "1"})) << r.out;
+  EXPECT_TRUE(hasLine(r.out, {"z", "-", "1/0"})) << r.out;
+  EXPECT_TRUE(hasLine(r.out, {"not computed", "'z' (line 3) does not recalculate at FREQ 0",
+                              "code 8: division by zero"}))
+      << r.out;
   EXPECT_TRUE(hasLine(r.err, {"warning", "does not recalculate", "code 8: division by zero"})) << r.err;
 }
 
@@ -290,7 +295,7 @@ TEST(ToolSweep, MarksThePointsWhereTheSetFails) {
             "   3      0     1\n"
             "   2      -     -\n"
             "   1      -     -\n");
-  EXPECT_TRUE(hasLine(table.err, {"at FREQ 2 and 1 more points", "does not recalculate",
+  EXPECT_TRUE(hasLine(table.err, {"at FREQ 2 and 1 more point,", "does not recalculate",
                                   "Argument out of range"}))
       << table.err;
   Output csv = runTool({"sweep", file, "--from", "3", "--to", "2", "--points", "2", "--csv"});
@@ -414,7 +419,7 @@ TEST(ToolSweep, NamesTheSymbolOfAWarningAndStrictFailsOnIt) {
   Output r = runTool(args);
   EXPECT_EQ(r.exit, 0);
   EXPECT_EQ(r.out, "FREQ,a,w\n1,1,1\n2,1,1\n");
-  EXPECT_TRUE(hasLine(r.err, {"rfsym: warning: at FREQ 1 and 1 more points, symbol 'w', line 3:",
+  EXPECT_TRUE(hasLine(r.err, {"rfsym: warning: at FREQ 1 and 1 more point, symbol 'w', line 3:",
                               "(code 101: the table file cannot be opened, ", "w.fr3)"}))
       << r.err;
   EXPECT_NE(r.err.find("\n  w = a + FREQTAB(3, 1)\n          ^\n"), std::string::npos) << r.err;

@@ -395,7 +395,7 @@ TEST(ToolSymbolText, GivesBackEveryByteAndChangesOnlyItsLine) {
     SymbolText text(bytes, set);
     EXPECT_EQ(text.bytes(), bytes);
     if (!set.has("a")) continue;
-    Definition d = defineChecked(set, "a=7");
+    Definition d = defineChecked(set, "a=7", std::nullopt, {});
     text.define(d);
     std::string changed = text.bytes();
     std::size_t at = changed.find("7");

@@ -95,7 +95,7 @@ inline Output runTool(const std::vector<std::string>& args, const std::string& i
 }
 
 // Whether some line of text holds every one of parts, in this order.
-inline bool hasLine(const std::string& text, std::initializer_list<std::string> parts) {
+inline bool hasLine(const std::string& text, const std::vector<std::string>& parts) {
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
     std::size_t at = 0;
@@ -111,6 +111,10 @@ inline bool hasLine(const std::string& text, std::initializer_list<std::string> 
     if (all) return true;
   }
   return false;
+}
+
+inline bool hasLine(const std::string& text, std::initializer_list<std::string> parts) {
+  return hasLine(text, std::vector<std::string>(parts));
 }
 
 // The number of times part occurs in text.

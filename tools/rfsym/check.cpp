@@ -336,8 +336,8 @@ struct TableUse {
 
 class ModelCheck {
  public:
-  ModelCheck(std::string path, std::optional<double> frequency)
-      : path_(std::move(path)), frequency_(frequency) {}
+  ModelCheck(std::string path, CheckFrequencies frequencies)
+      : path_(std::move(path)), frequency_(frequencies.at), frequencies_(std::move(frequencies)) {}
 
   std::vector<Finding> run();
 
@@ -355,9 +355,13 @@ class ModelCheck {
   void checkTable(const SymbolSet& set, int n, const std::vector<TableUse>& uses);
   std::vector<TableUse> tableUses(const SymbolSet& set) const;
   const std::vector<std::string>& candidateNames();
+  std::vector<std::optional<double>> runFrequencies() const;
+  void checkRun(const SymbolSet& set);
 
   std::string path_;
   std::optional<double> frequency_;
+  CheckFrequencies frequencies_;
+  std::vector<double> tableRows_;  // the frequencies of the rows of the tables read
   std::vector<ModelLine> lines_;
   std::unordered_map<std::string, std::vector<std::size_t>> definedAt_;  // name -> lines_ indexes
   std::set<std::string> cyclesSeen_;
@@ -569,6 +573,8 @@ void ModelCheck::checkTable(const SymbolSet& set, int n, const std::vector<Table
       break;
     }
   for (const TableRow& row : t.rows)
+    if (auto f = parseNumber(row.tokens.front().text)) tableRows_.push_back(*f);
+  for (const TableRow& row : t.rows)
     for (const TableToken& token : row.tokens)
       if (!parseNumber(token.text)) {
         findings_.push_back({t.path, row.line, token.column, Severity::Warning, "table-text",
@@ -608,6 +614,37 @@ void ModelCheck::checkTables(const SymbolSet& set) {
   applyFrequency(frequency_);
 }
 
+std::vector<std::optional<double>> ModelCheck::runFrequencies() const {
+  const CheckFrequencies& f = frequencies_;
+  if (f.at) return {f.at};
+  std::vector<std::optional<double>> all;
+  if (f.from && f.to) {
+    for (double x : sweepFrequencies(*f.from, *f.to, std::max(f.points, 1), false)) all.push_back(x);
+    return all;
+  }
+  std::vector<double> rows = tableRows_;
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  for (double x : rows) all.push_back(x);
+  if (all.empty()) all.push_back(std::nullopt);
+  return all;
+}
+
+// What the text hides and what a run finds; the warning of a table read on
+// a line whose table is told of already (a file that cannot be read, say) is
+// not told again.
+void ModelCheck::checkRun(const SymbolSet& set) {
+  std::vector<CheckedLine> lines;
+  for (const ModelLine& m : lines_) lines.push_back({m.line.number, m.line.text, m.text, m.kept});
+  std::set<int> told;
+  for (const Finding& f : findings_)
+    if (f.file == path_ && f.kind.rfind("table-", 0) == 0) told.insert(f.line);
+  for (Finding& f : textFindings(path_, set, lines)) findings_.push_back(std::move(f));
+  for (Finding& f : runFindings(path_, set, lines, runFrequencies()))
+    if (f.kind != "table-warning" || !told.count(f.line)) findings_.push_back(std::move(f));
+  applyFrequency(frequency_);
+}
+
 std::vector<Finding> ModelCheck::run() {
   try {
     requireReadableFile(path_);
@@ -623,6 +660,7 @@ std::vector<Finding> ModelCheck::run() {
   checkHighBytes();
   checkUnused();
   checkTables(set);
+  checkRun(set);
   // The symbol file's findings in line order, each table's after them.
   std::stable_sort(findings_.begin(), findings_.end(), [this](const Finding& a, const Finding& b) {
     if ((a.file == path_) != (b.file == path_)) return a.file == path_;
@@ -635,13 +673,19 @@ std::vector<Finding> ModelCheck::run() {
 }  // namespace
 
 std::vector<Finding> checkModelFile(const std::string& path, const std::optional<double>& frequency) {
-  return ModelCheck(path, frequency).run();
+  CheckFrequencies f;
+  f.at = frequency;
+  return ModelCheck(path, f).run();
+}
+
+std::vector<Finding> checkModelFile(const std::string& path, const CheckFrequencies& frequencies) {
+  return ModelCheck(path, frequencies).run();
 }
 
 int runCheck(const CheckOptions& options, std::ostream& out, std::ostream&) {
   std::vector<Finding> all;
   for (const std::string& file : options.files) {
-    std::vector<Finding> found = checkModelFile(file, options.frequency);
+    std::vector<Finding> found = checkModelFile(file, options.frequencies);
     all.insert(all.end(), found.begin(), found.end());
   }
   if (options.json)

@@ -7,6 +7,7 @@
 
 #include "commands.h"
 #include "edit.h"
+#include "explain.h"
 #include "files.h"
 #include "symfile.h"
 #include "text.h"
@@ -36,6 +37,7 @@ class FileEdit {
         text_(file_.bytes(), set_) {}
 
   const SymbolSet& set() const { return set_; }
+  const std::vector<FileLine>& lines() const { return lines_; }
   SymbolText& text() { return text_; }
   void warn(std::ostream& err) const { warnDroppedLines(set_, options_, err, lines_); }
   // Writes the changed text, once it reads back as the changed set.
@@ -62,7 +64,7 @@ int runSet(const EditOptions& options, std::ostream& out, std::ostream& err) {
   edit.warn(err);
   std::vector<Definition> done;
   for (const std::string& item : options.items) {
-    Definition d = defineChecked(edit.set(), item);
+    Definition d = defineChecked(edit.set(), item, options.frequency, edit.lines());
     reportWarning(err, d.warning, item);
     edit.text().define(d);
     done.push_back(std::move(d));
@@ -82,7 +84,7 @@ int runRemove(const EditOptions& options, std::ostream& out, std::ostream& err) 
   for (const std::string& name : options.items) {
     Outcome o = edit.set().remove(name);
     if (!o.ok) {
-      std::string why = describe(o.problem);
+      std::string why = refusalText(edit.set(), name, o.problem, options.frequency, edit.lines());
       std::vector<std::string> users = edit.set().directDependants(name);
       for (std::size_t i = 0; i < users.size(); ++i)
         why += (i == 0 ? "; used by " : ", ") + users[i];

@@ -13,6 +13,7 @@
 
 #include "check.h"
 #include "commands.h"
+#include "explain.h"
 #include "edit.h"
 #include "files.h"
 #include "symfile.h"
@@ -93,7 +94,7 @@ std::vector<std::string> argumentsOf(const std::string& line) {
 
 void define(Session& s, const std::string& line) {
   try {
-    Definition d = defineChecked(s.set, line);
+    Definition d = defineChecked(s.set, line, s.frequency, splitSymbolFile(s.text.bytes()));
     warn(s, d.warning, line);
     s.text.define(d);
     s.dirty = true;
@@ -104,8 +105,25 @@ void define(Session& s, const std::string& line) {
 }
 
 void evaluate(Session& s, const std::string& line) {
+  // The values are those of the last recalculation: a text may use only
+  // those a recalculation at the session's frequency computes.
+  Outcome recalc = s.set.recalculate();
+  int stop = firstNotComputed(s.set, recalc);
+  for (const std::string& name : symbolNamesIn(line))
+    if (stop >= 0 && s.set.position(name) >= stop)
+      return fail(s, "'" + name + "' is not computed: " +
+                         failureText(s.set, recalc.problem, splitSymbolFile(s.text.bytes()), s.frequency));
   Outcome o = s.set.evaluate(line, {});
-  if (!o.ok) return failOn(s, "status " + std::to_string(o.status) + ": " + describe(o.problem), line, o.problem);
+  if (!o.ok) {
+    // A failure in a symbol the text uses is that symbol's, and its place is there.
+    bool here = o.problem.symbol.empty() || !s.set.has(o.problem.symbol);
+    std::string why = here ? describe(o.problem) + (dependsOnFrequency(o.problem.code)
+                                                        ? " " + atFrequency(s.frequency)
+                                                        : "")
+                           : failureText(s.set, o.problem, splitSymbolFile(s.text.bytes()), s.frequency);
+    return failOn(s, "status " + std::to_string(o.status) + ": " + why, line,
+                  here ? o.problem : Problem{});
+  }
   warn(s, o.problem, line);
   s.out << formatNumber(o.value) << '\n';
 }
@@ -115,7 +133,14 @@ void list(Session& s, const std::string&) {
     s.out << "(no symbols)\n";
     return;
   }
-  printSymbolTable(s.out, s.set);
+  // The values are those of the last recalculation; one at the session's
+  // frequency tells which of them are current.
+  Outcome o = s.set.recalculate();
+  int notComputed = firstNotComputed(s.set, o);
+  printSymbolTable(s.out, s.set, notComputed);
+  if (notComputed >= 0)
+    s.out << "  - : not computed, since " << failureText(s.set, o.problem, splitSymbolFile(s.text.bytes()), s.frequency)
+          << '\n';
 }
 
 void remove(Session& s, const std::string& line) {
@@ -123,7 +148,9 @@ void remove(Session& s, const std::string& line) {
   if (names.empty()) return fail(s, "del needs a name");
   for (const std::string& n : names) {
     Outcome o = s.set.remove(n);
-    if (!o.ok) return fail(s, "cannot delete '" + n + "': " + describe(o.problem));
+    if (!o.ok)
+      return fail(s, "cannot delete '" + n + "': " +
+                         refusalText(s.set, n, o.problem, s.frequency, splitSymbolFile(s.text.bytes())));
     s.text.remove(n);
     s.dirty = true;
     s.out << "deleted " << n << '\n';
@@ -146,7 +173,7 @@ void frequency(Session& s, const std::string& line) {
     s.frequency = f;
     applyFrequency(f);
     Outcome o = s.set.recalculate();
-    if (!o.ok) fail(s, "the set does not recalculate: " + describe(o.problem));
+    if (!o.ok) fail(s, failureText(s.set, o.problem, splitSymbolFile(s.text.bytes()), s.frequency));
     else warn(s, o.problem);
   }
   s.out << "FREQ = " << (s.frequency ? formatNumber(*s.frequency) : "0 (off)") << '\n';

@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "commands.h"
+#include "explain.h"
 #include "files.h"
 #include "symfile.h"
 #include "text.h"
@@ -19,7 +20,7 @@ std::pair<std::string, std::string> splitComment(const std::string& stored) {
 
 }  // namespace
 
-void printSymbolTable(std::ostream& out, const SymbolSet& set) {
+void printSymbolTable(std::ostream& out, const SymbolSet& set, int notComputed) {
   Table table;
   table.addColumn("#", Table::Align::Right);
   table.addColumn("name", Table::Align::Left);
@@ -29,8 +30,9 @@ void printSymbolTable(std::ostream& out, const SymbolSet& set) {
   std::vector<Symbol> symbols = set.symbols();
   for (std::size_t i = 0; i < symbols.size(); ++i) {
     auto [expression, comment] = splitComment(symbols[i].expression);
-    table.addRow({std::to_string(i), symbols[i].name, formatNumber(symbols[i].value), expression,
-                  comment});
+    bool computed = notComputed < 0 || i < static_cast<std::size_t>(notComputed);
+    table.addRow({std::to_string(i), symbols[i].name, computed ? formatNumber(symbols[i].value) : "-",
+                  expression, comment});
   }
   table.print(out, "  ");
 }
@@ -71,10 +73,14 @@ int runShow(const ShowOptions& options, std::ostream& out, std::ostream& err) {
   Outcome check = set.recalculate();  // the values stay; what it reports matters
   bool failed = options.strict && check.problem.code != 0;
   PlacedProblem at = placeOfSymbol(check.problem, lines);
-  std::string where = check.ok ? at.where : "the set does not recalculate";
+  std::string where = check.ok ? at.where : "the set does not recalculate " + atFrequency(options.frequency);
   if (!check.ok && !at.where.empty()) where += ", at " + at.where;
   reportProblem(err, failed, check.problem, where, at.text, at.offset);
-  if (n > 0) printSymbolTable(out, set);
+  int notComputed = firstNotComputed(set, check);
+  if (n > 0) printSymbolTable(out, set, notComputed);
+  if (notComputed >= 0)
+    out << "  - : not computed, since " << failureText(set, check.problem, lines, options.frequency)
+        << '\n';
   std::vector<DroppedLine> dropped = explainDroppedLines(set, options.file, lines);
   if (!dropped.empty()) printDropped(out, dropped);
   // Lines the library dropped are a failure of the file, even though it opens.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "check.h"
 #include "commands.h"
 #include "files.h"
 #include "plot.h"
@@ -53,7 +54,8 @@ void report(std::ostream& err, const std::vector<Sighting>& seen, const std::str
   }
   for (const Sighting& s : seen) {
     std::string where = "at FREQ " + formatNumber(s.first);
-    if (s.count > 1) where += " and " + std::to_string(s.count - 1) + " more points";
+    if (s.count > 1)
+      where += " and " + std::to_string(s.count - 1) + (s.count == 2 ? " more point" : " more points");
     if (s.failure) where += ", the set does not recalculate";
     PlacedProblem at = placeOfSymbol(s.problem, lines);
     if (!at.where.empty()) where += ", " + at.where;
@@ -94,12 +96,19 @@ void validate(const SweepOptions& o) {
 
 // The symbols to sweep: those named, which must exist, or every symbol.
 std::vector<std::string> chosenNames(const SymbolSet& set, const SweepOptions& o) {
-  std::vector<std::string> names = o.symbols;
-  if (names.empty())
-    for (const Symbol& s : set.symbols())
-      if (!s.name.empty()) names.push_back(s.name);
+  std::vector<std::string> names;
+  for (const std::string& n : o.symbols)  // "erf, eff" names erf and eff
+    if (!trim(n).empty()) names.push_back(trim(n));
+  std::vector<std::string> all;
+  for (const Symbol& s : set.symbols())
+    if (!s.name.empty()) all.push_back(s.name);
+  if (names.empty()) names = all;
   for (const std::string& n : names)
-    if (!set.has(n)) throw ToolError("no symbol '" + n + "' in '" + o.file + "'");
+    if (!set.has(n)) {
+      std::string near = closestName(n, all, false);
+      throw ToolError("no symbol '" + n + "' in '" + o.file + "'" +
+                      (near.empty() ? "" : "; did you mean " + near + "?"));
+    }
   if (names.empty()) throw ToolError("'" + o.file + "' holds no symbols to sweep");
   return names;
 }

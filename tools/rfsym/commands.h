@@ -117,8 +117,10 @@ PlacedProblem placeOfSymbol(const Problem& problem, const std::vector<FileLine>&
 std::vector<std::vector<int>> directUsers(const std::vector<Symbol>& symbols);
 // The symbols that use name directly or through others, in list order.
 std::vector<std::string> allDependants(const SymbolSet& set, const std::string& name);
-// The set as a table: position, name, value, expression, comment.
-void printSymbolTable(std::ostream& out, const SymbolSet& set);
+// The set as a table: position, name, value, expression, comment.  From
+// position notComputed on (a recalculation stopped there) each value is
+// "-": it was not computed, and what the set holds is no current value.
+void printSymbolTable(std::ostream& out, const SymbolSet& set, int notComputed = -1);
 // The direct and the transitive dependants of name, one line each.
 void printDependants(std::ostream& out, const SymbolSet& set, const std::string& name);
 // The unit codes as "-1 -1 -1 -1 -1".

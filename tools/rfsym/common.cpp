@@ -164,16 +164,38 @@ Parameter parseParameter(const SymbolSet& set, const std::string& text) {
   return p;
 }
 
+// "a=1,b=2" as "a=1" and "b=2": split at the commas outside parentheses
+// when each part binds a name; "x=MAX(1,2)" and "x=1,5" stay whole.
+std::vector<std::string> splitBindings(const std::string& text) {
+  std::vector<std::string> parts;
+  int depth = 0;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    char c = i < text.size() ? text[i] : ',';
+    if (c == '(') ++depth;
+    if (c == ')') --depth;
+    if (c != ',' || depth != 0) continue;
+    std::string part = text.substr(start, i - start);
+    std::size_t eq = part.find('=');
+    if (eq == std::string::npos || trim(part.substr(0, eq)).empty()) return {text};
+    parts.push_back(std::move(part));
+    start = i + 1;
+  }
+  return parts;
+}
+
 }  // namespace
 
 std::vector<Parameter> parseParameters(const SymbolSet& set, const std::vector<std::string>& texts) {
   std::vector<Parameter> parameters;
   for (const std::string& t : texts) {
-    Parameter p = parseParameter(set, t);
-    for (const Parameter& earlier : parameters)  // the library would bind the first alone
-      if (earlier.name == p.name)
-        throw ToolError("parameter '" + p.name + "' is given twice", kExitUsage);
-    parameters.push_back(std::move(p));
+    for (const std::string& part : splitBindings(t)) {
+      Parameter p = parseParameter(set, part);
+      for (const Parameter& earlier : parameters)  // the library would bind the first alone
+        if (earlier.name == p.name)
+          throw ToolError("parameter '" + p.name + "' is given twice", kExitUsage);
+      parameters.push_back(std::move(p));
+    }
   }
   return parameters;
 }

@@ -1,6 +1,7 @@
 #include "edit.h"
 
 #include "commands.h"
+#include "explain.h"
 
 #include <fstream>
 #include <iterator>
@@ -95,7 +96,8 @@ std::string difference(const std::vector<Symbol>& want, const std::vector<Symbol
 
 }  // namespace
 
-Definition defineChecked(const SymbolSet& set, std::string_view definition) {
+Definition defineChecked(const SymbolSet& set, std::string_view definition,
+                         const std::optional<double>& frequency, const std::vector<FileLine>& lines) {
   std::string text(trimControls(definition));
   std::size_t eq = text.find('=');
   std::string name = eq == std::string::npos ? "" : removeBlanks(text.substr(0, eq));
@@ -106,8 +108,11 @@ Definition defineChecked(const SymbolSet& set, std::string_view definition) {
   if (existed && !newComment && oldComment != std::string::npos) text += before.substr(oldComment);
   Outcome o = set.define(text);
   if (!o.ok) {
-    std::string caret = trimRight(caretLines(text, o.problem.offset));
-    throw ToolError("cannot set '" + std::string(definition) + "': " + describe(o.problem) +
+    // A place in another symbol's expression is no place in this text.
+    bool here = o.problem.symbol.empty() || o.problem.symbol == name;
+    std::string caret = here ? trimRight(caretLines(text, o.problem.offset)) : "";
+    throw ToolError("cannot set '" + std::string(definition) + "': " +
+                    refusalText(set, name, o.problem, frequency, lines) +
                     (caret.empty() ? "" : "\n" + caret));
   }
   Definition d{name, set.expression(name), newComment, o.value, o.problem};

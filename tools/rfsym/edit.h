@@ -4,6 +4,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,7 +29,9 @@ struct Definition {
 // symbol's comment.  Throws ToolError, the set as it was, when the library
 // refuses, or when it would keep less than was given (a definition longer
 // than the library stores).
-Definition defineChecked(const SymbolSet& set, std::string_view definition);
+// frequency and lines (the set's file) serve the words of a refusal.
+Definition defineChecked(const SymbolSet& set, std::string_view definition,
+                         const std::optional<double>& frequency, const std::vector<FileLine>& lines);
 
 // The text of a symbol file, line by line and byte for byte, with the
 // symbol each line became.

@@ -40,6 +40,7 @@ struct Options {
   std::string waveguide;
   CheckOptions check;
   std::string checkFormat = "text";
+  std::string checkFrom, checkTo, checkPoints = "21";
   std::string frequency;  // -f of whichever subcommand ran
 };
 
@@ -180,8 +181,24 @@ Route addCheck(CLI::App& app, Options& o) {
                 "(default: each table at its first row)")
       ->type_name("F")
       ->check(kNumber);
+  CLI::Option* from = c->add_option("--from", o.checkFrom, "run the set from this frequency ...")
+                          ->type_name("F1")
+                          ->check(kNumber);
+  CLI::Option* to = c->add_option("--to", o.checkTo, "... to this one (default: each table's rows)")
+                        ->type_name("F2")
+                        ->check(kNumber);
+  from->needs(to);
+  to->needs(from);
+  c->add_option("--points", o.checkPoints, "the number of frequencies from F1 to F2, ends included")
+      ->type_name("N")
+      ->capture_default_str()
+      ->check(kInteger);
   return {c, [&o] {
-            o.check.frequency = optionalNumber(o.frequency);
+            o.check.frequencies.at = optionalNumber(o.frequency);
+            o.check.frequencies.from = optionalNumber(o.checkFrom);
+            o.check.frequencies.to = optionalNumber(o.checkTo);
+            o.check.frequencies.points = *parseInt(o.checkPoints);
+            if (o.check.frequencies.points < 1) throw ToolError("--points must be 1 or more", kExitUsage);
             o.check.json = o.checkFormat == "json";
             return runCheck(o.check, std::cout, std::cerr);
           }};
@@ -195,8 +212,13 @@ int parse(CLI::App& app, int argc, char** argv) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     bool unknown = app.get_subcommands().empty() && argc > 1 && argv[1][0] != '-';
-    if (unknown)
-      std::cerr << "rfsym: unknown command '" << argv[1] << "' (see rfsym --help)\n";
+    if (unknown) {
+      std::vector<std::string> commands;
+      for (const CLI::App* c : app.get_subcommands({})) commands.push_back(c->get_name());
+      std::string near = closestName(argv[1], commands, false);
+      std::cerr << "rfsym: unknown command '" << argv[1] << "'"
+                << (near.empty() ? "" : "; did you mean " + near + "?") << " (see rfsym --help)\n";
+    }
     else
       std::cerr << "rfsym: " << e.what() << " (see rfsym --help)\n";
     return kExitUsage;
