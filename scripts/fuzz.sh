@@ -25,7 +25,7 @@ esac
 
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(calculate definitions symbol_file freq_file text_services
-                                    engines kept_texts diagnostics)
+                                    engines kept_texts diagnostics check_show)
 
 declare -A max_len=([calculate]=8192 [definitions]=4096 [symbol_file]=16384
                     [freq_file]=4096 [text_services]=4096 [engines]=4096
