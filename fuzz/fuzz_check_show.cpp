@@ -207,17 +207,16 @@ std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
-// The number of dropped lines show lists: "N lines of the file did not become
-// symbols:" or "1 line ... a symbol:"; 0 when it lists none.
-int droppedCount(const std::string& out) {
-  const std::size_t at = out.find(" of the file did not become ");
-  if (at == std::string::npos) return 0;
-  std::size_t begin = out.rfind('\n', at);
-  begin = begin == std::string::npos ? 0 : begin + 1;
-  return std::stoi(out.substr(begin, at - begin));
+// The heading show puts above its list of count dropped lines.
+std::string droppedHeading(std::size_t count) {
+  return "\n" + std::to_string(count) +
+         (count == 1 ? " line of the file did not become a symbol:\n"
+                     : " lines of the file did not become symbols:\n");
 }
 
-constexpr const char* kUnexplained = "although it defines on its own";
+// The reason check gives for a dropped line when the library takes it alone.
+constexpr const char* kUnexplained =
+    "error: the line does not become a symbol: dropped while reading, although it defines on its own";
 
 }  // namespace
 
@@ -261,7 +260,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (lines[i].compare(0, prefix.size(), prefix) != 0)
       fail("check: text line '%s' is not the JSON finding '%s'", lines[i].c_str(), prefix.c_str());
     mistakes = mistakes || e.severity != "info";
-    if (lines[i].find(kUnexplained) != std::string::npos)
+    if (lines[i] == prefix.substr(0, prefix.size() - e.severity.size() - 2) + kUnexplained)
       fail("check calls a line dropped that the library takes: %s", lines[i].c_str());
   }
   if (json.status != (mistakes ? 1 : 0))
@@ -269,16 +268,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
          mistakes ? "hold" : "hold no");
 
   // show: every definition line became a symbol or is listed as dropped,
-  // and the exit code is 1 exactly when it lists one or, with --strict,
-  // reports an error.
+  // each dropped one with the library's reason for it, and the exit code is
+  // 1 exactly when it lists one or, with --strict, reports an error.
   int symbols = 0;
   int set = -1;
   if (openSymbols(path.c_str(), &set) == RFSYM_OK) getSymbolsCount(set, &symbols);
+  const std::vector<FileLine> fileLines = splitSymbolFile(fields[0]);
   int definitions = 0;
-  for (const FileLine& l : splitSymbolFile(fields[0])) definitions += l.kind == LineKind::Definition;
-  const int dropped = droppedCount(shown.out);
-  if (shown.out.find(kUnexplained) != std::string::npos)
-    fail("show calls a line dropped that the library takes:\n%s", shown.out.c_str());
+  for (const FileLine& l : fileLines) definitions += l.kind == LineKind::Definition;
+  std::vector<DroppedLine> listed;
+  {
+    const SymbolSet opened = SymbolSet::open(path);
+    listed = explainDroppedLines(opened, path, fileLines);
+  }
+  const int dropped = static_cast<int>(listed.size());
+  for (const DroppedLine& d : listed)
+    if (d.reason.code == 0)
+      fail("show calls line %d dropped, which the library takes: %s (%s)", d.line.number,
+           d.line.text.c_str(), d.reason.message.c_str());
+  if (dropped > 0 && shown.out.find(droppedHeading(listed.size())) == std::string::npos)
+    fail("show does not list its %d dropped lines:\n%s", dropped, shown.out.c_str());
   if (symbols + dropped != definitions)
     fail("show: %d symbols and %d dropped lines of %d definition lines\n%s", symbols, dropped,
          definitions, shown.out.c_str());
