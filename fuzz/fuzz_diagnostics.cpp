@@ -57,6 +57,7 @@ struct Step {
   std::string text;         // the text handed in; a place lies inside it
   bool hasText = false;     // false: the export takes no text, so no place of its own
   bool definition = false;  // a definition export, which refuses some texts before reading them
+  bool clears = true;       // an evaluation, a definition or a recalculation: it starts afresh
 };
 
 Step step(rfsym_engine* e, int set, Script& s) {
@@ -113,11 +114,12 @@ Step step(rfsym_engine* e, int set, Script& s) {
       st.status = rfsym_setSymbolValueX(e, set, position, kValues[arg % 8]);
       break;
     case 9:
-      st = {"findCurrentSymbolX", 0, {}, false, false};
+      st = {"findCurrentSymbolX", 0, {}, false, false, false};
       st.status = rfsym_findCurrentSymbolX(e, set, position);
       break;
     default:
-      st = {"deleteCurrentSymbol", 0, {}, false, false};
+      // It recalculates only when it has a symbol to delete.
+      st = {"deleteCurrentSymbol", 0, {}, false, false, false};
       st.status = rfsym_deleteCurrentSymbol(e, set);
       break;
   }
@@ -190,9 +192,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int set = makeSet(e);
   Script script(rfsym::fuzz::splitFields(data, size));
   char message[300];
+  // The step whose text the diagnostics belong to: the last one that
+  // started afresh.  A step that stops before its work (no such set or
+  // symbol) or does not evaluate leaves the diagnostics as they were.
+  Step owner{"the set's definitions", 0, {}, false, false, true};
   for (int steps = 0; !script.done() && steps < 32; ++steps) {
     rfsym_getLastErrorMsg(e, message, sizeof message);  // the step's own code only
     const Step st = step(e, set, script);
+    const bool reached = st.status != RFSYM_NO_SYMBOL && st.status != RFSYM_BAD_SET &&
+                         st.status != RFSYM_MISUSE;
+    if (st.clears && reached) owner = st;
     const int code = rfsym_getLastErrorMsg(e, message, sizeof message);
 
     int offset = -2;
@@ -217,11 +226,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (storedExpression(e, set, symbol, text) && static_cast<std::size_t>(offset) > text.size())
           fail("%s (code %d): place %d past the %zu bytes of '%s', stored in '%s'", st.what, code,
                offset, text.size(), text.c_str(), symbol.c_str());
-      } else if (!st.hasText) {
-        fail("%s (code %d) takes no text but left place %d", st.what, code, offset);
-      } else if (static_cast<std::size_t>(offset) > st.text.size()) {
-        fail("%s (code %d): place %d past the %zu bytes of the text", st.what, code, offset,
-             st.text.size());
+      } else if (!owner.hasText) {
+        fail("%s (code %d): place %d, but %s takes no text", st.what, code, offset, owner.what);
+      } else if (static_cast<std::size_t>(offset) > owner.text.size()) {
+        fail("%s (code %d): place %d past the %zu bytes of the text of %s", st.what, code, offset,
+             owner.text.size(), owner.what);
       }
     }
     // A blank text is refused before it is read: nothing of an earlier
