@@ -160,10 +160,11 @@ bool sameValues(const std::vector<rfsym::fuzz::SymbolView>& a,
 }
 
 // Whether the text binds a parameter the way a symbol of that value would
-// be seen: symbol(name) reaches the symbol instead, and a long text may be
-// cut differently once the value's text is put in.
+// be seen: symbol(name) reaches the symbol instead, a long text may be cut
+// differently once the value's text is put in, and the binding drops a "="
+// with the text before it kept unbound, where a plain evaluation refuses it.
 bool bindsLikeSymbol(const std::string& text) {
-  if (text.size() > 200) return false;
+  if (text.size() > 200 || text.find('=') != std::string::npos) return false;
   std::string upper;
   for (char c : text) upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
   return upper.find("SYMBOL") == std::string::npos;
