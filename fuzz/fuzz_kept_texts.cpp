@@ -5,8 +5,10 @@
 // engine that holds the same set and has never seen the text: the answers
 // must agree to the bit, the last error and its place included.  The same
 // texts with a parameter bound must give what they give when the parameter
-// is a symbol of that value.  The frequency callback may itself evaluate a
-// text on another set, which must see that set whatever runs around it.
+// is a symbol of that value, and the symbol's own value must not show
+// through an occurrence the binding missed.  The frequency callback may
+// itself evaluate a text on another set, which must see that set whatever
+// runs around it.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -266,26 +268,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           fail("text '%s' with %s bound: the kept engine gave\n  %s\na fresh one\n  %s",
                t.c_str(), parameter, answers[2 * i + 1].c_str(), bound.c_str());
       }
-      // The parameter as a symbol of that value, last in the set: the bound
-      // text must succeed or fail alike, and give the same value.
-      const bool defined = rfsym_isSymbol(fresh, copySet, parameter) == RFSYM_OK;
-      if (!defined) rfsym_addSymbol(fresh, copySet, parameter, "0");
-      char message[300];
+      // The parameter against a symbol of the same name that no other
+      // symbol uses: bound while the symbol holds another value, every
+      // occurrence the binding misses reads that other value, so the text
+      // must give what it gives unbound once the symbol holds the bound one.
+      if (rfsym_isSymbol(fresh, copySet, parameter) != RFSYM_OK)
+        rfsym_addSymbol(fresh, copySet, parameter, "0");
+      char message[300], users[8];
+      int count = -1;
       rfsym_getLastErrorMsg(fresh, message, sizeof message);
-      if (rfsym_isSymbol(fresh, copySet, parameter) == RFSYM_OK &&
-          rfsym_setSymbolValue(fresh, copySet, parameter, value) == RFSYM_OK &&
+      const double other = value == 42.0 ? 43.0 : 42.0;
+      rfsym_getSymbolDependency(fresh, copySet, parameter, users, 0, &count);
+      if (count == 0 && rfsym_setSymbolValue(fresh, copySet, parameter, other) == RFSYM_OK &&
           rfsym_getLastErrorMsg(fresh, message, sizeof message) == 0) {
-        int at = -1;
-        rfsym_getSymbolIndex(fresh, copySet, parameter, &at);
+        std::vector<std::pair<int, double>> boundAnswers;
         for (const std::string& t : texts) {
-          if (!bindsLikeSymbol(t)) continue;
-          double bound = -1, asSymbol = -2;
+          double bound = -1;
           const int a = rfsym_evaluateExpression(fresh, copySet, t.c_str(), parameter, value, &bound);
-          const int b = rfsym_calculateExpression(fresh, copySet, t.c_str(), &asSymbol);
-          if (a != b || (a == RFSYM_OK && !rfsym::fuzz::sameBits(bound, asSymbol)))
-            fail("'%s' with %s bound to %.17g gave %d (%.17g); with %s a symbol of that value, "
-                 "%d (%.17g)", t.c_str(), parameter, value, a, bound, parameter, b, asSymbol);
+          boundAnswers.emplace_back(a, bound);
         }
+        rfsym_setSymbolValue(fresh, copySet, parameter, value);
+        if (rfsym_getLastErrorMsg(fresh, message, sizeof message) == 0)
+          for (std::size_t i = 0; i < texts.size(); ++i) {
+            const std::string& t = texts[i];
+            if (!bindsLikeSymbol(t)) continue;
+            double asSymbol = -2;
+            const int b = rfsym_calculateExpression(fresh, copySet, t.c_str(), &asSymbol);
+            const auto [a, bound] = boundAnswers[i];
+            if (a != b || (a == RFSYM_OK && !rfsym::fuzz::sameBits(bound, asSymbol)))
+              fail("'%s' with %s bound to %.17g gave %d (%.17g); with %s a symbol of that value, "
+                   "%d (%.17g)", t.c_str(), parameter, value, a, bound, parameter, b, asSymbol);
+          }
       }
     }
     rfsym_engine_free(fresh);
