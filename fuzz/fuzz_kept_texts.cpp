@@ -165,11 +165,29 @@ bool sameValues(const std::vector<rfsym::fuzz::SymbolView>& a,
 // be seen: symbol(name) reaches the symbol instead, a long text may be cut
 // differently once the value's text is put in, and the binding drops a "="
 // with the text before it kept unbound, where a plain evaluation refuses it.
+// Blanks go only after the binding, so blanks between two bytes of names or
+// numbers ("P ab") would join them into one token unbound but into a call
+// bound; texts whose blanks all touch an operator or a parenthesis are safe.
 bool bindsLikeSymbol(const std::string& text) {
   if (text.size() > 200 || text.find('=') != std::string::npos) return false;
   std::string upper;
   for (char c : text) upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-  return upper.find("SYMBOL") == std::string::npos;
+  if (upper.find("SYMBOL") != std::string::npos) return false;
+  const std::string body = text.substr(0, text.find(';'));
+  auto joins = [](char c) {
+    return !rfsym::fuzz::isBlank(c) && std::string("+-*/^(),").find(c) == std::string::npos;
+  };
+  for (std::size_t i = 0; i < body.size();) {
+    if (!rfsym::fuzz::isBlank(body[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < body.size() && rfsym::fuzz::isBlank(body[end])) ++end;
+    if (i > 0 && end < body.size() && joins(body[i - 1]) && joins(body[end])) return false;
+    i = end;
+  }
+  return true;
 }
 
 // The set of k, which the reading callback evaluates in.
