@@ -91,10 +91,14 @@ Step step(rfsym_engine* e, int set, Script& s) {
       st.status = rfsym_addSymbol(e, set, name.c_str(), st.text.c_str());
       break;
     }
-    case 4:
-      st = {"setCurrentSymbol", 0, s.take(), true, true};
+    case 4: {
+      // With no current symbol nothing is defined, and nothing starts afresh.
+      int current = -1;
+      const bool some = rfsym_getCurrentSymbolIndex(e, set, &current) == RFSYM_OK;
+      st = {"setCurrentSymbol", 0, s.take(), true, true, some};
       st.status = rfsym_setCurrentSymbol(e, set, st.text.c_str());
       break;
+    }
     case 5: {
       const std::string name = s.take();
       st = {"insertSymbolBefore", 0, s.take(), true, true};
