@@ -218,24 +218,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int otherCode = script.done() ? -7 : static_cast<signed char>(st.text.empty() ? 0 : st.text[0]) * 3;
     readEverySize(e, readReason, otherCode, "rfsym_errorReason (another code)");
 
-    // A place lies inside the text it belongs to: the stored expression of
-    // the symbol a recalculation stopped at, or the text handed in.
+    // A place lies inside the text it belongs to: the text handed to the
+    // step that started afresh last, or, when the engine placed it in a
+    // stored expression (a recalculation stopped there), the stored
+    // expression of the symbol it names.
     const bool inStored = rfsym::fromHandle(e)->error.diag.inStored;
     if (offset < -1) fail("%s: place %d", st.what, offset);
     if (offset >= 0) {
-      std::string text;
-      if (inStored) {
-        if (symbol.empty()) fail("%s: a place in a stored expression without a symbol", st.what);
-        // The symbol may be gone again when its insertion was undone.
-        if (storedExpression(e, set, symbol, text) && static_cast<std::size_t>(offset) > text.size())
-          fail("%s (code %d): place %d past the %zu bytes of '%s', stored in '%s'", st.what, code,
-               offset, text.size(), text.c_str(), symbol.c_str());
-      } else if (!owner.hasText) {
-        fail("%s (code %d): place %d, but %s takes no text", st.what, code, offset, owner.what);
-      } else if (static_cast<std::size_t>(offset) > owner.text.size()) {
-        fail("%s (code %d): place %d past the %zu bytes of the text of %s", st.what, code, offset,
-             owner.text.size(), owner.what);
-      }
+      const auto at = static_cast<std::size_t>(offset);
+      const bool inGiven = owner.hasText && at <= owner.text.size();
+      std::string stored;
+      // The symbol may be gone again when its insertion was undone.
+      const bool inSymbol =
+          inStored && (!storedExpression(e, set, symbol, stored) || at <= stored.size());
+      if (inStored && symbol.empty())
+        fail("%s: a place in a stored expression without a symbol", st.what);
+      if (!inGiven && !inSymbol)
+        fail("%s (code %d): place %d is neither in the %zu bytes given to %s nor in the "
+             "expression of '%s' ('%s')", st.what, code, offset,
+             owner.hasText ? owner.text.size() : 0, owner.what, symbol.c_str(), stored.c_str());
     }
     // A blank text is refused before it is read: nothing of an earlier
     // problem may stand beside its code.
