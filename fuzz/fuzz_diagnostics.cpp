@@ -50,6 +50,10 @@ class Script {
 const double kValues[] = {0.0, -2.5, 1e300, 0.1, 3.0, -1e-300, 7.0, 1.0 / 3.0};
 const char* const kNames[] = {"a", "b", "c", "d", "t", "p"};
 
+// A name for a definition: one of the set's own (so that some are refused
+// as names that exist), or the next field.
+std::string nameFrom(unsigned arg, Script& s) { return arg % 8 < 6 ? kNames[arg % 8] : s.take(); }
+
 // What an edit gave and which text a place it leaves must lie in.
 struct Step {
   const char* what = "";
@@ -86,7 +90,7 @@ Step step(rfsym_engine* e, int set, Script& s) {
       break;
     }
     case 3: {
-      const std::string name = s.take();
+      const std::string name = nameFrom(arg, s);
       st = {"addSymbol", 0, s.take(), true, true};
       st.status = rfsym_addSymbol(e, set, name.c_str(), st.text.c_str());
       break;
@@ -100,7 +104,7 @@ Step step(rfsym_engine* e, int set, Script& s) {
       break;
     }
     case 5: {
-      const std::string name = s.take();
+      const std::string name = nameFrom(arg, s);
       st = {"insertSymbolBefore", 0, s.take(), true, true};
       st.status = rfsym_insertSymbolBefore(e, set, position, name.c_str(), st.text.c_str());
       break;
