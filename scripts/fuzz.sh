@@ -24,12 +24,15 @@ case "$mode" in
 esac
 
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(calculate definitions symbol_file freq_file text_services)
+[ ${#targets[@]} -eq 0 ] && targets=(calculate definitions symbol_file freq_file text_services
+                                    engines kept_texts diagnostics check_show)
 
 declare -A max_len=([calculate]=8192 [definitions]=4096 [symbol_file]=16384
-                    [freq_file]=4096 [text_services]=4096)
+                    [freq_file]=4096 [text_services]=4096 [engines]=4096
+                    [kept_texts]=4096 [diagnostics]=4096 [check_show]=8192)
 declare -A dict=([calculate]=expression [definitions]=expression [symbol_file]=expression
-                 [freq_file]=frequency [text_services]=expression)
+                 [freq_file]=frequency [text_services]=expression [engines]=expression
+                 [kept_texts]=expression [diagnostics]=expression [check_show]=expression)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target fuzz_all
