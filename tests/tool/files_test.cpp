@@ -36,9 +36,13 @@ TEST(ToolShow, ListsTheSymbolsAndWhyEachDroppedLineDropped) {
   dir.write("set.fr0", "0 4.5\n10 4.3\n");
   Output r = runTool({"show", file});
   ASSERT_EQ(r.exit, 1) << r.err;  // it lists dropped lines
-  EXPECT_TRUE(hasLine(r.out, {"set.sym: 4 symbols, unit codes 2 3 1 0 5"})) << r.out;
-  const std::vector<std::string> kept[] = {
-      {"0", "a", "2"}, {"1", "c", "3"}, {"2", "g", "LOG10(FREQTAB(0,1)-4)"}, {"3", "n", "1"}};
+  EXPECT_TRUE(hasLine(r.out, {"set.sym: 5 symbols, unit codes 2 3 1 0 5"})) << r.out;
+  // e fails only where it is read: it is kept, and said to have no value.
+  const std::vector<std::string> kept[] = {{"0", "a", "2"},
+                                           {"1", "c", "3"},
+                                           {"2", "e", "LOG(0)"},
+                                           {"3", "g", "LOG10(FREQTAB(0,1)-4)"},
+                                           {"4", "n", "1"}};
   for (const auto& row : kept) {
     SCOPED_TRACE(row[1]);
     EXPECT_TRUE(hasLine(r.out, {row[0], row[1], row[2]})) << r.out;
@@ -53,13 +57,15 @@ TEST(ToolShow, ListsTheSymbolsAndWhyEachDroppedLineDropped) {
       {"5", "x-y=3", "Symbol name error (code 24)"},
       {"6", "a=5", "Symbol can not be defined again (code 13)"},
       {"8", "d=c*b", "Symbol 'b' is not defined"},
-      {"9", "e=LOG(0)", "Argument out of range (code 23)"},
       {"11", "k=g*q", "Symbol 'q' is not defined"},
       {"12", ">1 2", "Symbol name error"},
       {"13", "foo", "code 3"},
       {"15", "n=zz", "Symbol 'zz' is not defined"},
   };
-  EXPECT_TRUE(hasLine(r.out, {"9 lines of the file did not become symbols"})) << r.out;
+  EXPECT_TRUE(hasLine(r.out, {"8 lines of the file did not become symbols"})) << r.out;
+  EXPECT_TRUE(hasLine(r.err, {"line 9: 'e' has no value where the file was read",
+                              "Argument out of range (code 23)"}))
+      << r.err;
   for (const Dropped& d : dropped) {
     SCOPED_TRACE(d.text);
     EXPECT_TRUE(hasLine(r.out, {d.line, d.text, d.reason})) << r.out;

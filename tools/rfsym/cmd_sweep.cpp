@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <ostream>
 
 #include "commands.h"
@@ -17,11 +18,13 @@ namespace rfsym::tool {
 
 namespace {
 
-// The values of the chosen symbols at one frequency.
+// The values of the chosen symbols at one frequency.  Where the set does
+// not recalculate, the symbols before the one that failed have their values
+// and that one and every later one has none.
 struct Point {
   double frequency = 0.0;
-  bool failed = false;  // the set did not recalculate: no value is sound
   std::vector<double> values;
+  std::vector<bool> computed;  // per value: false where it has none
 };
 
 // A problem met during the sweep, reported once with where it first showed.
@@ -36,7 +39,7 @@ void note(std::vector<Sighting>& seen, const Outcome& o, double frequency) {
   if (o.problem.code == 0) return;
   for (Sighting& s : seen)
     if (s.problem.code == o.problem.code && s.problem.message == o.problem.message &&
-        s.failure == !o.ok) {
+        s.problem.symbol == o.problem.symbol && s.failure == !o.ok) {
       ++s.count;
       return;
     }
@@ -54,7 +57,7 @@ void report(std::ostream& err, const std::vector<Sighting>& seen, const std::str
   for (const Sighting& s : seen) {
     std::string where = "at FREQ " + formatNumber(s.first);
     if (s.count > 1) where += " and " + std::to_string(s.count - 1) + " more points";
-    if (s.failure) where += ", the set does not recalculate";
+    if (s.failure) where += ", the set does not recalculate: no values from this symbol on";
     PlacedProblem at = placeOfSymbol(s.problem, lines);
     if (!at.where.empty()) where += ", " + at.where;
     reportProblem(err, strict, s.problem, where, at.text, at.offset);
@@ -109,10 +112,16 @@ Point measure(const SymbolSet& set, const std::vector<int>& positions, double f,
   useFrequency(f);
   Outcome o = set.recalculate();
   note(seen, o, f);
-  Point p{f, !o.ok, {}};
-  std::vector<double> all = p.failed ? std::vector<double>() : set.values();
-  for (int position : positions)
-    p.values.push_back(p.failed ? NAN : all[static_cast<std::size_t>(position)]);
+  // A recalculation runs in list order and stops at the symbol that fails.
+  int failedAt = o.ok ? std::numeric_limits<int>::max() : o.problem.symbol.empty() ? 0 : set.position(o.problem.symbol);
+  if (failedAt < 0) failedAt = 0;
+  Point p{f, {}, {}};
+  std::vector<double> all = set.values();
+  for (int position : positions) {
+    bool computed = position < failedAt;
+    p.values.push_back(computed ? all[static_cast<std::size_t>(position)] : NAN);
+    p.computed.push_back(computed);
+  }
   return p;
 }
 
@@ -127,7 +136,8 @@ void printTable(std::ostream& out, const SweepOptions& o, const std::vector<std:
   for (const std::string& n : names) table.addColumn(n, Table::Align::Right);
   for (const Point& p : points) {
     std::vector<std::string> row{formatNumber(p.frequency, o.digits)};
-    for (double v : p.values) row.push_back(p.failed ? "-" : formatNumber(v, o.digits));
+    for (std::size_t i = 0; i < p.values.size(); ++i)
+      row.push_back(p.computed[i] ? formatNumber(p.values[i], o.digits) : "-");
     table.addRow(std::move(row));
   }
   table.print(out);
@@ -153,7 +163,8 @@ void printCsvHeading(std::ostream& out, const SweepOptions& o, const std::vector
 
 void printCsvRow(std::ostream& out, const SweepOptions& o, const Point& p) {
   out << formatNumber(p.frequency, o.digits);
-  for (double v : p.values) out << ',' << (p.failed ? "" : formatNumber(v, o.digits));
+  for (std::size_t i = 0; i < p.values.size(); ++i)
+    out << ',' << (p.computed[i] ? formatNumber(p.values[i], o.digits) : "");
   out << '\n';
 }
 
@@ -173,7 +184,7 @@ void printJson(std::ostream& out, const SweepOptions& o, const std::vector<std::
     const Point& p = points[k];
     out << (k ? ",\n  " : "\n  ") << "{\"FREQ\": " << number(p.frequency);
     for (std::size_t i = 0; i < names.size(); ++i)
-      out << ", " << jsonName(names[i]) << ": " << (p.failed ? "null" : number(p.values[i]));
+      out << ", " << jsonName(names[i]) << ": " << (p.computed[i] ? number(p.values[i]) : "null");
     out << "}";
   }
   out << (points.empty() ? "]\n" : "\n]\n");
@@ -233,7 +244,9 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err) 
     requireWritableTarget(options.plot);
     plotIsPng(options.plot);
   }
-  useFrequency(options.from);  // symbols that fail at the frequency of reading are dropped
+  // Read keeping the lines that fail at the first frequency: the set is the
+  // same whichever way the sweep runs.
+  useFrequency(options.from);
   SymbolSet set = openExisting(options.file);
   std::vector<std::string> names = chosenNames(set, options);
   requireRoom(options, names.size());
@@ -262,7 +275,14 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err) 
   } else {
     printTable(out, options, names, points);
   }
+  auto told = [&seen](const ReadLine& r) {  // the first point is where the file was read
+    for (const Sighting& s : seen)
+      if (s.problem.code == r.warning && s.problem.symbol == r.name) return true;
+    return false;
+  };
+  bool met = reportRead(err, set, options.file, options.strict, true, told);
   report(err, seen, options.file, options.strict);
+  if (met && options.strict) return kExitFailed;
   for (const Sighting& s : seen)
     if (s.failure || options.strict) return kExitFailed;
   return kExitOk;
