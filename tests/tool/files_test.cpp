@@ -269,7 +269,8 @@ TEST(ToolSweep, PrintsTheChosenSymbolsAtEachFrequency) {
        "FREQ,a\n1,2\n10,20\n100,200\n"},
       {{"--from", "3", "--to", "1", "--points", "3", "--csv", "--symbols", "b,a"},
        "FREQ,b,a\n3,7,6\n2,5,4\n1,3,2\n"},
-      {{"--from", "2", "--to", "2", "--points", "1", "--csv", "--unit", "GHz"}, "FREQ (GHz),a,b\n2,4,5\n"},
+      {{"--from", "2", "--to", "2", "--points", "1", "--csv", "--unit", "GHz", "--model-unit", "GHz"},
+       "FREQ (GHz),a,b\n2,4,5\n"},
       {{"--from", "0", "--to", "1", "--points", "2", "--symbols", "b"}, "FREQ  b\n   0  1\n   1  3\n"},
       {{"--from", "0.1", "--to", "0.3", "--points", "3", "--csv", "--digits", "3", "--symbols", "a"},
        "FREQ,a\n0.1,0.2\n0.2,0.4\n0.3,0.6\n"},
@@ -347,7 +348,7 @@ TEST(ToolSweep, WritesAChartWithOnePathPerSymbol) {
   TempDir dir;
   std::string svg = dir.path("patch.svg");
   Output r = runTool({"sweep", patch, "--from", "1", "--to", "6", "--points", "51", "--symbols",
-                   "erf,eff,tand", "--unit", "GHz", "--plot", svg});
+                   "erf,eff,tand", "--unit", "GHz", "--model-unit", "GHz", "--plot", svg});
   ASSERT_EQ(r.exit, 0) << r.err;
   EXPECT_EQ(occurrences(r.out, "\n"), 52);  // the heading and one row per point
   EXPECT_EQ(runProgram(RFSYM_XMLLINT, {"--noout", svg}).exit, 0);

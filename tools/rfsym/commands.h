@@ -39,7 +39,8 @@ struct SweepOptions {
   std::vector<std::string> symbols;  // empty: every symbol
   std::string format = "table";      // table, csv or json
   std::string plot;                  // empty: no chart; NAME.svg or NAME.png
-  std::string unit;                  // label of the frequency, e.g. GHz
+  std::string unit;                  // the frequency unit of the range and the output, e.g. GHz
+  std::string modelUnit;             // the unit of the model's FREQ(); empty: unit is a label only
   int digits = 15;
   bool strict = false;               // a warning fails the command
 };
