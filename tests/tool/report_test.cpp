@@ -49,6 +49,8 @@ TEST(ToolKeepingRead, SweepsUpAndDownGiveTheSameSymbolsAndBits) {
   EXPECT_EQ(a[0], "5,6.5570000000000004,,");
   EXPECT_EQ(a[1], "6,6.5570000000000004,,");
   EXPECT_EQ(a[2].rfind("7,6.5570000000000004,1.", 0), 0u) << a[2];
+  EXPECT_TRUE(hasLine(up.err, {"line 2: 'ang' has no value where the file was read at FREQ 5"})) << up.err;
+  EXPECT_FALSE(hasLine(down.err, {"where the file was read"})) << down.err;  // read at 15, it evaluates
   for (const Output* r : {&up, &down}) {
     EXPECT_EQ(r->exit, 1);  // points without values are a failure, never silent
     EXPECT_TRUE(hasLine(r->err, {"and 1 more points", "symbol 'ang', line 2",

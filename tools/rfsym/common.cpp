@@ -43,7 +43,7 @@ bool reportRead(std::ostream& err, const SymbolSet& set, const std::string& file
     lines = readSymbolFileLines(file);
   } catch (const ToolError&) {
   }
-  std::optional<double> at = frequencyInForce();
+  std::optional<double> at = set.readFrequency();
   std::string read = at ? "read at FREQ " + formatNumber(*at) : "read without a frequency (FREQ 0)";
   std::size_t next = 0;
   for (const ReadLine& r : report) {

@@ -131,7 +131,9 @@ SymbolSet SymbolSet::open(const std::string& file, ReadMode mode) {
   else
     expect(rfsym_openSymbols(engine(), file.c_str(), &index), "opening the symbol set");
   takeLastError();  // what the read met stays in its report, line by line
-  return SymbolSet(index);
+  SymbolSet set(index);
+  set.readAt_ = frequencyInForce();
+  return set;
 }
 
 std::vector<ReadLine> SymbolSet::readReport() const {
@@ -174,12 +176,15 @@ SymbolSet SymbolSet::scratch() {
   return SymbolSet(index);
 }
 
-SymbolSet::SymbolSet(SymbolSet&& other) noexcept : index_(other.index_) { other.index_ = -1; }
+SymbolSet::SymbolSet(SymbolSet&& other) noexcept : index_(other.index_), readAt_(other.readAt_) {
+  other.index_ = -1;
+}
 
 SymbolSet& SymbolSet::operator=(SymbolSet&& other) noexcept {
   if (this != &other) {
     if (index_ >= 0) rfsym_closeSymbols(engine(), index_);
     index_ = other.index_;
+    readAt_ = other.readAt_;
     other.index_ = -1;
   }
   return *this;

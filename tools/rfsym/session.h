@@ -142,6 +142,8 @@ class SymbolSet {
   // What the last read of the file made of each of its lines, in file order;
   // empty for a set that was never read.
   std::vector<ReadLine> readReport() const;
+  // The frequency in force when the file was read; none without one.
+  std::optional<double> readFrequency() const { return readAt_; }
   // The first and the last frequency of the set's table n (FREQTAB(n)), in
   // the table's own unit; none when the table cannot be read (the library's
   // last error is cleared).
@@ -169,6 +171,7 @@ class SymbolSet {
  private:
   explicit SymbolSet(int index) : index_(index) {}
   int index_ = -1;
+  std::optional<double> readAt_;
 };
 
 // Throws a ToolError unless path names a readable regular file.
