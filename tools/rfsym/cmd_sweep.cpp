@@ -325,8 +325,9 @@ Chart chartOf(const SweepOptions& o, const std::vector<std::string>& names,
   Chart chart;
   chart.title = chartTitle(o);
   chart.xLabel = frequencyHeading(o) + (unitIsLabel(o) ? std::string(", ") + kLabelOnly : "");
-  for (const Held& h : held)
-    chart.bands.push_back({h.from, h.to, h.symbol + ": table " + std::to_string(h.table) + " held"});
+  for (const Held& h : held)  // from the table's end row to the last point held beyond it
+    chart.bands.push_back({h.above ? h.edge : h.from, h.above ? h.to : h.edge,
+                           h.symbol + ": table " + std::to_string(h.table) + " held"});
   chart.yLabel = names.size() == 1 ? names.front() : "value";
   chart.logX = o.log;
   for (const Point& p : points) chart.x.push_back(p.frequency);

@@ -309,9 +309,11 @@ void drawBands(std::ostream& out, const Chart& chart, const Frame& f, const Pane
     double width = std::max(x1 - x0, 2.0);
     out << "<rect x=\"" << num(x0) << "\" y=\"" << num(p.top) << "\" width=\"" << num(width)
         << "\" height=\"" << num(p.height) << "\" fill=\"#f0b400\" fill-opacity=\"0.16\"/>\n";
+    bool right = x0 > kLeft + kPlotWidth / 2;  // the label reads inwards, clear of the legend
     if (labels)
-      out << "<text x=\"" << num(x0 + 4) << "\" y=\"" << num(p.top + 14)
-          << "\" font-size=\"11\" fill=\"#7a5a00\">" << escapeXml(b.label) << "</text>\n";
+      out << "<text x=\"" << num(right ? x0 + width - 4 : x0 + 4) << "\" y=\"" << num(p.top + 14)
+          << "\" font-size=\"11\" fill=\"#7a5a00\" text-anchor=\"" << (right ? "end" : "start") << "\">"
+          << escapeXml(b.label) << "</text>\n";
   }
 }
 

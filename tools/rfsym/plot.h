@@ -69,7 +69,7 @@ const char* seriesColour(std::size_t i);
 // series beyond are named in a note under the chart.  Each line keeps, in
 // each pixel column, its first, lowest, highest and last point, so that any
 // point count draws.  A band is shaded over the frequencies it spans (a
-// single frequency as a thin stripe), its label at its top left.  Throws ToolError, naming the series or the x values,
+// single frequency as a thin stripe), its label at its top, reading inwards.  Throws ToolError, naming the series or the x values,
 // when a panel's values or the x values are a range axisProblem refuses.
 std::string renderSvg(const Chart& chart);
 
