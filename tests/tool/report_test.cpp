@@ -71,6 +71,11 @@ TEST(ToolKeepingRead, OpensAtEitherSideOfTheFailureHoldTheSameSymbols) {
     EXPECT_EQ(deps.exit, 0) << deps.err;
     EXPECT_TRUE(hasLine(deps.out, {"direct (1): deg"})) << deps.out;
   }
+  // What uses a symbol without a value has none either: never a number.
+  Output none = runTool({"eval", "deg*2", "-s", file, "-f", "5"});
+  EXPECT_EQ(none.exit, 1);
+  EXPECT_EQ(none.out, "");
+  EXPECT_TRUE(hasLine(none.err, {"'deg*2' has no value here"})) << none.err;
   // eval at 10 of a set read at 5 and at 15 alike: deg is a symbol either way
   Output eval = runTool({"eval", "deg", "-s", file, "-f", "10"});
   EXPECT_EQ(eval.exit, 0) << eval.err;

@@ -1,5 +1,7 @@
 // rfsym eval: one expression, optionally over a symbol file and with
 // parameters bound.
+#include <algorithm>
+#include <cmath>
 #include <ostream>
 
 #include "commands.h"
@@ -19,6 +21,13 @@ int runEval(const EvalOptions& options, std::ostream& out, std::ostream& err) {
     std::string caret = trimRight(caretLines(text, r.problem.offset));
     throw ToolError("'" + text + "': status " + std::to_string(r.status) + ": " +
                     describe(r.problem) + (caret.empty() ? "" : "\n" + caret));
+  }
+  if (std::isnan(r.value) && !options.file.empty()) {
+    std::vector<ReadLine> report = set.readReport();
+    bool kept = std::any_of(report.begin(), report.end(), [](const ReadLine& l) { return l.kept(); });
+    if (kept)  // a kept line's NaN is no value, not a result
+      throw ToolError("'" + text + "' has no value here: it uses a symbol that has none where '" +
+                      options.file + "' was read (above)");
   }
   if (options.strict && r.problem.code != 0) {
     reportProblem(err, true, r.problem, "'" + text + "' (--strict)", text, r.problem.offset);
