@@ -36,9 +36,13 @@ TEST(ToolShow, ListsTheSymbolsAndWhyEachDroppedLineDropped) {
   dir.write("set.fr0", "0 4.5\n10 4.3\n");
   Output r = runTool({"show", file});
   ASSERT_EQ(r.exit, 1) << r.err;  // it lists dropped lines
-  EXPECT_TRUE(hasLine(r.out, {"set.sym: 4 symbols, unit codes 2 3 1 0 5"})) << r.out;
-  const std::vector<std::string> kept[] = {
-      {"0", "a", "2"}, {"1", "c", "3"}, {"2", "g", "LOG10(FREQTAB(0,1)-4)"}, {"3", "n", "1"}};
+  EXPECT_TRUE(hasLine(r.out, {"set.sym: 5 symbols, unit codes 2 3 1 0 5"})) << r.out;
+  // e fails only where it is read: it is kept, and said to have no value.
+  const std::vector<std::string> kept[] = {{"0", "a", "2"},
+                                           {"1", "c", "3"},
+                                           {"2", "e", "LOG(0)"},
+                                           {"3", "g", "LOG10(FREQTAB(0,1)-4)"},
+                                           {"4", "n", "1"}};
   for (const auto& row : kept) {
     SCOPED_TRACE(row[1]);
     EXPECT_TRUE(hasLine(r.out, {row[0], row[1], row[2]})) << r.out;
@@ -53,13 +57,15 @@ TEST(ToolShow, ListsTheSymbolsAndWhyEachDroppedLineDropped) {
       {"5", "x-y=3", "Symbol name error (code 24)"},
       {"6", "a=5", "Symbol can not be defined again (code 13)"},
       {"8", "d=c*b", "Symbol 'b' is not defined"},
-      {"9", "e=LOG(0)", "Argument out of range (code 23)"},
       {"11", "k=g*q", "Symbol 'q' is not defined"},
       {"12", ">1 2", "Symbol name error"},
       {"13", "foo", "code 3"},
       {"15", "n=zz", "Symbol 'zz' is not defined"},
   };
-  EXPECT_TRUE(hasLine(r.out, {"9 lines of the file did not become symbols"})) << r.out;
+  EXPECT_TRUE(hasLine(r.out, {"8 lines of the file did not become symbols"})) << r.out;
+  EXPECT_TRUE(hasLine(r.err, {"line 9: 'e' has no value where the file was read",
+                              "Argument out of range (code 23)"}))
+      << r.err;
   for (const Dropped& d : dropped) {
     SCOPED_TRACE(d.text);
     EXPECT_TRUE(hasLine(r.out, {d.line, d.text, d.reason})) << r.out;
@@ -268,7 +274,8 @@ TEST(ToolSweep, PrintsTheChosenSymbolsAtEachFrequency) {
        "FREQ,a\n1,2\n10,20\n100,200\n"},
       {{"--from", "3", "--to", "1", "--points", "3", "--csv", "--symbols", "b,a"},
        "FREQ,b,a\n3,7,6\n2,5,4\n1,3,2\n"},
-      {{"--from", "2", "--to", "2", "--points", "1", "--csv", "--unit", "GHz"}, "FREQ (GHz),a,b\n2,4,5\n"},
+      {{"--from", "2", "--to", "2", "--points", "1", "--csv", "--unit", "GHz", "--model-unit", "GHz"},
+       "FREQ (GHz),a,b\n2,4,5\n"},
       {{"--from", "0", "--to", "1", "--points", "2", "--symbols", "b"}, "FREQ  b\n   0  1\n   1  3\n"},
       {{"--from", "0.1", "--to", "0.3", "--points", "3", "--csv", "--digits", "3", "--symbols", "a"},
        "FREQ,a\n0.1,0.2\n0.2,0.4\n0.3,0.6\n"},
@@ -346,7 +353,7 @@ TEST(ToolSweep, WritesAChartWithOnePathPerSymbol) {
   TempDir dir;
   std::string svg = dir.path("patch.svg");
   Output r = runTool({"sweep", patch, "--from", "1", "--to", "6", "--points", "51", "--symbols",
-                   "erf,eff,tand", "--unit", "GHz", "--plot", svg});
+                   "erf,eff,tand", "--unit", "GHz", "--model-unit", "GHz", "--plot", svg});
   ASSERT_EQ(r.exit, 0) << r.err;
   EXPECT_EQ(occurrences(r.out, "\n"), 52);  // the heading and one row per point
   EXPECT_EQ(runProgram(RFSYM_XMLLINT, {"--noout", svg}).exit, 0);

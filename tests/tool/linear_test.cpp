@@ -38,7 +38,7 @@ Explained explain(const std::string& path) {
   int before = g_opens;
   EXPECT_EQ(before - start, 1) << "openSymbols is not counted";
   Explained e;
-  e.dropped = explainDroppedLines(set, path, readSymbolFileLines(path));
+  e.dropped = explainDroppedLines(set, readSymbolFileLines(path));
   e.opens = g_opens - before;
   return e;
 }

@@ -372,7 +372,7 @@ class ModelCheck {
 
 void ModelCheck::readLines(const SymbolSet& set) {
   std::vector<FileLine> all = readSymbolFileLines(path_);
-  std::vector<DroppedLine> dropped = explainDroppedLines(set, path_, all);
+  std::vector<DroppedLine> dropped = explainDroppedLines(set, all);
   std::map<int, Problem> reasons;
   for (DroppedLine& d : dropped) reasons[d.line.number] = d.reason;
   for (const FileLine& l : all) {

@@ -23,9 +23,10 @@ void printDependants(std::ostream& out, const SymbolSet& set, const std::string&
   out << "transitive (" << all.size() << "): " << joined(all) << '\n';
 }
 
-int runDeps(const DepsOptions& options, std::ostream& out, std::ostream&) {
+int runDeps(const DepsOptions& options, std::ostream& out, std::ostream& err) {
   applyFrequency(options.frequency);
   SymbolSet set = openExisting(options.file);
+  reportRead(err, set, options.file, false);
   if (!set.has(options.name))
     throw ToolError("no symbol '" + options.name + "' in '" + options.file + "'");
   printDependants(out, set, options.name);

@@ -20,9 +20,10 @@ namespace {
 // which, and why, as show does.
 void warnDroppedLines(const SymbolSet& set, const EditOptions& o, std::ostream& err,
                       const std::vector<FileLine>& lines) {
-  for (const DroppedLine& d : explainDroppedLines(set, o.file, lines))
+  for (const DroppedLine& d : explainDroppedLines(set, lines))
     err << "rfsym: warning: '" << printable(o.file) << "': line " << d.line.number << " (" << d.line.text
         << ") did not become a symbol: " << describe(d.reason) << "; it stays in the file\n";
+  reportRead(err, set, o.file, false, false);
 }
 
 // One edit from the read to the write.
@@ -32,7 +33,7 @@ class FileEdit {
   explicit FileEdit(const EditOptions& o)
       : options_(o),
         file_(o.file, o.create),
-        set_(SymbolSet::open(o.file)),
+        set_(SymbolSet::open(o.file, ReadMode::Keeping)),
         lines_(splitSymbolFile(file_.bytes())),
         text_(file_.bytes(), set_) {}
 

@@ -46,6 +46,8 @@ std::string suggestion(const SymbolSet& set, const Problem& p, const std::vector
 int runEval(const EvalOptions& options, std::ostream& out, std::ostream& err) {
   applyFrequency(options.frequency);
   SymbolSet set = options.file.empty() ? SymbolSet::scratch() : openExisting(options.file);
+  bool met = !options.file.empty() && reportRead(err, set, options.file, options.strict);
+  if (met && options.strict) return kExitFailed;  // --strict: what the read met is an error
   std::vector<Parameter> parameters = parseParameters(set, options.parameters);
   const std::string& text = options.expression;
   const std::string at = atFrequency(options.frequency);

@@ -190,7 +190,7 @@ void saveTo(Session& s, const std::string& target) {
   std::string bytes = editedBytes(s.text, scratch);
   requireReadsAs(bytes, s.set, target, scratch, false, s.err);
   file.replace(bytes);
-  if (target != s.file) s.set = SymbolSet::open(target);
+  if (target != s.file) s.set = SymbolSet::open(target, ReadMode::Keeping);
   s.file = target;
   s.base = bytes;
   s.text = SymbolText(s.base, s.set);
@@ -310,13 +310,14 @@ Source openSource(const ReplOptions& o, std::ostream& out, std::ostream& err) {
   struct stat st {};
   if (::stat(o.file.c_str(), &st) != 0 && errno == ENOENT) {
     out << "new file " << printable(o.file) << '\n';  // written on the first save
-    return {SymbolSet::open(o.file), o.file, {}};
+    return {SymbolSet::open(o.file, ReadMode::Keeping), o.file, {}};
   }
   LockedFile file(o.file, false);  // read while no edit writes it
-  SymbolSet set = SymbolSet::open(o.file);
-  for (const DroppedLine& d : explainDroppedLines(set, o.file, splitSymbolFile(file.bytes())))
+  SymbolSet set = SymbolSet::open(o.file, ReadMode::Keeping);
+  for (const DroppedLine& d : explainDroppedLines(set, splitSymbolFile(file.bytes())))
     err << "warning: line " << d.line.number << " (" << d.line.text
         << ") did not become a symbol: " << describe(d.reason) << "; it stays in the file\n";
+  reportRead(err, set, o.file, false, false);
   return {std::move(set), o.file, file.bytes()};
 }
 

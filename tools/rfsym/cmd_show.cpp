@@ -71,7 +71,11 @@ int runShow(const ShowOptions& options, std::ostream& out, std::ostream& err) {
   if (options.frequency) out << ", at FREQ " << formatNumber(*options.frequency);
   out << '\n';
   Outcome check = set.recalculate();  // the values stay; what it reports matters
-  bool failed = options.strict && check.problem.code != 0;
+  auto told = [&check](const ReadLine& r) {  // told below, with its place
+    return r.warning == check.problem.code && r.name == check.problem.symbol;
+  };
+  bool met = reportRead(err, set, options.file, options.strict, false, told);  // the dropped: below
+  bool failed = options.strict && (check.problem.code != 0 || met);
   PlacedProblem at = placeOfSymbol(check.problem, lines);
   std::string where = check.ok ? at.where : "the set does not recalculate " + atFrequency(options.frequency);
   if (!check.ok && !at.where.empty()) where += ", at " + at.where;
@@ -81,7 +85,7 @@ int runShow(const ShowOptions& options, std::ostream& out, std::ostream& err) {
   if (notComputed >= 0)
     out << "  - : not computed, since " << failureText(set, check.problem, lines, options.frequency)
         << '\n';
-  std::vector<DroppedLine> dropped = explainDroppedLines(set, options.file, lines);
+  std::vector<DroppedLine> dropped = explainDroppedLines(set, lines);
   if (!dropped.empty()) printDropped(out, dropped);
   // Lines the library dropped are a failure of the file, even though it opens.
   return failed || !dropped.empty() ? kExitFailed : kExitOk;

@@ -4,7 +4,10 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <limits>
+#include <optional>
 #include <ostream>
+#include <utility>
 
 #include "check.h"
 #include "commands.h"
@@ -18,11 +21,13 @@ namespace rfsym::tool {
 
 namespace {
 
-// The values of the chosen symbols at one frequency.
+// The values of the chosen symbols at one frequency.  Where the set does
+// not recalculate, the symbols before the one that failed have their values
+// and that one and every later one has none.
 struct Point {
   double frequency = 0.0;
-  bool failed = false;  // the set did not recalculate: no value is sound
   std::vector<double> values;
+  std::vector<bool> computed;  // per value: false where it has none
 };
 
 // A problem met during the sweep, reported once with where it first showed.
@@ -37,29 +42,133 @@ void note(std::vector<Sighting>& seen, const Outcome& o, double frequency) {
   if (o.problem.code == 0) return;
   for (Sighting& s : seen)
     if (s.problem.code == o.problem.code && s.problem.message == o.problem.message &&
-        s.failure == !o.ok) {
+        s.problem.symbol == o.problem.symbol && s.failure == !o.ok) {
       ++s.count;
       return;
     }
   seen.push_back(Sighting{o.problem, !o.ok, frequency, 1});
 }
 
-void report(std::ostream& err, const std::vector<Sighting>& seen, const std::string& file,
-            bool strict) {
-  if (seen.empty()) return;
-  std::vector<FileLine> lines;  // for the places; a file too large to read names no line
+// The file's lines, for the places; a file too large to read names no line.
+std::vector<FileLine> linesForPlaces(const std::string& file) {
   try {
-    lines = readSymbolFileLines(file);
+    return readSymbolFileLines(file);
   } catch (const ToolError&) {
+    return {};
   }
+}
+
+void report(std::ostream& err, const std::vector<Sighting>& seen, const std::vector<FileLine>& lines,
+            bool strict) {
   for (const Sighting& s : seen) {
     std::string where = "at FREQ " + formatNumber(s.first);
     if (s.count > 1)
       where += " and " + std::to_string(s.count - 1) + (s.count == 2 ? " more point" : " more points");
-    if (s.failure) where += ", the set does not recalculate";
+    if (s.failure) where += ", the set does not recalculate: no values from this symbol on";
     PlacedProblem at = placeOfSymbol(s.problem, lines);
     if (!at.where.empty()) where += ", " + at.where;
     reportProblem(err, strict, s.problem, where, at.text, at.offset);
+  }
+}
+
+// Hertz in one of the units --unit and --model-unit convert between; 0 for
+// another text.
+double hertzIn(const std::string& unit) {
+  static const std::pair<const char*, double> kUnits[] = {
+      {"hz", 1.0}, {"khz", 1e3}, {"mhz", 1e6}, {"ghz", 1e9}, {"thz", 1e12}};
+  std::string lower = unit;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const auto& [name, hertz] : kUnits)
+    if (lower == name) return hertz;
+  return 0.0;
+}
+
+// What a frequency of the sweep is multiplied by to be the model's FREQ().
+double modelScale(const SweepOptions& o) {
+  if (o.modelUnit.empty() || o.unit.empty()) return 1.0;
+  return hertzIn(o.unit) / hertzIn(o.modelUnit);
+}
+
+// --unit names the range's unit, but nothing converts it.
+bool unitIsLabel(const SweepOptions& o) { return !o.unit.empty() && o.modelUnit.empty(); }
+
+constexpr const char* kLabelOnly = "labels only: give --model-unit to convert";
+
+// Where a symbol's table is held at an end row: FREQTAB interpolates inside
+// the table's rows and holds the first or the last row beyond them.
+struct TableUse {
+  std::string symbol;
+  int table = 0;
+  double first = 0.0, last = 0.0;  // the table's rows, in the model's unit
+};
+
+struct Held {
+  std::string symbol;
+  int table = 0;
+  bool above = false;   // beyond the last row, else before the first
+  double edge = 0.0;    // that row's frequency, in the sweep's unit
+  double from = 0.0, to = 0.0;  // the first and last point held, in the sweep's unit
+  int count = 0;
+};
+
+// The tables the symbols read with a literal number, FREQTAB(n) or
+// FREQTAB(n,c), with their rows' range; a table that cannot be read (its
+// read warns already) is left out.
+std::vector<TableUse> tableUses(const SymbolSet& set) {
+  std::vector<TableUse> uses;
+  std::vector<std::pair<int, std::optional<std::pair<double, double>>>> ranges;
+  for (const Symbol& s : set.symbols()) {
+    std::string text = s.expression.substr(0, s.expression.find(';'));
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::vector<int> seen;
+    for (std::size_t at = text.find("FREQTAB("); at != std::string::npos; at = text.find("FREQTAB(", at + 1)) {
+      bool named = at > 0 && (std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_');
+      std::size_t d = at + 8, end = d;
+      while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+      if (named || end == d || end - d > 6 || end >= text.size() || (text[end] != ',' && text[end] != ')'))
+        continue;
+      int n = std::stoi(text.substr(d, end - d));
+      if (std::find(seen.begin(), seen.end(), n) != seen.end()) continue;
+      seen.push_back(n);
+      auto r = std::find_if(ranges.begin(), ranges.end(), [n](const auto& e) { return e.first == n; });
+      if (r == ranges.end()) r = ranges.insert(ranges.end(), {n, set.tableRange(n)});
+      if (r->second) uses.push_back({s.name, n, r->second->first, r->second->second});
+    }
+  }
+  return uses;
+}
+
+void noteHeld(std::vector<Held>& held, const std::vector<TableUse>& uses, double shown, double model,
+              double scale) {
+  for (const TableUse& u : uses) {
+    bool above = model > u.last, below = model < u.first;
+    if (!above && !below) continue;
+    auto h = std::find_if(held.begin(), held.end(), [&](const Held& x) {
+      return x.symbol == u.symbol && x.table == u.table && x.above == above;
+    });
+    if (h == held.end()) {
+      held.push_back({u.symbol, u.table, above, (above ? u.last : u.first) / scale, shown, shown, 0});
+      h = held.end() - 1;
+    }
+    h->from = std::min(h->from, shown);
+    h->to = std::max(h->to, shown);
+    ++h->count;
+  }
+}
+
+void reportHeld(std::ostream& err, const std::vector<Held>& held, const std::vector<FileLine>& lines,
+                bool strict) {
+  for (const Held& h : held) {
+    Problem named;
+    named.symbol = h.symbol;
+    std::string where = placeOfSymbol(named, lines).where;
+    if (where.empty()) where = "symbol '" + h.symbol + "'";
+    err << "rfsym: " << (strict ? "error: " : "warning: ") << where << ": table " << h.table
+        << (h.above ? " ends" : " begins") << " at FREQ " << formatNumber(h.edge) << "; its "
+        << (h.above ? "last" : "first") << " row is held "
+        << (h.from == h.to ? "at FREQ " + formatNumber(h.from)
+                           : "from FREQ " + formatNumber(h.from) + " to " + formatNumber(h.to))
+        << " (" << h.count << (h.count == 1 ? " point)\n" : " points)\n");
   }
 }
 
@@ -84,6 +193,14 @@ void validate(const SweepOptions& o) {
   if (o.log && (o.from <= 0 || o.to <= 0))
     throw ToolError("--log needs frequencies above 0", kExitUsage);
   if (o.digits < 1 || o.digits > 17) throw ToolError("--digits must be 1 to 17", kExitUsage);
+  if (!o.modelUnit.empty()) {
+    if (hertzIn(o.modelUnit) == 0)
+      throw ToolError("--model-unit '" + o.modelUnit + "': give Hz, kHz, MHz, GHz or THz", kExitUsage);
+    if (!o.unit.empty() && hertzIn(o.unit) == 0)
+      throw ToolError("--unit '" + o.unit + "' cannot be converted to --model-unit " + o.modelUnit +
+                          ": give Hz, kHz, MHz, GHz or THz",
+                      kExitUsage);
+  }
   if (!std::isfinite(o.from) || !std::isfinite(o.to))
     throw ToolError("--from and --to must be finite numbers", kExitUsage);
   if (o.plot.empty()) return;
@@ -113,30 +230,40 @@ std::vector<std::string> chosenNames(const SymbolSet& set, const SweepOptions& o
   return names;
 }
 
-Point measure(const SymbolSet& set, const std::vector<int>& positions, double f,
+// The values at f, the sweep's frequency; the model sees f*scale.
+Point measure(const SymbolSet& set, const std::vector<int>& positions, double f, double scale,
               std::vector<Sighting>& seen) {
-  useFrequency(f);
+  useFrequency(f * scale);
   Outcome o = set.recalculate();
   note(seen, o, f);
-  Point p{f, !o.ok, {}};
-  std::vector<double> all = p.failed ? std::vector<double>() : set.values();
-  for (int position : positions)
-    p.values.push_back(p.failed ? NAN : all[static_cast<std::size_t>(position)]);
+  // A recalculation runs in list order and stops at the symbol that fails.
+  int failedAt = o.ok ? std::numeric_limits<int>::max() : o.problem.symbol.empty() ? 0 : set.position(o.problem.symbol);
+  if (failedAt < 0) failedAt = 0;
+  Point p{f, {}, {}};
+  std::vector<double> all = set.values();
+  for (int position : positions) {
+    bool computed = position < failedAt;
+    p.values.push_back(computed ? all[static_cast<std::size_t>(position)] : NAN);
+    p.computed.push_back(computed);
+  }
   return p;
 }
 
 std::string frequencyHeading(const SweepOptions& o) {
-  return o.unit.empty() ? "FREQ" : "FREQ (" + o.unit + ")";
+  const std::string& unit = o.unit.empty() ? o.modelUnit : o.unit;
+  return unit.empty() ? "FREQ" : "FREQ (" + unit + ")";
 }
 
 void printTable(std::ostream& out, const SweepOptions& o, const std::vector<std::string>& names,
                 const std::vector<Point>& points) {
+  if (unitIsLabel(o)) out << "FREQ in " << o.unit << ": " << kLabelOnly << '\n';
   Table table;
   table.addColumn(frequencyHeading(o), Table::Align::Right);
   for (const std::string& n : names) table.addColumn(n, Table::Align::Right);
   for (const Point& p : points) {
     std::vector<std::string> row{formatNumber(p.frequency, o.digits)};
-    for (double v : p.values) row.push_back(p.failed ? "-" : formatNumber(v, o.digits));
+    for (std::size_t i = 0; i < p.values.size(); ++i)
+      row.push_back(p.computed[i] ? formatNumber(p.values[i], o.digits) : "-");
     table.addRow(std::move(row));
   }
   table.print(out);
@@ -162,7 +289,8 @@ void printCsvHeading(std::ostream& out, const SweepOptions& o, const std::vector
 
 void printCsvRow(std::ostream& out, const SweepOptions& o, const Point& p) {
   out << formatNumber(p.frequency, o.digits);
-  for (double v : p.values) out << ',' << (p.failed ? "" : formatNumber(v, o.digits));
+  for (std::size_t i = 0; i < p.values.size(); ++i)
+    out << ',' << (p.computed[i] ? formatNumber(p.values[i], o.digits) : "");
   out << '\n';
 }
 
@@ -182,7 +310,7 @@ void printJson(std::ostream& out, const SweepOptions& o, const std::vector<std::
     const Point& p = points[k];
     out << (k ? ",\n  " : "\n  ") << "{\"FREQ\": " << number(p.frequency);
     for (std::size_t i = 0; i < names.size(); ++i)
-      out << ", " << jsonName(names[i]) << ": " << (p.failed ? "null" : number(p.values[i]));
+      out << ", " << jsonName(names[i]) << ": " << (p.computed[i] ? number(p.values[i]) : "null");
     out << "}";
   }
   out << (points.empty() ? "]\n" : "\n]\n");
@@ -192,7 +320,8 @@ void printJson(std::ostream& out, const SweepOptions& o, const std::vector<std::
 std::string chartTitle(const SweepOptions& o) {
   std::string title = std::filesystem::path(o.file).filename().string() + ", FREQ " +
                       formatNumber(o.from, 6) + " to " + formatNumber(o.to, 6);
-  return o.unit.empty() ? title : title + " " + o.unit;
+  const std::string& unit = o.unit.empty() ? o.modelUnit : o.unit;
+  return unit.empty() ? title : title + " " + unit;
 }
 
 void writeChart(const SweepOptions& o, const Chart& chart) {
@@ -201,10 +330,13 @@ void writeChart(const SweepOptions& o, const Chart& chart) {
 }
 
 Chart chartOf(const SweepOptions& o, const std::vector<std::string>& names,
-              const std::vector<Point>& points) {
+              const std::vector<Point>& points, const std::vector<Held>& held) {
   Chart chart;
   chart.title = chartTitle(o);
-  chart.xLabel = frequencyHeading(o);
+  chart.xLabel = frequencyHeading(o) + (unitIsLabel(o) ? std::string(", ") + kLabelOnly : "");
+  for (const Held& h : held)  // from the table's end row to the last point held beyond it
+    chart.bands.push_back({h.above ? h.edge : h.from, h.above ? h.to : h.edge,
+                           h.symbol + ": table " + std::to_string(h.table) + " held"});
   chart.yLabel = names.size() == 1 ? names.front() : "value";
   chart.logX = o.log;
   for (const Point& p : points) chart.x.push_back(p.frequency);
@@ -242,8 +374,15 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err) 
     requireWritableTarget(options.plot);
     plotIsPng(options.plot);
   }
-  useFrequency(options.from);  // symbols that fail at the frequency of reading are dropped
+  // Read keeping the lines that fail at the first frequency: the set is the
+  // same whichever way the sweep runs.
+  double scale = modelScale(options);
+  useFrequency(options.from * scale);
   SymbolSet set = openExisting(options.file);
+  if (unitIsLabel(options) && options.format != "table")  // a table says it in its heading
+    err << "rfsym: note: FREQ in " << options.unit << ": " << kLabelOnly << '\n';
+  std::vector<TableUse> uses = tableUses(set);
+  std::vector<Held> held;
   std::vector<std::string> names = chosenNames(set, options);
   requireRoom(options, names.size());
   std::vector<int> positions;
@@ -255,13 +394,14 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err) 
     double f = sweepFrequency(options.from, options.to, options.points, options.log, i);
     if (!std::isfinite(f))  // cannot happen for finite ends; never shown as a number if it did
       throw ToolError("point " + std::to_string(i + 1) + " of the sweep has no finite frequency");
-    Point p = measure(set, positions, f, seen);
+    Point p = measure(set, positions, f, scale, seen);
+    noteHeld(held, uses, f, f * scale, scale);
     if (streams(options))
       printCsvRow(out, options, p);
     else
       points.push_back(std::move(p));
   }
-  if (!options.plot.empty()) writeChart(options, chartOf(options, names, points));
+  if (!options.plot.empty()) writeChart(options, chartOf(options, names, points, held));
   if (streams(options)) {
     // written point by point
   } else if (options.format == "csv") {
@@ -271,7 +411,16 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err) 
   } else {
     printTable(out, options, names, points);
   }
-  report(err, seen, options.file, options.strict);
+  auto told = [&seen](const ReadLine& r) {  // the first point is where the file was read
+    for (const Sighting& s : seen)
+      if (s.problem.code == r.warning && s.problem.symbol == r.name) return true;
+    return false;
+  };
+  bool met = reportRead(err, set, options.file, options.strict, true, told);
+  std::vector<FileLine> lines = seen.empty() && held.empty() ? std::vector<FileLine>() : linesForPlaces(options.file);
+  report(err, seen, lines, options.strict);
+  reportHeld(err, held, lines, options.strict);
+  if ((met || !held.empty()) && options.strict) return kExitFailed;
   for (const Sighting& s : seen)
     if (s.failure || options.strict) return kExitFailed;
   return kExitOk;

@@ -3,6 +3,7 @@
 // failure that ends it.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -38,7 +39,8 @@ struct SweepOptions {
   std::vector<std::string> symbols;  // empty: every symbol
   std::string format = "table";      // table, csv or json
   std::string plot;                  // empty: no chart; NAME.svg or NAME.png
-  std::string unit;                  // label of the frequency, e.g. GHz
+  std::string unit;                  // the frequency unit of the range and the output, e.g. GHz
+  std::string modelUnit;             // the unit of the model's FREQ(); empty: unit is a label only
   int digits = 15;
   bool strict = false;               // a warning fails the command
 };
@@ -88,8 +90,18 @@ int runWaveguide(const WaveguideOptions& options, std::ostream& out, std::ostrea
 
 // Registers the frequency for FREQ() and FREQTAB(), or none.
 void applyFrequency(const std::optional<double>& frequency);
-// Opens a file that must exist.
+// Opens a file that must exist, keeping the lines that fail only at the
+// frequency in force (they are symbols without a value until a frequency
+// where they evaluate), so that the set is the same at any frequency.
 SymbolSet openExisting(const std::string& file);
+// What the read of set from file met: the lines it dropped (unless
+// withDropped is false, for a command that lists them itself), the lines it
+// kept without a value, and the warnings it raised, one line each on err,
+// as errors when strict; a warning told returns true for is told already
+// (by a recalculation at the same frequency) and left out.  True when there
+// was any.
+bool reportRead(std::ostream& err, const SymbolSet& set, const std::string& file, bool strict,
+                bool withDropped = true, const std::function<bool(const ReadLine&)>& told = {});
 // Prints a warning the library left after a success; nothing for code 0.
 void reportWarning(std::ostream& err, const Problem& problem, const std::string& where = {});
 // Prints a problem as a warning or (error) an error, the place it names and,

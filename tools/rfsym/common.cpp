@@ -1,4 +1,5 @@
 // What several subcommands share.
+#include <algorithm>
 #include <ostream>
 #include <string_view>
 #include <unordered_map>
@@ -18,7 +19,52 @@ void applyFrequency(const std::optional<double>& frequency) {
 
 SymbolSet openExisting(const std::string& file) {
   requireReadableFile(file);  // the library would open a missing file as an empty set
-  return SymbolSet::open(file);
+  return SymbolSet::open(file, ReadMode::Keeping);
+}
+
+namespace {
+
+// The warning a read left on line r, as the library words it.
+Problem warningOf(const ReadLine& r) {
+  bool table = r.warning >= 101 && r.warning <= 109;
+  return problemOfCode(r.warning, r.warning == 20 ? r.warningText : r.name, table ? r.warningText : "");
+}
+
+}  // namespace
+
+bool reportRead(std::ostream& err, const SymbolSet& set, const std::string& file, bool strict,
+                bool withDropped, const std::function<bool(const ReadLine&)>& told) {
+  std::vector<ReadLine> report = set.readReport();
+  auto warns = [&](const ReadLine& r) { return r.warning != 0 && !(told && told(r)); };
+  auto tells = [&](const ReadLine& r) { return r.kept() || warns(r) || (withDropped && r.dropped()); };
+  if (std::none_of(report.begin(), report.end(), tells)) return false;
+  std::vector<FileLine> lines;  // for the texts; a file gone since names the line alone
+  try {
+    lines = readSymbolFileLines(file);
+  } catch (const ToolError&) {
+  }
+  std::optional<double> at = set.readFrequency();
+  std::string read = at ? "read at FREQ " + formatNumber(*at) : "read without a frequency (FREQ 0)";
+  std::size_t next = 0;
+  for (const ReadLine& r : report) {
+    if (!tells(r)) continue;
+    while (next < lines.size() && lines[next].number < r.line) ++next;
+    bool known = next < lines.size() && lines[next].number == r.line;
+    std::string where = "'" + printable(file) + "': line " + std::to_string(r.line);
+    std::string text = known ? lines[next].text : "";
+    std::string quoted = known ? " (" + printable(text) + ")" : "";
+    const char* level = strict ? "rfsym: error: " : "rfsym: warning: ";
+    if (r.dropped())
+      err << level << where << quoted << " did not become a symbol: " << describe(r.problem) << '\n';
+    else if (r.kept())
+      err << level << where << ": '" << r.name << "' has no value where the file was " << read << ": "
+          << (r.problem.code == 7 && !r.missing.empty() ? "it uses '" + r.missing + "', which has none"
+                                                          : describe(r.problem))
+          << "; it is kept, and computed at the frequencies where it evaluates\n";
+    if (warns(r))
+      err << level << where << quoted << ": " << describe(warningOf(r)) << '\n';
+  }
+  return true;
 }
 
 std::string caretLines(std::string_view text, int offset) {

@@ -106,8 +106,12 @@ Route addSweep(CLI::App& app, Options& o) {
   c->add_option("--plot", o.sweep.plot, "also write a chart to this file, SVG or PNG by its extension")
       ->type_name("OUT.svg|OUT.png");
   c->add_flag("--strict", o.sweep.strict, "a warning is an error (exit 1)");
-  c->add_option("--unit", o.sweep.unit, "the frequency unit, for the headings (e.g. GHz)")
+  c->add_option("--unit", o.sweep.unit,
+                 "the unit of --from, --to and the output (e.g. GHz); a label only without --model-unit")
       ->type_name("TEXT");
+  c->add_option("--model-unit", o.sweep.modelUnit,
+                "the unit the model's FREQ() is in (Hz, kHz, MHz, GHz, THz): --unit then converts")
+      ->type_name("UNIT");
   c->add_option("--digits", o.digits, "significant digits of the values")
       ->type_name("N")
       ->capture_default_str()

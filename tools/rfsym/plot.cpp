@@ -298,6 +298,25 @@ void drawXGrid(std::ostream& out, const Frame& f, const Panel& p, bool labels) {
       << "\" height=\"" << num(p.height) << "\" fill=\"none\" stroke=\"#333\"/>\n";
 }
 
+// The bands over a panel, clamped to its frequency axis; the labels on the
+// top panel only.
+void drawBands(std::ostream& out, const Chart& chart, const Frame& f, const Panel& p, bool labels) {
+  for (const Band& b : chart.bands) {
+    double lo = std::min(b.from, b.to), hi = std::max(b.from, b.to);
+    if (!std::isfinite(lo) || !std::isfinite(hi) || hi < f.x.low || lo > f.x.high) continue;
+    if (f.logX && lo <= 0) continue;
+    double x0 = f.px(std::max(lo, f.x.low)), x1 = f.px(std::min(hi, f.x.high));
+    double width = std::max(x1 - x0, 2.0);
+    out << "<rect x=\"" << num(x0) << "\" y=\"" << num(p.top) << "\" width=\"" << num(width)
+        << "\" height=\"" << num(p.height) << "\" fill=\"#f0b400\" fill-opacity=\"0.16\"/>\n";
+    bool right = x0 > kLeft + kPlotWidth / 2;  // the label reads inwards, clear of the legend
+    if (labels)
+      out << "<text x=\"" << num(right ? x0 + width - 4 : x0 + 4) << "\" y=\"" << num(p.top + 14)
+          << "\" font-size=\"11\" fill=\"#7a5a00\" text-anchor=\"" << (right ? "end" : "start") << "\">"
+          << escapeXml(b.label) << "</text>\n";
+  }
+}
+
 // The names of a panel's series, for its axis label, as many as its side
 // holds and then how many more.
 std::string panelLabel(const Chart& chart, const Panel& p) {
@@ -523,6 +542,7 @@ std::string renderSvg(const Chart& chart) {
       << "\" viewBox=\"0 0 " << w << " " << h << "\" font-family=\"sans-serif\">\n"
       << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
   for (std::size_t k = 0; k < panels.size(); ++k) drawXGrid(out, f, panels[k], k + 1 == panels.size());
+  for (std::size_t k = 0; k < panels.size(); ++k) drawBands(out, chart, f, panels[k], k == 0);
   drawLabels(out, chart, layout);
   for (const Panel& p : panels)
     for (std::size_t i : p.members) drawSeries(out, chart, f, p, i);

@@ -12,6 +12,14 @@ struct Series {
   std::vector<double> values;  // one per frequency
 };
 
+// A stretch of frequencies the chart shades, with what it means: where a
+// table was held at its end row, for instance.
+struct Band {
+  double from = 0.0;
+  double to = 0.0;
+  std::string label;
+};
+
 struct Chart {
   std::string title;
   std::string xLabel;
@@ -19,6 +27,7 @@ struct Chart {
   bool logX = false;
   std::vector<double> x;  // the frequencies
   std::vector<Series> series;
+  std::vector<Band> bands;  // shaded behind the lines, in every panel
 };
 
 // The range an axis shows and where its ticks stand.
@@ -59,7 +68,8 @@ const char* seriesColour(std::size_t i);
 // panel draws at most 8 series and a chart stacks at most 4 panels; the
 // series beyond are named in a note under the chart.  Each line keeps, in
 // each pixel column, its first, lowest, highest and last point, so that any
-// point count draws.  Throws ToolError, naming the series or the x values,
+// point count draws.  A band is shaded over the frequencies it spans (a
+// single frequency as a thin stripe), its label at its top, reading inwards.  Throws ToolError, naming the series or the x values,
 // when a panel's values or the x values are a range axisProblem refuses.
 std::string renderSvg(const Chart& chart);
 

@@ -30,6 +30,7 @@ rfsym_engine* engine() {
 
 // The frequency FREQ() sees, handed to the callback as its user data.
 double g_frequency = 0.0;
+bool g_hasFrequency = false;
 
 double reportFrequency(void* user) { return *static_cast<const double*>(user); }
 
@@ -89,21 +90,84 @@ std::string describe(const Problem& problem) {
 
 void useFrequency(double frequency) {
   g_frequency = frequency;
+  g_hasFrequency = true;
   rfsym_FreqFunction(engine(), reportFrequency, &g_frequency);
 }
 
 void noFrequency() {
   g_frequency = 0.0;
+  g_hasFrequency = false;
   rfsym_FreqFunction(engine(), nullptr, nullptr);
+}
+
+std::optional<double> frequencyInForce() {
+  if (!g_hasFrequency) return std::nullopt;
+  return g_frequency;
+}
+
+Problem problemOfCode(int code, const std::string& name, const std::string& file) {
+  char message[kMessageBuffer], reason[kMessageBuffer];
+  rfsym_codeMessage(code, name.c_str(), message, kMessageBuffer);
+  rfsym_errorReason(engine(), code, reason, kMessageBuffer);
+  Problem p;
+  p.code = code;
+  p.message = trimRight(message);
+  p.reason = reason;
+  p.symbol = name;
+  p.file = file;
+  return p;
 }
 
 // ---- SymbolSet -------------------------------------------------------------
 
-SymbolSet SymbolSet::open(const std::string& file) {
+bool ReadLine::dropped() const { return outcome == RFSYM_LINE_DROPPED; }
+bool ReadLine::kept() const { return outcome == RFSYM_LINE_KEPT; }
+
+SymbolSet SymbolSet::open(const std::string& file, ReadMode mode) {
   int index = -1;
-  expect(rfsym_openSymbols(engine(), file.c_str(), &index), "opening the symbol set");
-  takeLastError();  // lines dropped while reading leave nothing worth reporting
-  return SymbolSet(index);
+  if (mode == ReadMode::Keeping)
+    expect(rfsym_openSymbolsWith(engine(), file.c_str(), RFSYM_OPEN_KEEP_FAILING, &index),
+           "opening the symbol set");
+  else
+    expect(rfsym_openSymbols(engine(), file.c_str(), &index), "opening the symbol set");
+  takeLastError();  // what the read met stays in its report, line by line
+  SymbolSet set(index);
+  set.readAt_ = frequencyInForce();
+  return set;
+}
+
+std::vector<ReadLine> SymbolSet::readReport() const {
+  int count = 0;
+  expect(rfsym_readReportCount(engine(), index_, &count), "reading the read report");
+  std::vector<ReadLine> report;
+  report.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    rfsym_read_line l{};
+    expect(rfsym_readReportLine(engine(), index_, i, &l), "reading the read report");
+    ReadLine r;
+    r.line = l.line;
+    r.kind = l.kind;
+    r.outcome = l.outcome;
+    r.problem.code = l.code;
+    r.problem.message = trimRight(l.message);
+    r.problem.reason = l.reason;
+    r.problem.symbol = l.name;
+    r.problem.offset = l.offset;
+    r.warning = l.warning;
+    r.warningText = l.warningText;
+    r.name = l.name;
+    r.missing = l.missing;
+    report.push_back(std::move(r));
+  }
+  return report;
+}
+
+std::optional<std::pair<double, double>> SymbolSet::tableRange(int n) const {
+  double first = 0.0, last = 0.0;
+  int status = rfsym_freqTableRange(engine(), index_, n, &first, &last);
+  takeLastError();
+  if (status != RFSYM_OK) return std::nullopt;
+  return std::make_pair(first, last);
 }
 
 SymbolSet SymbolSet::scratch() {
@@ -112,12 +176,15 @@ SymbolSet SymbolSet::scratch() {
   return SymbolSet(index);
 }
 
-SymbolSet::SymbolSet(SymbolSet&& other) noexcept : index_(other.index_) { other.index_ = -1; }
+SymbolSet::SymbolSet(SymbolSet&& other) noexcept : index_(other.index_), readAt_(other.readAt_) {
+  other.index_ = -1;
+}
 
 SymbolSet& SymbolSet::operator=(SymbolSet&& other) noexcept {
   if (this != &other) {
     if (index_ >= 0) rfsym_closeSymbols(engine(), index_);
     index_ = other.index_;
+    readAt_ = other.readAt_;
     other.index_ = -1;
   }
   return *this;

@@ -3,7 +3,9 @@
 // through the public C interface only, as any host would.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +61,12 @@ std::string describe(const Problem& problem);
 void useFrequency(double frequency);
 // No frequency callback: FREQ() is 0.
 void noFrequency();
+// The frequency in force, none when there is no callback.
+std::optional<double> frequencyInForce();
+
+// The library's message and reason of a code, name filled in, as a
+// problem of its own (a warning a read left on a line, for instance).
+Problem problemOfCode(int code, const std::string& name, const std::string& file = {});
 
 // What one library operation gave: success or failure, the value it
 // computed, and the last error it left (the reason of a failure, or a
@@ -83,12 +91,32 @@ struct Symbol {
   double value = 0.0;
 };
 
+// How a file is read.  Keeping: a line whose only fault is its evaluation
+// where it is read (a division by zero, an argument out of range at the
+// frequency of the reading) becomes a symbol with the value NaN, so that
+// the set holds the same symbols whatever the frequency it was read at.
+enum class ReadMode { Plain, Keeping };
+
+// What the library's reader made of one line of the file.
+struct ReadLine {
+  int line = 0;         // 1-based line number
+  int kind = 0;         // RFSYM_LINE_DEFINITION, _HEADER, _COMMENT, _BLANK
+  int outcome = 0;      // RFSYM_LINE_NOT_DEFINITION, _DEFINED, _KEPT, _DROPPED
+  Problem problem;      // why the line was kept or dropped; code 0 when defined
+  int warning = 0;      // a code that did not stop the definition, else 0
+  std::string warningText;  // the table file tried, or the unknown function
+  std::string name;     // the symbol the line defines (as far as it was read)
+  std::string missing;  // for code 7: the name not found (a kept line: the kept name it uses)
+  bool dropped() const;
+  bool kept() const;    // a symbol with the value NaN
+};
+
 // One open set of the library; closing it is the destructor's work.
 class SymbolSet {
  public:
   // Opens file into a new set; a missing file gives an empty set bound to
   // that name, as the library does.
-  static SymbolSet open(const std::string& file);
+  static SymbolSet open(const std::string& file, ReadMode mode = ReadMode::Plain);
   // A new empty set without a file.
   static SymbolSet scratch();
 
@@ -111,6 +139,15 @@ class SymbolSet {
   bool has(const std::string& name) const { return position(name) >= 0; }
   // The symbols after name that use it directly, in list order.
   std::vector<std::string> directDependants(const std::string& name) const;
+  // What the last read of the file made of each of its lines, in file order;
+  // empty for a set that was never read.
+  std::vector<ReadLine> readReport() const;
+  // The frequency in force when the file was read; none without one.
+  std::optional<double> readFrequency() const { return readAt_; }
+  // The first and the last frequency of the set's table n (FREQTAB(n)), in
+  // the table's own unit; none when the table cannot be read (the library's
+  // last error is cleared).
+  std::optional<std::pair<double, double>> tableRange(int n) const;
   // The five unit codes, positions 0 to 4.
   std::vector<int> units() const;
   // Recalculates the set; a failure stops at the first symbol that fails.
@@ -134,6 +171,7 @@ class SymbolSet {
  private:
   explicit SymbolSet(int index) : index_(index) {}
   int index_ = -1;
+  std::optional<double> readAt_;
 };
 
 // Throws a ToolError unless path names a readable regular file.

@@ -49,7 +49,7 @@ ParsedDefinition parseDefinition(std::string_view line);
 // A line of the file that did not become a symbol, with the library's reason.
 struct DroppedLine {
   FileLine line;
-  Problem reason;  // code 0 when the tool could not reproduce the failure
+  Problem reason;
 };
 
 // For each line, the name of the symbol of set it became, or empty.
@@ -58,16 +58,15 @@ std::vector<std::string> symbolOfEachLine(const SymbolSet& set, const std::vecto
 // The definition lines that have no symbol in set, which was opened from these lines, in file order.
 std::vector<FileLine> findDroppedLines(const SymbolSet& set, const std::vector<FileLine>& lines);
 
-// The dropped lines of set with their reasons.  Each is defined again in a
-// scratch set that holds exactly the symbols read before it, beside the same
-// frequency files, so that the library answers as it did while reading.
-std::vector<DroppedLine> explainDroppedLines(const SymbolSet& set, const std::string& path,
-                                             const std::vector<FileLine>& lines);
+// The dropped lines of set with their reasons, as the library's report of
+// its last read gives them, in file order; lines are the file's lines.
+std::vector<DroppedLine> explainDroppedLines(const SymbolSet& set, const std::vector<FileLine>& lines);
 
 // A file in dir with the stem of setFile, and links to setFile's frequency
 // tables beside it, so that a set read from it reads the same tables.
 std::filesystem::path scratchFileFor(const ScratchDir& dir, const std::string& setFile);
-// Writes text to file and opens a set from it.
+// Writes text to file and opens a set from it, keeping the lines that fail
+// only where they are read, as the tool reads every file.
 SymbolSet openScratchSet(const std::filesystem::path& file, std::string_view text);
 
 }  // namespace rfsym::tool
