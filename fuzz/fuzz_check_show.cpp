@@ -238,7 +238,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::optional<double> frequency;
   if (o & 1) frequency = (o & 2) ? 2.0 : 0.5 * (o >> 4);
 
-  CheckOptions check{{path}, frequency, true};
+  CheckFrequencies frequencies;
+  frequencies.at = frequency;
+  CheckOptions check{{path}, frequencies, true};
   const Run json = run([&](std::ostream& out, std::ostream& err) { return runCheck(check, out, err); });
   check.json = false;
   const Run text = run([&](std::ostream& out, std::ostream& err) { return runCheck(check, out, err); });
@@ -270,16 +272,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // show: every definition line became a symbol or is listed as dropped,
   // each dropped one with the library's reason for it, and the exit code is
   // 1 exactly when it lists one or, with --strict, reports an error.
+  // show reads as every command does, keeping a line that fails only where
+  // it is read: such a line is a symbol.
   int symbols = 0;
-  int set = -1;
-  if (openSymbols(path.c_str(), &set) == RFSYM_OK) getSymbolsCount(set, &symbols);
   const std::vector<FileLine> fileLines = splitSymbolFile(fields[0]);
   int definitions = 0;
   for (const FileLine& l : fileLines) definitions += l.kind == LineKind::Definition;
   std::vector<DroppedLine> listed;
   {
-    const SymbolSet opened = SymbolSet::open(path);
-    listed = explainDroppedLines(opened, path, fileLines);
+    const SymbolSet opened = SymbolSet::open(path, ReadMode::Keeping);
+    symbols = opened.count();
+    listed = explainDroppedLines(opened, fileLines);
   }
   const int dropped = static_cast<int>(listed.size());
   for (const DroppedLine& d : listed)
