@@ -83,6 +83,25 @@ void TextCache::evict(std::int32_t victim) {
   --count_;
 }
 
+// The gap to the next lookup, 1 to 16 calls, and the notes cleared once
+// they span more calls than the filter does when every call looks up.  The
+// text just looked up stays noted, so that a text repeated call after call
+// is found noted at the next lookup.
+void TextCache::spaceLookups(std::uint64_t hash) {
+  idle_ = kIdleLimit;  // stays sparse, however long
+  ++sparseLookups_;
+  draw_ ^= draw_ << 13;
+  draw_ ^= draw_ >> 17;
+  draw_ ^= draw_ << 5;
+  skip_ = draw_ >> 28;
+  sinceCleared_ += skip_ + 1;
+  if (sinceCleared_ >= kSeenWindow) {
+    seen_.fill(0);
+    sinceCleared_ = 0;
+    seenBefore(hash);
+  }
+}
+
 TextCache::Entry* TextCache::insert(std::string_view text, std::uint64_t hash, Program program) {
   if (entries_.empty()) {  // made aside first: a failed allocation leaves the cache as it was
     std::vector<Entry> entries(kMaxEntries);

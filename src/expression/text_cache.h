@@ -55,6 +55,39 @@ class TextCache {
   // large to keep.  Older entries go to make room.
   Entry* insert(std::string_view text, std::uint64_t hash, Program program);
 
+  // The pace of the lookups.  While every text is one never met (kIdleLimit
+  // lookups in a row found no entry and no note, twice what the filter
+  // remembers), a call looks its text up only after passing over 0 to 15
+  // calls, one in 8.5 on average, chosen at random so that a text that comes
+  // back among others at any period meets a lookup; the rest are read as
+  // with the cache off.  A text met again (a hit, or a note found) brings
+  // back a lookup on every call.  So a text repeated call after call while
+  // the lookups are sparse is noted by its 16th call and kept by its 32nd,
+  // and found on every call after.  The filter's notes are cleared every
+  // kSeenWindow calls meanwhile, so that it spans as many calls as it does
+  // when every text is looked up.
+  //
+  // Whether this call looks its text up.
+  bool looksUp() {
+    if (skip_ == 0) return true;
+    --skip_;
+    return false;
+  }
+  // A lookup of the text under hash found neither an entry nor a note (and
+  // noted it).
+  void missed(std::uint64_t hash) {
+    if (++idle_ >= kIdleLimit) spaceLookups(hash);
+  }
+  // A lookup found the text kept or noted: every call looks up again.
+  void met() {
+    idle_ = 0;
+    sinceCleared_ = 0;
+  }
+  // Whether the lookups are sparse now, and how many looked up and missed
+  // while they were.
+  bool sparse() const { return idle_ >= kIdleLimit; }
+  std::size_t sparseLookups() const { return sparseLookups_; }
+
   std::size_t size() const { return count_; }
   std::size_t bytes() const { return bytes_; }
 
@@ -75,6 +108,18 @@ class TextCache {
   // that share a set all get in.
   static constexpr std::size_t kSeenWays = 4, kSeenSets = 512;  // seenBefore tests four ways
   std::array<std::uint32_t, kSeenWays * kSeenSets> seen_{};
+
+ public:
+  static constexpr std::uint32_t kSeenWindow = kSeenWays * kSeenSets;  // calls the filter spans
+  static constexpr std::uint32_t kIdleLimit = 2 * kSeenWindow;
+
+ private:
+  void spaceLookups(std::uint64_t hash);
+  std::uint32_t idle_ = 0;          // lookups in a row that found nothing
+  std::uint32_t skip_ = 0;          // calls to pass over before the next lookup
+  std::uint32_t sinceCleared_ = 0;  // calls since the sparse lookups last cleared the notes
+  std::uint32_t draw_ = 0x9E3779B9u;  // the state of the gaps' random numbers
+  std::size_t sparseLookups_ = 0;
   std::size_t hand_ = 0;  // the entry the clock looks at next
   std::size_t count_ = 0;
   std::size_t bytes_ = 0;
