@@ -4,6 +4,9 @@
 // alternation, round by round; the ratio on/off is taken within each round.
 //
 //   rfsym_lookup_cost [--quick] [--rounds N]
+//   rfsym_lookup_cost --instructions K one pass of kind K (0 to 3, 4 the corpus) on and one
+//                                      off, for callgrind (scripts/bench.sh
+//                                      lookup instructions)
 //
 // Texts never seen come in four kinds, each taken in turn over its fresh
 // spellings: the corpus with a value written in at the end, with a value in
@@ -51,6 +54,17 @@ double pass(int set, const std::vector<std::string>& texts, double& sum) {
     sum += v;
   }
   return (cpuSeconds() - start) * 1e9 / static_cast<double>(texts.size());
+}
+
+// One pass each, kept apart for callgrind's --toggle-collect: the texts with
+// the kept texts on, and with them off.
+__attribute__((noinline)) void countedOn(int set, const std::vector<std::string>& texts, double& sum) {
+  rfsym::defaultEngine().keepHostTexts = true;
+  pass(set, texts, sum);
+}
+__attribute__((noinline)) void countedOff(int set, const std::vector<std::string>& texts, double& sum) {
+  rfsym::defaultEngine().keepHostTexts = false;
+  pass(set, texts, sum);
 }
 
 // A kind of text and its figures, one per round.
@@ -125,8 +139,10 @@ void report(const char* what, const std::vector<double>& off, const std::vector<
 
 int main(int argc, char** argv) {
   int rounds = 300;
+  int instructions = -1;  // the kind counted
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0) rounds = 2;
+    if (std::strcmp(argv[i], "--instructions") == 0 && i + 1 < argc) instructions = std::atoi(argv[++i]);
     if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) rounds = std::atoi(argv[++i]);
   }
   if (rounds < 1) rounds = 1;
@@ -152,6 +168,25 @@ int main(int argc, char** argv) {
   std::vector<std::string> seen;
   for (const bench::Entry& e : bench::corpus()) seen.push_back(e.text);
   const int seenPasses = static_cast<int>(kinds[0].texts.size() / seen.size());
+
+  if (instructions >= 0) {
+    // As in the timed rounds: the corpus kept, the kind met before in a
+    // pass of its own, then one pass on and one off.
+    // Kind 4 is the corpus, seen before.
+    const auto k = static_cast<std::size_t>(instructions);
+    if (k > kinds.size()) return 2;
+    const Kind& kind = k < kinds.size() ? kinds[k] : Kind{"a text seen before", seen, {}, {}};
+    double sum = 0.0;
+    rfsym::defaultEngine().keepHostTexts = true;
+    for (int p = 0; p < 2; ++p) pass(set, seen, sum);
+    pass(set, kind.texts, sum);
+    countedOn(set, kind.texts, sum);
+    countedOff(set, kind.texts, sum);
+    std::printf("%s\t%zu\n", kind.name.c_str(), kind.texts.size());
+    volatile double keep = sum;
+    (void)keep;
+    return ::closeSymbols(set) == RFSYM_OK ? 0 : 1;
+  }
 
   // Each round times every kind on and off three times, the order turning
   // from time to time, and keeps the quickest of each: a pass that another

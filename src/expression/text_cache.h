@@ -79,10 +79,7 @@ class TextCache {
     if (++idle_ >= kIdleLimit) spaceLookups(hash);
   }
   // A lookup found the text kept or noted: every call looks up again.
-  void met() {
-    idle_ = 0;
-    sinceCleared_ = 0;
-  }
+  void met() { idle_ = 0; }
   // Whether the lookups are sparse now, and how many looked up and missed
   // while they were.
   bool sparse() const { return idle_ >= kIdleLimit; }
