@@ -4,9 +4,11 @@
 // alternation, round by round; the ratio on/off is taken within each round.
 //
 //   rfsym_lookup_cost [--quick] [--rounds N]
-//   rfsym_lookup_cost --instructions K one pass of kind K (0 to 3, 4 the corpus) on and one
-//                                      off, for callgrind (scripts/bench.sh
-//                                      lookup instructions)
+//   rfsym_lookup_cost --instructions K one pass of kind K (0 to 3, 4 the
+//                                      corpus seen before) on and one off,
+//                                      for callgrind: --toggle-collect=
+//                                      '*countedOn*' or '*countedOff*'
+//                                      counts inside the one or the other
 //
 // Texts never seen come in four kinds, each taken in turn over its fresh
 // spellings: the corpus with a value written in at the end, with a value in

@@ -89,10 +89,10 @@ void TextCache::evict(std::int32_t victim) {
   --count_;
 }
 
-// The gap to the next lookup, 1 to 16 calls, and the notes cleared once
-// they span more calls than the filter does when every call looks up.  The
-// text just looked up stays noted, so that a text repeated call after call
-// is found noted at the next lookup.
+// The gap to the next lookup, kGapShortest to kGapLongest calls, and the
+// notes cleared once they span more calls than the filter does when every
+// call looks up.  The text just looked up stays noted, so that a text
+// repeated call after call is found noted at the next lookup.
 void TextCache::spaceLookups(std::uint64_t hash) {
   if (idle_ == kIdleLimit) sinceCleared_ = 0;  // sparse from now on
   idle_ = kIdleLimit + 1;                      // and so it stays, however long
@@ -100,7 +100,8 @@ void TextCache::spaceLookups(std::uint64_t hash) {
   draw_ ^= draw_ << 13;
   draw_ ^= draw_ >> 17;
   draw_ ^= draw_ << 5;
-  skip_ = draw_ >> 28;
+  skip_ = kGapShortest - 1 + (draw_ >> 28);
+  static_assert(kGapLongest - kGapShortest == 15, "the gap takes four bits of the draw");
   sinceCleared_ += skip_ + 1;
   if (sinceCleared_ >= kSeenWindow) {
     seen_.fill(0);

@@ -57,15 +57,19 @@ class TextCache {
 
   // The pace of the lookups.  While every text is one never met (kIdleLimit
   // lookups in a row found no entry and no note, twice what the filter
-  // remembers), a call looks its text up only after passing over 0 to 15
-  // calls, one in 8.5 on average, chosen at random so that a text that comes
-  // back among others at any period meets a lookup; the rest are read as
-  // with the cache off.  A text met again (a hit, or a note found) brings
-  // back a lookup on every call.  So a text repeated call after call while
-  // the lookups are sparse is noted by its 16th call and kept by its 32nd,
-  // and found on every call after.  The filter's notes are cleared every
-  // kSeenWindow calls meanwhile, so that it spans as many calls as it does
-  // when every text is looked up.
+  // remembers), one call in kGapShortest to kGapLongest looks its text up,
+  // the gap drawn at random so that a text that comes back among others at
+  // any period meets lookups; the rest are read as with the cache off.  A
+  // lookup is rare then because a rare one costs a text far more than its
+  // instructions (about a third of a reading: its code and data have gone
+  // cold), so the gaps are long.  A text met again (a hit, or a note found)
+  // brings back a lookup on every call.  So a text repeated call after call
+  // while the lookups are sparse is noted by its 71st call, kept by its
+  // 142nd and found on every call after; one that comes back among others
+  // meets a lookup at one arrival in 63.5 on average.  The filter's notes
+  // are cleared every kSeenWindow calls meanwhile, so that it spans as many
+  // calls as it does when every text is looked up.
+  static constexpr std::uint32_t kGapShortest = 56, kGapLongest = 71;
   //
   // Whether this call looks its text up.
   bool looksUp() {

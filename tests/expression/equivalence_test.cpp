@@ -593,9 +593,9 @@ TEST_F(Equivalence, ATextReadOnceIsNotKept) {
   EXPECT_EQ(e.texts.size(), before + 3);
 }
 
-// While every text is new, only about one call in eight looks its text up;
-// a text that then comes call after call is kept within 32 calls, and from
-// then on every call looks up again.
+// While every text is new, only one call in 56 to 71 looks its text up; a
+// text that then comes call after call is kept within twice the longest
+// gap, and from then on every call looks up again.
 TEST_F(Equivalence, WhileEveryTextIsNewFewCallsLookUpAndARepeatedTextIsStillKept) {
   using expression::TextCache;
   using expression::textHash;
@@ -608,11 +608,11 @@ TEST_F(Equivalence, WhileEveryTextIsNewFewCallsLookUpAndARepeatedTextIsStillKept
     ASSERT_EQ(throughExport(set_, fresh(i)).status, 0);
   ASSERT_TRUE(e.texts.sparse());
   const std::size_t looked = e.texts.sparseLookups();
-  constexpr int kStream = 4000;
+  constexpr int kStream = 8000;
   for (int end = i + kStream; i < end; ++i) ASSERT_EQ(throughExport(set_, fresh(i)).status, 0);
   const std::size_t sparseLookups = e.texts.sparseLookups() - looked;
-  EXPECT_GE(sparseLookups, kStream / 16u);  // gaps of at most 16 calls
-  EXPECT_LE(sparseLookups, kStream / 5u);   // 470 on average
+  EXPECT_GE(sparseLookups, kStream / TextCache::kGapLongest);
+  EXPECT_LE(sparseLookups, kStream / TextCache::kGapShortest + 1);
   EXPECT_EQ(e.texts.size(), before);
   EXPECT_TRUE(e.texts.sparse());
 
@@ -622,7 +622,8 @@ TEST_F(Equivalence, WhileEveryTextIsNewFewCallsLookUpAndARepeatedTextIsStillKept
     ASSERT_EQ(throughExport(set_, again), throughExport(set_, again, false));
     ++calls;
   }
-  EXPECT_LE(calls, 32) << "calls before the repeated text was kept";
+  EXPECT_LE(calls, static_cast<int>(2 * TextCache::kGapLongest))
+      << "calls before the repeated text was kept";
   EXPECT_FALSE(e.texts.sparse());
   // Every call looks up again: a text's second call keeps it.
   const std::string other = "x*y-(y+0*8)/3+x*x";
@@ -644,12 +645,12 @@ TEST_F(Equivalence, ATextThatComesBackAmongNewOnesIsKeptWhileLookupsAreSparse) {
     while (!e.texts.sparse()) ASSERT_EQ(throughExport(set_, fresh()).status, 0);
     const std::string again = "y/(x+0*" + std::to_string(period) + ")-x*y";
     int arrivals = 0;
-    while (e.texts.find(again, textHash(again)) == nullptr && arrivals < 1000) {
+    while (e.texts.find(again, textHash(again)) == nullptr && arrivals < 5000) {
       for (int k = 1; k < period; ++k) ASSERT_EQ(throughExport(set_, fresh()).status, 0);
       ASSERT_EQ(throughExport(set_, again).status, 0);
       ++arrivals;
     }
-    EXPECT_LE(arrivals, 120) << "arrivals before the text was kept (17 on average)";
+    EXPECT_LE(arrivals, 1000) << "arrivals before the text was kept (127 on average)";
     EXPECT_FALSE(e.texts.sparse());
   }
 }
