@@ -59,17 +59,16 @@ class TextCache {
   // lookups in a row found no entry and no note, twice what the filter
   // remembers), one call in kGapShortest to kGapLongest looks its text up,
   // the gap drawn at random so that a text that comes back among others at
-  // any period meets lookups; the rest are read as with the cache off.  A
-  // lookup is rare then because a rare one costs a text far more than its
-  // instructions (about a third of a reading: its code and data have gone
-  // cold), so the gaps are long.  A text met again (a hit, or a note found)
-  // brings back a lookup on every call.  So a text repeated call after call
-  // while the lookups are sparse is noted by its 71st call, kept by its
-  // 142nd and found on every call after; one that comes back among others
-  // meets a lookup at one arrival in 63.5 on average.  The filter's notes
-  // are cleared every kSeenWindow calls meanwhile, so that it spans as many
-  // calls as it does when every text is looked up.
-  static constexpr std::uint32_t kGapShortest = 56, kGapLongest = 71;
+  // any period meets lookups; the rest are read as with the cache off.  The
+  // gaps are long because a rare lookup costs a text far more than its
+  // instructions: its code, its data and its branches have gone cold.  A
+  // text met again (a hit, or a note found) brings back a lookup on every
+  // call.  So a text repeated call after call while the lookups are sparse
+  // is noted by its 71st call, kept by its 142nd and found on every call
+  // after; one that comes back among others meets a lookup at one arrival in
+  // 63.5 on average.  The filter's notes are cleared every kSeenWindow calls
+  // meanwhile, so that it spans as many calls as it does when every text is
+  // looked up.
   //
   // Whether this call looks its text up.
   bool looksUp() {
@@ -111,8 +110,10 @@ class TextCache {
   std::array<std::uint32_t, kSeenWays * kSeenSets> seen_{};
 
  public:
+  // The pace of the lookups (above looksUp).
   static constexpr std::uint32_t kSeenWindow = kSeenWays * kSeenSets;  // calls the filter spans
   static constexpr std::uint32_t kIdleLimit = 2 * kSeenWindow;
+  static constexpr std::uint32_t kGapShortest = 56, kGapLongest = 71;
 
  private:
   void spaceLookups(std::uint64_t hash);
