@@ -449,13 +449,16 @@ int runKept(Engine& e, TextCache::Entry& entry, std::string_view read, double* v
   return status;
 }
 
-// A host's text, cut to its window and not found in the cache (hash is its
-// textHash when texts are kept): read, and kept the second time it comes.
+// A host's text, cut to its window, looked up and not found in the cache
+// (hash is its textHash): read, and kept the second time it comes.
 // Without memory for a program the text is read as before.
 int evaluateHostText(Engine& e, std::string_view read, std::uint64_t hash, double* value) {
-  if (!keepingTexts(e)) return evaluateWindow(e, read, value);
   TextCache& cache = e.texts;
-  if (!cache.seenBefore(hash)) return evaluateWindow(e, read, value);
+  if (!cache.seenBefore(hash)) {
+    cache.missed(hash);
+    return evaluateWindow(e, read, value);
+  }
+  cache.met();
   TextCache::Entry* entry = nullptr;
   try {
     entry = cache.insert(read, hash, compileProgram(read));
@@ -466,23 +469,27 @@ int evaluateHostText(Engine& e, std::string_view read, std::uint64_t hash, doubl
   return runKept(e, *entry, read, value);
 }
 
-int evaluateHostText(Engine& e, std::string_view read, double* value) {
-  if (!keepingTexts(e)) return evaluateWindow(e, read, value);
+// A host's text, cut to its window: looked up when look says so.
+int evaluateHostText(Engine& e, std::string_view read, bool look, double* value) {
+  if (!look) return evaluateWindow(e, read, value);
   std::uint64_t hash = textHash(read);
-  if (TextCache::Entry* entry = e.texts.find(read, hash)) return runKept(e, *entry, read, value);
+  if (TextCache::Entry* entry = e.texts.find(read, hash)) {
+    e.texts.met();
+    return runKept(e, *entry, read, value);
+  }
   return evaluateHostText(e, read, hash, value);
 }
 
 // A text whose plain run stops at a blank after n bytes: what is kept of
 // it is copied and read from the copy.  A nested evaluation copies into
 // storage of its own, since the shared copy is being read.
-int evaluateStripped(Engine& e, const char* text, std::size_t n, double* value) {
+int evaluateStripped(Engine& e, const char* text, std::size_t n, bool look, double* value) {
   std::string local;
   std::string& copy = e.machine.depth > 0 ? local : e.machine.text;
   copy.assign(text, n);
   for (const char* p = text + n; *p && *p != ';' && copy.size() < kWindowLength; ++p)
     if (kept(*p)) copy.push_back(*p);
-  int status = evaluateHostText(e, copy, value);
+  int status = evaluateHostText(e, copy, look, value);
   if (e.error.diag.where) mapPlace(e, copy.data(), copy.size(), text);
   return status;
 }
@@ -512,13 +519,15 @@ bool isBlankText(const char* text) {
 // bytes.  A text kept in the cache is found as it stands: its bytes are the
 // kept text's, so it holds no blank and no ";" and is its own window.  Any
 // other text without blanks before the window's end is read in place.
+// While the cache's pace passes a call over, nothing is looked up.
 int calculateText(Engine& e, const char* text, double* value) {
   e.error.diag.clear();
   const std::size_t n = strnlen(text, kWindowLength);
   const std::string_view whole(text, n);
   std::uint64_t hash = 0;
   TextCache::Entry* entry = nullptr;
-  if (keepingTexts(e)) {
+  const bool look = keepingTexts(e) && e.texts.looksUp();
+  if (look) {
     hash = textHash(whole);
     entry = e.texts.find(whole, hash);
   }
@@ -526,14 +535,17 @@ int calculateText(Engine& e, const char* text, double* value) {
   int status = 0;
   std::size_t read = n;
   if (entry) {
+    e.texts.met();
     status = runKept(e, *entry, whole, &result);
   } else if (allPlain(text, n)) {
-    status = evaluateHostText(e, whole, hash, &result);  // not found above
+    status = look ? evaluateHostText(e, whole, hash, &result)  // not found above
+                  : evaluateWindow(e, whole, &result);
   } else {
     read = plainPrefix(text);
     bool blank = read < kWindowLength && text[read] && text[read] != ';';
     std::string_view plain(text, read);
-    status = blank ? evaluateStripped(e, text, read, &result) : evaluateHostText(e, plain, &result);
+    status = blank ? evaluateStripped(e, text, read, look, &result)
+                   : evaluateHostText(e, plain, look, &result);
   }
   if (e.error.diag.where) mapPlace(e, text, read, std::string_view(text, read));  // read in place
   *value = status == 0 ? result : 0.0;

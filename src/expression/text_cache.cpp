@@ -8,12 +8,18 @@ namespace rfsym::expression {
 
 namespace {
 
+using detail::load4;
 using detail::load8;
 
-// The texts are short: word by word, without a call.
+// The texts are short: word by word, without a call, the last word
+// overlapping the one before it instead of a loop over the bytes left.
 bool sameBytes(const char* a, const char* b, std::size_t n) {
-  for (; n >= 8; a += 8, b += 8, n -= 8)
-    if (load8(a) != load8(b)) return false;
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8)
+      if (load8(a + i) != load8(b + i)) return false;
+    return load8(a + n - 8) == load8(b + n - 8);
+  }
+  if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
   for (; n > 0; ++a, ++b, --n)
     if (*a != *b) return false;
   return true;
@@ -81,6 +87,27 @@ void TextCache::evict(std::int32_t victim) {
   std::string().swap(e.text);
   free_.push_back(victim);
   --count_;
+}
+
+// The gap to the next lookup, kGapShortest to kGapLongest calls, and the
+// notes cleared once they span more calls than the filter does when every
+// call looks up.  The text just looked up stays noted, so that a text
+// repeated call after call is found noted at the next lookup.
+void TextCache::spaceLookups(std::uint64_t hash) {
+  if (idle_ == kIdleLimit) sinceCleared_ = 0;  // sparse from now on
+  idle_ = kIdleLimit + 1;                      // and so it stays, however long
+  ++sparseLookups_;
+  draw_ ^= draw_ << 13;
+  draw_ ^= draw_ >> 17;
+  draw_ ^= draw_ << 5;
+  skip_ = kGapShortest - 1 + (draw_ >> 28);
+  static_assert(kGapLongest - kGapShortest == 15, "the gap takes four bits of the draw");
+  sinceCleared_ += skip_ + 1;
+  if (sinceCleared_ >= kSeenWindow) {
+    seen_.fill(0);
+    sinceCleared_ = 0;
+    seenBefore(hash);
+  }
 }
 
 TextCache::Entry* TextCache::insert(std::string_view text, std::uint64_t hash, Program program) {

@@ -55,6 +55,39 @@ class TextCache {
   // large to keep.  Older entries go to make room.
   Entry* insert(std::string_view text, std::uint64_t hash, Program program);
 
+  // The pace of the lookups.  While every text is one never met (kIdleLimit
+  // lookups in a row found no entry and no note, twice what the filter
+  // remembers), one call in kGapShortest to kGapLongest looks its text up,
+  // the gap drawn at random so that a text that comes back among others at
+  // any period meets lookups; the rest are read as with the cache off.  The
+  // gaps are long because a rare lookup costs a text far more than its
+  // instructions: its code, its data and its branches have gone cold.  A
+  // text met again (a hit, or a note found) brings back a lookup on every
+  // call.  So a text repeated call after call while the lookups are sparse
+  // is noted by its 71st call, kept by its 142nd and found on every call
+  // after; one that comes back among others meets a lookup at one arrival in
+  // 63.5 on average.  The filter's notes are cleared every kSeenWindow calls
+  // meanwhile, so that it spans as many calls as it does when every text is
+  // looked up.
+  //
+  // Whether this call looks its text up.
+  bool looksUp() {
+    if (skip_ == 0) return true;
+    --skip_;
+    return false;
+  }
+  // A lookup of the text under hash found neither an entry nor a note (and
+  // noted it).
+  void missed(std::uint64_t hash) {
+    if (++idle_ >= kIdleLimit) spaceLookups(hash);
+  }
+  // A lookup found the text kept or noted: every call looks up again.
+  void met() { idle_ = 0; }
+  // Whether the lookups are sparse now, and how many looked up and missed
+  // while they were.
+  bool sparse() const { return idle_ >= kIdleLimit; }
+  std::size_t sparseLookups() const { return sparseLookups_; }
+
   std::size_t size() const { return count_; }
   std::size_t bytes() const { return bytes_; }
 
@@ -75,6 +108,20 @@ class TextCache {
   // that share a set all get in.
   static constexpr std::size_t kSeenWays = 4, kSeenSets = 512;  // seenBefore tests four ways
   std::array<std::uint32_t, kSeenWays * kSeenSets> seen_{};
+
+ public:
+  // The pace of the lookups (above looksUp).
+  static constexpr std::uint32_t kSeenWindow = kSeenWays * kSeenSets;  // calls the filter spans
+  static constexpr std::uint32_t kIdleLimit = 2 * kSeenWindow;
+  static constexpr std::uint32_t kGapShortest = 56, kGapLongest = 71;
+
+ private:
+  void spaceLookups(std::uint64_t hash);
+  std::uint32_t idle_ = 0;          // lookups in a row that found nothing
+  std::uint32_t skip_ = 0;          // calls to pass over before the next lookup
+  std::uint32_t sinceCleared_ = 0;  // calls since the sparse lookups last cleared the notes
+  std::uint32_t draw_ = 0x9E3779B9u;  // the state of the gaps' random numbers
+  std::size_t sparseLookups_ = 0;
   std::size_t hand_ = 0;  // the entry the clock looks at next
   std::size_t count_ = 0;
   std::size_t bytes_ = 0;

@@ -593,5 +593,67 @@ TEST_F(Equivalence, ATextReadOnceIsNotKept) {
   EXPECT_EQ(e.texts.size(), before + 3);
 }
 
+// While every text is new, only one call in 56 to 71 looks its text up; a
+// text that then comes call after call is kept within twice the longest
+// gap, and from then on every call looks up again.
+TEST_F(Equivalence, WhileEveryTextIsNewFewCallsLookUpAndARepeatedTextIsStillKept) {
+  using expression::TextCache;
+  using expression::textHash;
+  Engine& e = defaultEngine();
+  auto fresh = [](int i) { return "x*y-(y+0*" + std::to_string(20000 + i) + ")/3+x"; };
+  const std::size_t before = e.texts.size();
+  ASSERT_LE(before + 2, TextCache::kMaxEntries);
+  int i = 0;
+  for (; i < static_cast<int>(TextCache::kIdleLimit); ++i)
+    ASSERT_EQ(throughExport(set_, fresh(i)).status, 0);
+  ASSERT_TRUE(e.texts.sparse());
+  const std::size_t looked = e.texts.sparseLookups();
+  constexpr int kStream = 8000;
+  for (int end = i + kStream; i < end; ++i) ASSERT_EQ(throughExport(set_, fresh(i)).status, 0);
+  const std::size_t sparseLookups = e.texts.sparseLookups() - looked;
+  EXPECT_GE(sparseLookups, kStream / TextCache::kGapLongest);
+  EXPECT_LE(sparseLookups, kStream / TextCache::kGapShortest + 1);
+  EXPECT_EQ(e.texts.size(), before);
+  EXPECT_TRUE(e.texts.sparse());
+
+  const std::string again = "x*y-(y+0*7)/3+x*x";
+  int calls = 0;
+  while (e.texts.find(again, textHash(again)) == nullptr && calls < 1000) {
+    ASSERT_EQ(throughExport(set_, again), throughExport(set_, again, false));
+    ++calls;
+  }
+  EXPECT_LE(calls, static_cast<int>(2 * TextCache::kGapLongest))
+      << "calls before the repeated text was kept";
+  EXPECT_FALSE(e.texts.sparse());
+  // Every call looks up again: a text's second call keeps it.
+  const std::string other = "x*y-(y+0*8)/3+x*x";
+  for (int k = 0; k < 2; ++k) ASSERT_EQ(throughExport(set_, other).status, 0);
+  EXPECT_NE(e.texts.find(other, textHash(other)), nullptr);
+  EXPECT_EQ(e.texts.size(), before + 2);
+}
+
+// A text that comes back among new ones at a fixed period while the
+// lookups are sparse meets lookups at every period, and is kept.
+TEST_F(Equivalence, ATextThatComesBackAmongNewOnesIsKeptWhileLookupsAreSparse) {
+  using expression::TextCache;
+  using expression::textHash;
+  Engine& e = defaultEngine();
+  int n = 0;
+  auto fresh = [&n] { return "y/(x+0*" + std::to_string(30000 + n++) + ")-x"; };
+  for (int period : {2, 3, 8, 16}) {
+    SCOPED_TRACE("period " + std::to_string(period));
+    while (!e.texts.sparse()) ASSERT_EQ(throughExport(set_, fresh()).status, 0);
+    const std::string again = "y/(x+0*" + std::to_string(period) + ")-x*y";
+    int arrivals = 0;
+    while (e.texts.find(again, textHash(again)) == nullptr && arrivals < 5000) {
+      for (int k = 1; k < period; ++k) ASSERT_EQ(throughExport(set_, fresh()).status, 0);
+      ASSERT_EQ(throughExport(set_, again).status, 0);
+      ++arrivals;
+    }
+    EXPECT_LE(arrivals, 1000) << "arrivals before the text was kept (127 on average)";
+    EXPECT_FALSE(e.texts.sparse());
+  }
+}
+
 }  // namespace
 }  // namespace rfsym::testing

@@ -87,5 +87,24 @@ TEST(TextCache, TextsInUseStayWhileOthersPassThrough) {
   }
 }
 
+// Filed under one hash, a text is found only by its own bytes: one byte
+// changed anywhere, in texts of 1 to 40 bytes, is another text.
+TEST(TextCache, ATextIsFoundOnlyByItsOwnBytes) {
+  using expression::TextCache;
+  constexpr std::uint64_t kHash = 0x0123456789ABCDEFu;
+  for (std::size_t n = 1; n <= 40; ++n) {
+    TextCache cache;
+    const std::string text = textOfLength(n);
+    ASSERT_NE(cache.insert(text, kHash, expression::compileProgram(text)), nullptr) << n;
+    EXPECT_NE(cache.find(text, kHash), nullptr) << n;
+    EXPECT_EQ(cache.find(text.substr(0, n - 1), kHash), nullptr) << n;
+    for (std::size_t at = 0; at < n; ++at) {
+      std::string changed = text;
+      changed[at] = '#';
+      EXPECT_EQ(cache.find(changed, kHash), nullptr) << "length " << n << ", byte " << at;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace rfsym::testing
