@@ -593,7 +593,7 @@ TEST_F(BadInputTest, ExtremeNumbersInBuiltins) {
     int status = calculateExpression(set_, text, &v);
     EXPECT_TRUE(status == RFSYM_OK || status == RFSYM_FAILED) << status;
     LastError e = takeLastError();
-    EXPECT_TRUE(e.code == 0 || e.code == 23 || (e.code >= 101 && e.code <= 109)) << e.code;
+    EXPECT_TRUE(e.code == 0 || e.code == 23 || (RFSYM_IS_WARNING(e.code) && e.code != 20)) << e.code;
   }
   FreqFunction(nullptr);
   TraceFunction(nullptr);

@@ -192,7 +192,7 @@ void requireReadsAs(std::string_view bytes, const SymbolSet& set, const std::str
   if (!force)
     throw ToolError("'" + path + "': after the change the file would read as another set (" +
                     what + "); nothing was saved (--force saves it all the same)");
-  err << "rfsym: warning: '" << path << "': the file now reads as another set (" << what << ")\n";
+  err << "rfsym: warning: '" << printable(path) << "': the file now reads as another set (" << what << ")\n";
 }
 
 }  // namespace rfsym::tool
