@@ -25,19 +25,21 @@ w=2*a+1
 g a p=w/2
 SYM
 
-if [ -r /usr/share/bash-completion/bash_completion ]; then
-  # shellcheck disable=SC1091
-  . /usr/share/bash-completion/bash_completion
-  _completion_loader rfsym
-  how="bash-completion's loader"
-else
-  # shellcheck disable=SC1091
-  . "$prefix/share/bash-completion/completions/rfsym"
-  how="the file itself"
-fi
-spec=$(complete -p rfsym 2>/dev/null) || { echo "no completion for rfsym after $how"; exit 1; }
-function=$(sed -n 's/.*-F \([^ ]*\) .*/\1/p' <<<"$spec")
-[ -n "$function" ] || { echo "the completion is no function: $spec"; exit 1; }
+# Loads the completion as $1 says: "loader" through bash-completion, "file"
+# by sourcing the file alone, as a shell without bash-completion would.
+load() {
+  if [ "$1" = loader ]; then
+    # shellcheck disable=SC1091
+    . /usr/share/bash-completion/bash_completion
+    _completion_loader rfsym
+  else
+    # shellcheck disable=SC1091
+    . "$prefix/share/bash-completion/completions/rfsym"
+  fi
+  spec=$(complete -p rfsym 2>/dev/null) || { echo "no completion for rfsym after loading it by $1"; exit 1; }
+  function=$(sed -n 's/.*-F \([^ ]*\) .*/\1/p' <<<"$spec")
+  [ -n "$function" ] || { echo "the completion is no function: $spec"; exit 1; }
+}
 
 # Completes the command line $1 (at its end) and prints the offers, sorted.
 offers() {
@@ -51,16 +53,18 @@ offers() {
   printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//'
 }
 
-failures=0
-# line | the offers, exactly
-while IFS='|' read -r line want; do
-  [ -z "$line" ] && continue
-  got=$(offers "$line")
-  if [ "$got" != "$want" ]; then
-    echo "'$line<TAB>' offers '$got', not '$want'"
-    failures=$((failures + 1))
-  fi
-done <<'CASES'
+mkdir sub && : > other.txt
+cases() {
+  failures=0
+  # line | the offers, exactly
+  while IFS='|' read -r line want; do
+    [ -z "$line" ] && continue
+    got=$(offers "$line")
+    if [ "$got" != "$want" ]; then
+      echo "'$line<TAB>' offers '$got', not '$want'"
+      failures=$((failures + 1))
+    fi
+  done <<'CASES'
 rfsym sw|sweep
 rfsym w|waveguide
 rfsym --ver|--version
@@ -81,21 +85,35 @@ rfsym sweep model.sym --format |csv json table
 rfsym check --format |json text
 CASES
 
-# Every command of the tool's help is offered.
-commands=$(rfsym --help | awk '/^Subcommands:/ {on = 1; next} on && /^  [a-z]/ {print $1}' |
-           LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
-got=$(offers "rfsym ")
-if [ -z "$commands" ] || [ "$got" != "$commands" ]; then
-  echo "'rfsym <TAB>' offers '$got', the tool's commands are '$commands'"
-  failures=$((failures + 1))
-fi
-# A file is asked for: the .sym files and directories are offered.
-mkdir sub && : > other.txt
-got=$(offers "rfsym show ")
-if [ "$got" != "model.sym sub" ]; then
-  echo "'rfsym show <TAB>' offers '$got', not 'model.sym sub'"
-  failures=$((failures + 1))
-fi
+  # Every command of the tool's help is offered.
+  commands=$(rfsym --help | awk '/^Subcommands:/ {on = 1; next} on && /^  [a-z]/ {print $1}' |
+             LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
+  got=$(offers "rfsym ")
+  if [ -z "$commands" ] || [ "$got" != "$commands" ]; then
+    echo "'rfsym <TAB>' offers '$got', the tool's commands are '$commands'"
+    failures=$((failures + 1))
+  fi
+  # A file is asked for: the .sym files and directories are offered.
+  got=$(offers "rfsym show ")
+  if [ "$got" != "model.sym sub" ]; then
+    echo "'rfsym show <TAB>' offers '$got', not 'model.sym sub'"
+    failures=$((failures + 1))
+  fi
 
-if [ "$failures" -ne 0 ]; then exit 1; fi
-echo "completion of rfsym through $how: every case offered what it should"
+  return "$failures"
+}
+
+ways=(file)
+if [ -r /usr/share/bash-completion/bash_completion ]; then
+  ways+=(loader)
+else
+  echo "bash-completion is not installed: its loader is not tried"
+fi
+status=0
+for way in "${ways[@]}"; do
+  # Each in a shell of its own, so that the file alone sees nothing of
+  # bash-completion.
+  ( load "$way" && cases ) || { echo "(loaded by $way)"; status=1; }
+done
+[ "$status" -eq 0 ] || exit 1
+echo "completion of rfsym, loaded by ${ways[*]}: every case offered what it should"

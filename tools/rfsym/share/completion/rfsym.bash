@@ -118,13 +118,18 @@ _rfsym()
     return 0
 }
 
-# File names, those ending as pattern $1 first (directories always).
+# Directories, and the files whose extension matches the extended pattern $1.
 _rfsym_files()
 {
     if declare -F _filedir >/dev/null; then
         _filedir "$1"
     else
-        COMPREPLY=($(compgen -f -- "$cur"))
+        local IFS=$'\n' restore
+        restore=$(shopt -p extglob)
+        shopt -s extglob
+        COMPREPLY=($(compgen -d -- "$cur") $(compgen -f -X "!*.$1" -- "$cur"))
+        eval "$restore"
+        compopt -o filenames 2>/dev/null
     fi
 }
 
