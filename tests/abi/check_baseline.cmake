@@ -3,12 +3,24 @@
 # exports are listed and accepted.  Fails on a removed export, a changed
 # signature, a structure whose size or fields changed, a renumbered
 # enumerator or another SONAME.  Skipped, with a message, where abigail-tools
-# is not installed.
+# is not installed or the library has no debug information.
 include(${CMAKE_CURRENT_LIST_DIR}/abi_options.cmake)
 find_program(ABIDIFF abidiff)
 if(NOT ABIDIFF)
   message(STATUS "skipped: abidiff not found (abigail-tools; scripts/deps.sh installs it)")
   return()
+endif()
+
+# The types come from the library's debug information; a build without it
+# (Release) leaves only the symbols, which abi.exported_symbols checks.
+find_program(READELF readelf)
+if(READELF)
+  execute_process(COMMAND ${READELF} -S --wide ${LIBRARY} OUTPUT_VARIABLE _sections)
+  if(NOT _sections MATCHES "\\.debug_info")
+    message(STATUS "skipped: ${LIBRARY} has no debug information to read its types from "
+                   "(build with -g, as the default preset does)")
+    return()
+  endif()
 endif()
 
 set(_regenerate "After a compatible change record the new ABI with\n"

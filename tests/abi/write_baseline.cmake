@@ -5,6 +5,14 @@ find_program(ABIDW abidw)
 if(NOT ABIDW)
   message(FATAL_ERROR "abidw not found: install abigail-tools (scripts/deps.sh)")
 endif()
+# Without debug information abidw sees the symbols alone and the record
+# would lose every type.
+find_program(READELF readelf REQUIRED)
+execute_process(COMMAND ${READELF} -S --wide ${LIBRARY} OUTPUT_VARIABLE _sections)
+if(NOT _sections MATCHES "\\.debug_info")
+  message(FATAL_ERROR "${LIBRARY} has no debug information: record the ABI from a build with -g "
+                      "(the default preset)")
+endif()
 execute_process(COMMAND ${ABIDW} ${RFSYM_ABI_WRITE_OPTIONS} --out-file ${BASELINE} ${LIBRARY}
                 RESULT_VARIABLE _rc ERROR_VARIABLE _err)
 if(NOT _rc EQUAL 0)
