@@ -36,9 +36,9 @@ load() {
     # shellcheck disable=SC1091
     . "$prefix/share/bash-completion/completions/rfsym"
   fi
-  spec=$(complete -p rfsym 2>/dev/null) || { echo "no completion for rfsym after loading it by $1"; exit 1; }
-  function=$(sed -n 's/.*-F \([^ ]*\) .*/\1/p' <<<"$spec")
-  [ -n "$function" ] || { echo "the completion is no function: $spec"; exit 1; }
+  registered=$(complete -p rfsym 2>/dev/null) || { echo "no completion for rfsym after loading it by $1"; exit 1; }
+  function=$(sed -n 's/.*-F \([^ ]*\) .*/\1/p' <<<"$registered")
+  [ -n "$function" ] || { echo "the completion is no function: $registered"; exit 1; }
 }
 
 # Completes the command line $1 (at its end) and prints the offers, sorted.
