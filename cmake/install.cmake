@@ -1,6 +1,6 @@
 # Installation and packaging: the library with its SONAME links, the public
 # headers (C, and the header-only C++ interface over it), the command-line tool, a relocatable CMake package (rfsym::rfsym)
-# and a pkg-config file, plus a Debian package through CPack.
+# and a pkg-config file, plus the Debian packages through CPack.
 include(CMakePackageConfigHelpers)
 
 set(RFSYM_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/rfsym)
@@ -75,32 +75,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/examples/host.c ${PROJECT_SOURCE_DIR}/exampl
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
         COMPONENT development)
 
-# ---- Debian package: `cpack -G DEB` in the build tree ----------------------
-set(CPACK_PACKAGE_NAME rfsym)
-set(CPACK_PACKAGE_VENDOR "rfsym developers")
-set(CPACK_PACKAGE_CONTACT "rfsym developers <rfsym@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_DESCRIPTION
-    "An embeddable engine that keeps named quantities as name=expression definitions,
-evaluates them in order and answers questions about expression text.  It ships
-the shared library with its C header, CMake and pkg-config files, and the rfsym
-command-line tool.")
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
-# Depends from the binaries themselves; the tool's own library is found in
-# the build tree and belongs to this package.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-get_target_property(_rfsym_dir rfsym LIBRARY_OUTPUT_DIRECTORY)
-if(NOT _rfsym_dir)
-  get_target_property(_rfsym_dir rfsym BINARY_DIR)
-endif()
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${_rfsym_dir})
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-include(CPack)
+# ---- Debian packages: `cpack -G DEB` in the build tree --------------------
+# Split as Debian splits a library: librfsym<SONAME> holds the library alone
+# (so that hosts built for different majors install side by side),
+# librfsym-dev what building a host needs, rfsym the tool with its manual
+# pages and completion, python3-rfsym the Python package.  Each package
+# carries its copyright and a Debian changelog in /usr/share/doc/<package>.
+include(${CMAKE_CURRENT_LIST_DIR}/debian.cmake)

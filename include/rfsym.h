@@ -192,6 +192,26 @@ typedef double (*rfsym_freq_callback)(void);
 /* The trace callback: stored by the library, never called. */
 typedef void (*rfsym_trace_callback)(void);
 
+/* ---- Version ----------------------------------------------------------- */
+/* The version of the interface this header describes.  A new minor version
+** only adds (exports, codes, fields at the end of a structure the host does
+** not allocate); a new major version is a new SONAME (librfsym.so.<major>),
+** see docs/embedding.md.  RFSYM_VERSION_NUMBER orders versions:
+** major * 10000 + minor * 100 + patch. */
+#define RFSYM_VERSION_MAJOR 1
+#define RFSYM_VERSION_MINOR 0
+#define RFSYM_VERSION_PATCH 0
+#define RFSYM_VERSION_NUMBER \
+  (RFSYM_VERSION_MAJOR * 10000 + RFSYM_VERSION_MINOR * 100 + RFSYM_VERSION_PATCH)
+
+/* rfsym_version -- the version of the library that is loaded, which may be
+** newer than the header the host was built with: the number, as
+** RFSYM_VERSION_NUMBER gives it, and, when text is not null, "major.minor.patch"
+** in *text (a text of the library's, valid for ever).  Takes no engine and
+** never fails; a null text is allowed.  A host that needs an export added
+** after the version it was built with compares the number before using it. */
+RFSYM_API int rfsym_version(const char** text);
+
 /* ---- Symbol sets ------------------------------------------------------ */
 /* A set is an ordered list of symbols, optionally bound to a symbol file.
 ** Up to 256 sets are open at once; a new set takes the lowest free slot. */

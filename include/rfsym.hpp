@@ -137,6 +137,19 @@ inline std::vector<Builtin> builtins() {
   return out;
 }
 
+/* The version of the library that is loaded (rfsym_version); the header's
+** own is RFSYM_VERSION_NUMBER. */
+struct Version {
+  int number = 0;    /* major * 10000 + minor * 100 + patch */
+  std::string text;  /* "major.minor.patch" */
+};
+
+inline Version version() {
+  const char* text = "";
+  int number = rfsym_version(&text);
+  return {number, text};
+}
+
 struct Waveguide {
   double broad;   /* A_RECT: broad inner side of the rectangular guide */
   double narrow;  /* B_RECT: narrow inner side */

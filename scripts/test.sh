@@ -3,9 +3,12 @@
 # Python package's pytest suite), the same C++ suite under
 # AddressSanitizer/LeakSanitizer/UBSan, the engines-on-threads tests under
 # ThreadSanitizer, and a short run of each
-# fuzz target, and the suite once more under valgrind (about a minute).
+# fuzz target, and the suite once more under valgrind (about a minute), and
+# the Debian packages: built, checked by lintian and, as root, installed,
+# upgraded and purged (scripts/deb.sh, a release build of about a minute).
 # Installs missing Debian packages first.  RFSYM_SKIP_FUZZ=1 leaves the
-# fuzzing out, RFSYM_SKIP_VALGRIND=1 the valgrind run.
+# fuzzing out, RFSYM_SKIP_VALGRIND=1 the valgrind run, RFSYM_SKIP_DEB=1 the
+# packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,4 +27,7 @@ if [ -x scripts/fuzz.sh ] && [ "${RFSYM_SKIP_FUZZ:-0}" != 1 ]; then
 fi
 if [ -x scripts/valgrind.sh ] && [ "${RFSYM_SKIP_VALGRIND:-0}" != 1 ]; then
   scripts/valgrind.sh
+fi
+if [ "${RFSYM_SKIP_DEB:-0}" != 1 ]; then
+  scripts/deb.sh
 fi

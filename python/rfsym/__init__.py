@@ -18,7 +18,7 @@ from ._model import Model
 from ._random import Distribution, Normal, Uniform, normal, uniform
 from ._runs import MonteCarloResult, SweepResult
 
-__version__ = "0.1.0"
+from ._native import __version__  # the library's version, built into the module
 
 __all__ = [
     "Engine", "Set", "Record", "ReadLine", "Model", "Waveguide",

@@ -614,6 +614,11 @@ PYBIND11_MODULE(_native, m) {
   m.def("is_warning", &isWarning, "Whether a code leaves the value in place (RFSYM_IS_WARNING).");
   m.attr("MAX_THREADS") = kMaxThreads;
   m.attr("OPEN_KEEP_FAILING") = RFSYM_OPEN_KEEP_FAILING;
+  // The library is linked into the module, so the version it reports is the
+  // one the module was built with.
+  const char* version = "";
+  rfsym_version(&version);
+  m.attr("__version__") = version;
   py::class_<Engine>(m, "Engine")
       .def(py::init<>())
       .def_property("frequency", &Engine::frequency, &Engine::setFrequency)

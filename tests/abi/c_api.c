@@ -21,6 +21,21 @@ int main(void) {
   double v = 0.0;
   char message[256];
 
+  {
+    /* The loaded library is the one of this build: its number and text are
+    ** the header's macros, and the text is the project's version. */
+    const char* text = NULL;
+    char expected[32];
+    snprintf(expected, sizeof expected, "%d.%d.%d", RFSYM_VERSION_MAJOR, RFSYM_VERSION_MINOR,
+             RFSYM_VERSION_PATCH);
+    CHECK(rfsym_version(NULL) == RFSYM_VERSION_NUMBER);
+    CHECK(rfsym_version(&text) == RFSYM_VERSION_NUMBER);
+    CHECK(text != NULL && strcmp(text, expected) == 0);
+    CHECK(text != NULL && strcmp(text, RFSYM_PROJECT_VERSION) == 0);
+    CHECK(RFSYM_VERSION_NUMBER == RFSYM_VERSION_MAJOR * 10000 + RFSYM_VERSION_MINOR * 100 +
+                                      RFSYM_VERSION_PATCH);
+  }
+
   CHECK(newSymbols(&set) == RFSYM_OK);
   CHECK(addSymbol(set, "a", "3") == RFSYM_OK);
   CHECK(addSymbol(set, "w", "2*a+1") == RFSYM_OK);

@@ -350,6 +350,12 @@ TEST(CppApi, TableRangesAndTheBuiltIns) {
   EXPECT_EQ(builtins[20].name, "ATAN2");
   EXPECT_EQ(builtins[20].minArguments, 2);
   EXPECT_EQ(builtins[20].maxArguments, 2);
+  // The loaded library is this build's: its version is the header's.
+  rfsym::Version loaded = rfsym::version();
+  EXPECT_EQ(loaded.number, RFSYM_VERSION_NUMBER);
+  EXPECT_EQ(loaded.text, std::to_string(RFSYM_VERSION_MAJOR) + "." +
+                             std::to_string(RFSYM_VERSION_MINOR) + "." +
+                             std::to_string(RFSYM_VERSION_PATCH));
 }
 
 TEST(CppApi, OpenWithOptionsAndTheReadReport) {

@@ -98,8 +98,51 @@ file(RENAME ${SCRATCH}/prefix ${PREFIX})
 if(WITH_TOOL)
   expect_file(${BINDIR}/rfsym)
   run(_v env -u LD_LIBRARY_PATH ${PREFIX}/${BINDIR}/rfsym --version)
-  if(NOT _v MATCHES "${VERSION}")
+  if(NOT _v STREQUAL "rfsym ${VERSION}\n")
     fail("rfsym --version printed: ${_v}")
+  endif()
+
+  # man finds the pages beside the tool on PATH: rfsym(1) and a page for each
+  # command of its help, with their hand-written sections.
+  if(WITH_MAN)
+    set(_path "PATH=${PREFIX}/${BINDIR}:$ENV{PATH}")
+    run(_help ${PREFIX}/${BINDIR}/rfsym --help)
+    string(REGEX REPLACE ".*\nSubcommands:\n" "" _help "${_help}")
+    string(REGEX MATCHALL "\n?  ([a-z]+) " _lines "${_help}")
+    set(_pages rfsym)
+    foreach(_l IN LISTS _lines)
+      string(STRIP "${_l}" _l)
+      list(APPEND _pages rfsym-${_l})
+    endforeach()
+    if(NOT "rfsym-sweep" IN_LIST _pages)
+      fail("no commands read from rfsym --help: ${_pages}")
+    endif()
+    foreach(_page IN LISTS _pages)
+      run(_where env -u MANPATH ${_path} man -w ${_page})
+      if(NOT _where MATCHES "^${PREFIX}/${MANDIR}/man1/${_page}\\.1")
+        fail("man -w ${_page} gives ${_where}")
+      endif()
+    endforeach()
+    run(_sweep env -u MANPATH ${_path} MANPAGER=cat MANWIDTH=200 man rfsym-sweep)
+    foreach(_want "rfsym sweep \\[OPTIONS\\] FILE" "--symbols" "EXAMPLES" "EXIT STATUS"
+                  "SEE ALSO")
+      if(NOT _sweep MATCHES "${_want}")
+        fail("man rfsym-sweep lacks '${_want}':\n${_sweep}")
+      endif()
+    endforeach()
+  endif()
+
+  # bash completes the commands and the symbols of the file on the line.
+  run(_completion bash ${CMAKE_CURRENT_LIST_DIR}/check_completion.sh ${PREFIX})
+  message(STATUS "${_completion}")
+endif()
+
+# Python reports the library's version as its own.
+if(WITH_PYTHON)
+  run(_pyv env PYTHONPATH=${PREFIX}/${PYTHON_DIR} /usr/bin/python3 -c
+      "import rfsym\nprint(rfsym.__version__, end='')")
+  if(NOT _pyv STREQUAL VERSION)
+    fail("rfsym.__version__ is '${_pyv}'")
   endif()
 endif()
 

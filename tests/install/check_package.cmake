@@ -1,67 +1,100 @@
-# Builds the Debian package from the build tree and checks what a machine
-# would get: the control fields, the files and links, the shared-library
-# control data, and that the unpacked tree builds and runs a host.  As root,
-# dpkg is asked (without changing anything) whether it would install it.
+# Builds the Debian packages from the build tree and checks what a machine
+# would get: one package each for the library (named after its SONAME), the
+# development files, the tool and the Python package; their control fields
+# and the files of each, none in two packages; the shared-library control
+# data and the loader trigger; that the unpacked packages build and run a
+# host.  As root, dpkg is asked (without changing anything) whether it would
+# install them.  scripts/deb.sh installs, upgrades and purges them for real.
 include(${CMAKE_CURRENT_LIST_DIR}/helpers.cmake)
 
 make_scratch(rfsym-deb)
 
 run(_ cpack -G DEB --config ${BUILD_DIR}/CPackConfig.cmake -B ${SCRATCH}/out)
-file(GLOB _debs ${SCRATCH}/out/*.deb)
-list(LENGTH _debs _n)
-if(NOT _n EQUAL 1)
-  fail("expected one package, found: ${_debs}")
-endif()
-get_filename_component(_name ${_debs} NAME)
-if(NOT _name MATCHES "^rfsym_${VERSION}-1_[a-z0-9]+\\.deb$")
-  fail("package file named ${_name}")
-endif()
-
-# Control fields: the name and version, and the libraries it needs.
-run(_fields ${DPKG_DEB} -f ${_debs} Package Version Depends)
-foreach(_want "Package: rfsym" "Version: ${VERSION}-1" "Depends: .*libc6" "Depends: .*libstdc\\+\\+6")
-  if(NOT _fields MATCHES "${_want}")
-    fail("control lacks '${_want}':\n${_fields}")
-  endif()
-endforeach()
-
-# Files: the SONAME chain, header, package descriptions, tool; nothing from
-# the build machine's paths.
-run(_list ${DPKG_DEB} -c ${_debs})
-set(_lib "\\./usr/${LIBDIR}")
-set(_wanted "${_lib}/librfsym\\.so\\.${VERSION}\n"
-            "${_lib}/librfsym\\.so\\.${SOVERSION} -> librfsym\\.so\\.${VERSION}\n"
-            "${_lib}/librfsym\\.so -> librfsym\\.so\\.${SOVERSION}\n"
-            "\\./usr/include/rfsym\\.h\n"
-            "${_lib}/pkgconfig/rfsym\\.pc\n"
-            "${_lib}/cmake/rfsym/rfsymConfig\\.cmake\n"
-            "\\./usr/share/doc/rfsym/LICENSE\n")
+set(_lib librfsym${SOVERSION})
+set(_names ${_lib} librfsym-dev)
 if(WITH_TOOL)
-  list(APPEND _wanted "\\./usr/bin/rfsym\n")
+  list(APPEND _names rfsym)
 endif()
-foreach(_want IN LISTS _wanted)
-  if(NOT _list MATCHES "${_want}")
-    fail("package lacks ${_want}:\n${_list}")
-  endif()
-endforeach()
-if(_list MATCHES "/usr/local|${BUILD_DIR}")
-  fail("package holds paths of the build machine:\n${_list}")
+if(WITH_PYTHON)
+  list(APPEND _names python3-rfsym)
+endif()
+file(GLOB _debs RELATIVE ${SCRATCH}/out ${SCRATCH}/out/*.deb)
+list(LENGTH _debs _n)
+list(LENGTH _names _want_n)
+if(NOT _n EQUAL _want_n)
+  fail("expected the packages ${_names}, found: ${_debs}")
 endif()
 
-# Shared-library control data and the loader cache refresh.
-run(_ ${DPKG_DEB} -e ${_debs} ${SCRATCH}/control)
+set(L "\\./usr/${LIBDIR}")
+# Package | control fields it must have | files it must hold (regexes).
+set(_fields_${_lib} "Section: libs" "Breaks: rfsym \\(<< 1\\.0\\.0\\)"
+                    "Replaces: rfsym \\(<< 1\\.0\\.0\\)" "Depends: .*libc6" "Depends: .*libstdc\\+\\+6")
+set(_files_${_lib} "${L}/librfsym\\.so\\.${VERSION}\n"
+                   "${L}/librfsym\\.so\\.${SOVERSION} -> librfsym\\.so\\.${VERSION}\n")
+set(_fields_librfsym-dev "Section: libdevel" "Depends: ${_lib} \\(= ${VERSION}-1\\)"
+                         "Replaces: rfsym \\(<< 1\\.0\\.0\\)")
+set(_files_librfsym-dev "${L}/librfsym\\.so -> librfsym\\.so\\.${SOVERSION}\n"
+                        "\\./usr/include/rfsym\\.h\n" "\\./usr/include/rfsym\\.hpp\n"
+                        "${L}/pkgconfig/rfsym\\.pc\n" "${L}/cmake/rfsym/rfsymConfig\\.cmake\n")
+set(_fields_rfsym "Depends: ${_lib} \\(>= ${VERSION}-1\\)")
+set(_files_rfsym "\\./usr/bin/rfsym\n" "\\./usr/share/bash-completion/completions/rfsym\n")
+if(WITH_MAN)
+  list(APPEND _files_rfsym "\\./usr/share/man/man1/rfsym\\.1\\.gz\n"
+                           "\\./usr/share/man/man1/rfsym-sweep\\.1\\.gz\n")
+endif()
+set(_fields_python3-rfsym "Section: python" "Depends: .*python3 \\(>= 3\\.[0-9]+~\\)"
+                          "Depends: .*python3-numpy" "Replaces: rfsym \\(<< 1\\.0\\.0\\)")
+set(_files_python3-rfsym "/rfsym/__init__\\.py\n" "/rfsym/_native\\.[^\n]*\\.so\n")
+
+set(_all_files "")
+foreach(_name IN LISTS _names)
+  set(_deb ${SCRATCH}/out/${_name}_${VERSION}-1_${ARCH}.deb)
+  if(NOT EXISTS ${_deb})
+    fail("no package ${_name}_${VERSION}-1_${ARCH}.deb among ${_debs}")
+  endif()
+  run(_f ${DPKG_DEB} -f ${_deb} Package Version Section Depends Breaks Replaces)
+  foreach(_want "Package: ${_name}\n" "Version: ${VERSION}-1\n" ${_fields_${_name}})
+    if(NOT _f MATCHES "${_want}")
+      fail("${_name}: control lacks '${_want}':\n${_f}")
+    endif()
+  endforeach()
+  # Every package has its copyright and changelog where Debian wants them.
+  run(_list ${DPKG_DEB} -c ${_deb})
+  foreach(_want ${_files_${_name}} "\\./usr/share/doc/${_name}/copyright\n"
+                "\\./usr/share/doc/${_name}/changelog\\.Debian\\.gz\n")
+    if(NOT _list MATCHES "${_want}")
+      fail("${_name} lacks ${_want}:\n${_list}")
+    endif()
+  endforeach()
+  if(_list MATCHES "/usr/local|${BUILD_DIR}")
+    fail("${_name} holds paths of the build machine:\n${_list}")
+  endif()
+  # Files (not directories) are in one package each.
+  string(REGEX MATCHALL "[^\n]* \\./[^\n]*[^/\n]\n" _entries "${_list}")
+  foreach(_e IN LISTS _entries)
+    string(REGEX REPLACE ".* (\\./[^ \n]*).*" "\\1" _path "${_e}")
+    if(_path IN_LIST _all_files)
+      fail("${_path} is in two packages (${_name} and another)")
+    endif()
+    list(APPEND _all_files ${_path})
+  endforeach()
+  run(_ ${DPKG_DEB} -x ${_deb} ${SCRATCH}/root)
+endforeach()
+
+# The library's package: the shlibs line the packages of hosts depend by,
+# and the loader cache refreshed through dpkg's trigger.
+run(_ ${DPKG_DEB} -e ${SCRATCH}/out/${_lib}_${VERSION}-1_${ARCH}.deb ${SCRATCH}/control)
 file(READ ${SCRATCH}/control/shlibs _shlibs)
-if(NOT _shlibs MATCHES "librfsym ${SOVERSION} rfsym \\(>= ${VERSION}-1\\)")
+if(NOT _shlibs MATCHES "^librfsym ${SOVERSION} ${_lib} \\(>= ${VERSION}-1\\)\n?$")
   fail("shlibs reads: ${_shlibs}")
 endif()
-file(READ ${SCRATCH}/control/postinst _postinst)
-if(NOT _postinst MATCHES "ldconfig")
-  fail("postinst does not refresh the loader cache:\n${_postinst}")
+file(READ ${SCRATCH}/control/triggers _triggers)
+if(NOT _triggers MATCHES "activate-noawait ldconfig")
+  fail("the library's package does not refresh the loader cache:\n${_triggers}")
 endif()
 
-# The unpacked tree: its .pc file names /usr, and with the prefix pointed
+# The unpacked packages: the .pc file names /usr, and with the prefix pointed
 # at the unpacked copy a host builds and runs against it.
-run(_ ${DPKG_DEB} -x ${_debs} ${SCRATCH}/root)
 set(ENV{PKG_CONFIG_LIBDIR} ${SCRATCH}/root/usr/${LIBDIR}/pkgconfig)
 unset(ENV{PKG_CONFIG_PATH})
 run(_prefix ${PKG_CONFIG} --variable=prefix rfsym)
@@ -78,7 +111,8 @@ run(_out env -u LD_LIBRARY_PATH ${SCRATCH}/host ${SCRATCH}/model.sym)
 # dpkg itself: the dependencies are met and nothing conflicts.
 execute_process(COMMAND id -u OUTPUT_VARIABLE _uid OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(_uid STREQUAL "0")
-  run(_ dpkg --dry-run -i ${_debs})
+  file(GLOB _paths ${SCRATCH}/out/*.deb)
+  run(_ dpkg --dry-run -i ${_paths})
 else()
   message(STATUS "not root: dpkg --dry-run skipped")
 endif()

@@ -137,7 +137,7 @@ TEST(ToolWaveguide, OutsideTheTablesSaysByFormula) {
 
 TEST(ToolCommandLine, HelpVersionAndUsageErrors) {
   const Case cases[] = {
-      {{"--version"}, 0, "rfsym 0.1.0\n", {}, {}},
+      {{"--version"}, 0, "rfsym 1.0.0\n", {}, {}},
       {{"--help"}, 0, nullptr, {"eval", "show", "sweep", "deps", "set", "rm", "repl", "waveguide"}, {}},
       {{"eval", "--help"}, 0, nullptr, {"--param", "--freq", "--file"}, {}},
       {{"sweep", "--help"}, 0, nullptr, {"--from", "--to", "--points", "--log", "--plot"}, {}},

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "check.h"
+#include "rfsym.h"
 #include "commands.h"
 #include "text.h"
 
@@ -208,6 +209,19 @@ Route addCheck(CLI::App& app, Options& o) {
           }};
 }
 
+// What --version prints: the version of the library that is loaded, which
+// the tool's own is; a library other than the one the tool was built with
+// is named as such.
+std::string versionLine() {
+  const char* loaded = "";
+  int number = rfsym_version(&loaded);
+  std::string line = std::string("rfsym ") + loaded;
+  if (number != RFSYM_VERSION_NUMBER)
+    line += std::string(" (librfsym ") + loaded + " loaded; the tool was built with " +
+            RFSYM_TOOL_VERSION + ")";
+  return line;
+}
+
 // Parses the command line; a usage error gives one line and status 2.
 int parse(CLI::App& app, int argc, char** argv) {
   try {
@@ -236,7 +250,7 @@ int main(int argc, char** argv) {
   CLI::App app{"rfsym: evaluate expressions, inspect and edit symbol files, and sweep them over "
                "frequency.",
                "rfsym"};
-  app.set_version_flag("--version", std::string("rfsym ") + RFSYM_TOOL_VERSION);
+  app.set_version_flag("--version", versionLine());
   app.require_subcommand(1);
   app.footer("Exit status: 0 success, 1 the library or a file refused, 2 a bad command line.\n");
   Options options;
