@@ -13,23 +13,13 @@
 
 namespace {
 
+using rfsym::fuzz::Script;
+
 double frequency() { return 2.5; }
 
 // Values a host hands to setSymbolValue, chosen by one byte.
 const double kValues[] = {0.0, -0.0, 1.0, -2.5, 0.1, 1.0 / 3.0, 1e300, -1e-300,
                           123456789012345678.0, 5e-324};
-
-// Reads the fields of the script one after another; missing ones are empty.
-class Script {
- public:
-  explicit Script(std::vector<std::string> fields) : fields_(std::move(fields)) {}
-  bool done() const { return next_ >= fields_.size(); }
-  std::string take() { return done() ? std::string() : fields_[next_++]; }
-
- private:
-  std::vector<std::string> fields_;
-  std::size_t next_ = 0;
-};
 
 // One edit of the script: the byte after the one that chose it gives a
 // position from -2 to 9 (or the unit codes), the next fields the texts.

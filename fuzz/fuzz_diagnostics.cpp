@@ -13,6 +13,8 @@
 
 namespace {
 
+using rfsym::fuzz::Script;
+
 using rfsym::fuzz::fail;
 
 double frequency(void*) { return 2.0; }
@@ -35,17 +37,6 @@ int makeSet(rfsym_engine* e) {
     if (rfsym_addSymbol(e, set, d[0], d[1]) != RFSYM_OK) fail("define %s", d[0]);
   return set;
 }
-
-class Script {
- public:
-  explicit Script(std::vector<std::string> fields) : fields_(std::move(fields)) {}
-  bool done() const { return next_ >= fields_.size(); }
-  std::string take() { return done() ? std::string() : fields_[next_++]; }
-
- private:
-  std::vector<std::string> fields_;
-  std::size_t next_ = 0;
-};
 
 const double kValues[] = {0.0, -2.5, 1e300, 0.1, 3.0, -1e-300, 7.0, 1.0 / 3.0};
 const char* const kNames[] = {"a", "b", "c", "d", "t", "p"};

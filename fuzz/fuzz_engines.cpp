@@ -14,6 +14,8 @@
 
 namespace {
 
+using rfsym::fuzz::bitsOf;
+
 using rfsym::fuzz::fail;
 
 constexpr int kEngines = 3;
@@ -41,14 +43,6 @@ struct Api {
 const double kValues[] = {0.0, -0.0, 1.0, -2.5, 0.1, 1e300, 5e-324, 123456789.0};
 const char* const kNames[] = {"a", "b", "ab", "x_1", "", "Z"};
 const char* const kFiles[] = {"m.sym", "n.sym", "sub/none.sym", "m.sym"};
-
-std::string bitsOf(double v) {
-  std::uint64_t b;
-  std::memcpy(&b, &v, sizeof b);
-  char text[24];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(b));
-  return text;
-}
 
 // A set index from one byte: mostly one the engine opened, sometimes one
 // that names nothing.

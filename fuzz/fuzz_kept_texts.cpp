@@ -19,6 +19,9 @@
 
 namespace {
 
+using rfsym::fuzz::Script;
+using rfsym::fuzz::bitsOf;
+
 using rfsym::fuzz::fail;
 
 constexpr int kTexts = 4;
@@ -46,25 +49,6 @@ double answer(Callback& c) {
 }
 double defaultFrequency() { return answer(defaultCallback); }
 double userFrequency(void* user) { return answer(*static_cast<Callback*>(user)); }
-
-std::string bitsOf(double v) {
-  std::uint64_t b;
-  std::memcpy(&b, &v, sizeof b);
-  char text[24];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(b));
-  return text;
-}
-
-class Script {
- public:
-  explicit Script(std::vector<std::string> fields) : fields_(std::move(fields)) {}
-  bool done() const { return next_ >= fields_.size(); }
-  std::string take() { return done() ? std::string() : fields_[next_++]; }
-
- private:
-  std::vector<std::string> fields_;
-  std::size_t next_ = 0;
-};
 
 // A name from the script: one of the set's usual names, or the field itself.
 std::string nameFrom(unsigned arg, Script& s) { return arg % 8 < 6 ? kNames[arg % 8] : s.take(); }

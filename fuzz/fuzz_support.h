@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
@@ -83,6 +84,28 @@ inline std::vector<std::string> splitFields(const std::uint8_t* data, std::size_
       fields.back().push_back(c);
   }
   return fields;
+}
+
+// Reads the fields of a script one after another; missing ones are empty.
+class Script {
+ public:
+  explicit Script(std::vector<std::string> fields) : fields_(std::move(fields)) {}
+  bool done() const { return next_ >= fields_.size(); }
+  std::string take() { return done() ? std::string() : fields_[next_++]; }
+
+ private:
+  std::vector<std::string> fields_;
+  std::size_t next_ = 0;
+};
+
+// A double's bits in hexadecimal, for messages that must tell apart values
+// that print alike.
+inline std::string bitsOf(double v) {
+  std::uint64_t b;
+  std::memcpy(&b, &v, sizeof b);
+  char text[24];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(b));
+  return text;
 }
 
 // A byte that counts as a blank: read as a signed 8-bit number, 32 or less.
