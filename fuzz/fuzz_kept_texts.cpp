@@ -151,7 +151,9 @@ bool sameValues(const std::vector<rfsym::fuzz::SymbolView>& a,
 // with the text before it kept unbound, where a plain evaluation refuses it.
 // Blanks go only after the binding, so blanks between two bytes of names or
 // numbers ("P ab") would join them into one token unbound but into a call
-// bound; texts whose blanks all touch an operator or a parenthesis are safe.
+// bound, and blanks between a name and "(" ("p (p)") make a call of the
+// name unbound but bind it; texts whose other blanks all touch an operator
+// or a parenthesis are safe.
 bool bindsLikeSymbol(const std::string& text) {
   if (text.size() > 200 || text.find('=') != std::string::npos) return false;
   std::string upper;
@@ -168,7 +170,8 @@ bool bindsLikeSymbol(const std::string& text) {
     }
     std::size_t end = i;
     while (end < body.size() && rfsym::fuzz::isBlank(body[end])) ++end;
-    if (i > 0 && end < body.size() && joins(body[i - 1]) && joins(body[end])) return false;
+    if (i > 0 && end < body.size() && joins(body[i - 1]) && (joins(body[end]) || body[end] == '('))
+      return false;
     i = end;
   }
   return true;
