@@ -297,5 +297,57 @@ TEST(ToolFindings, AFailedRecalculationShowsNoValues) {
   EXPECT_FALSE(hasLine(fine.out, {"not computed"})) << fine.out;
 }
 
+// ---- values that are no number -------------------------------------------------
+
+// NaN and infinity computed without an error are told, naming the symbol or
+// the expression and the frequency, and fail with --strict; a symbol that
+// only follows from one told is not told again.
+TEST(ToolFindings, AValueThatIsNoNumberIsTold) {
+  const char* model = "w=SQRT(-1)\nv=w+1\nr=A_RECT(FREQ()-1)\nk=2\n";
+  const RunCase cases[] = {
+      {"eval", "", {"eval", "SQRT(-1)"}, 0, {"nan"},
+       {"warning: 'SQRT(-1)' at FREQ 0 (no -f was given): the value is not a number (NaN)"}},
+      {"eval --strict", "", {"eval", "--strict", "-f", "2", "SQRT(FREQ()-3)"}, 1, {},
+       {"error:", "'SQRT(FREQ()-3)' at FREQ 2: the value is not a number (NaN)"}},
+      {"eval of a symbol's NaN", model, {"eval", "-s", "M", "v*2"}, 0, {"nan"},
+       {"'v*2' at FREQ 0", "not a number (NaN)"}},
+      {"show", model, {"show", "-f", "1", "M"}, 0, {"0", "w", "nan", "SQRT(-1)"},
+       {"warning: symbol 'w', line 1: the value is not a number (NaN) at FREQ 1"}},
+      {"show names the infinity", model, {"show", "-f", "1", "M"}, 0, {},
+       {"warning: symbol 'r', line 3: the value is infinite (inf) at FREQ 1"}},
+      {"show --strict", model, {"show", "--strict", "-f", "1", "M"}, 1, {},
+       {"error: symbol 'w', line 1: the value is not a number (NaN)"}},
+      {"sweep: once a symbol, with the first frequency and the count", model,
+       {"sweep", "M", "--from", "0", "--to", "2", "--points", "3"}, 0, {},
+       {"warning: symbol 'r', line 3: the value is infinite (inf) at FREQ 1, and the library gave no error"}},
+      {"sweep of a symbol that follows, chosen alone", model,
+       {"sweep", "M", "--from", "0", "--to", "2", "--points", "3", "--symbols", "v", "--strict"}, 1, {},
+       {"error: symbol 'v', line 2: the value is not a number (NaN) at FREQ 0 and 2 more points"}},
+  };
+  for (const RunCase& c : cases) expectCase(c);
+  TempDir dir;
+  std::string m = dir.write("m.sym", model);
+  Output all = runTool({"sweep", m, "--from", "0", "--to", "2", "--points", "3"});
+  EXPECT_EQ(occurrences(all.err, "symbol 'w'"), 1) << all.err;
+  EXPECT_EQ(occurrences(all.err, "symbol 'v'"), 0) << all.err;  // it follows from w
+  Output fine = runTool({"sweep", m, "--from", "0", "--to", "2", "--points", "3", "--symbols", "k", "--strict"});
+  EXPECT_EQ(fine.exit, 0) << fine.err;
+  EXPECT_EQ(fine.err, "");
+}
+
+// A kept line that fails where it is shown has no value, and says why:
+// never 0, never NaN.
+TEST(ToolFindings, AKeptLineShowsNoValueWhereItFails) {
+  TempDir dir;
+  std::string model = dir.write("m.sym", "fc=6.557\nang=ASIN(fc/FREQ())\ndeg=ang*180/PI(1)\n");
+  Output r = runTool({"show", model, "-f", "5"});
+  EXPECT_TRUE(hasLine(r.out, {"1", "ang", "-", "ASIN(fc/FREQ())"})) << r.out;
+  EXPECT_TRUE(hasLine(r.out, {"2", "deg", "-", "ang*180/PI(1)"})) << r.out;
+  EXPECT_TRUE(hasLine(r.out, {"not computed, since 'ang' (line 2) does not recalculate at FREQ 5:",
+                              "Argument out of range"}))
+      << r.out;
+  EXPECT_EQ(occurrences(r.out, "nan"), 0) << r.out;
+}
+
 }  // namespace
 }  // namespace rfsym::tool::testing
