@@ -14,6 +14,7 @@ from ._engine import (Engine, ReadLine, Record, Set, Waveguide, contains_name, d
 from ._args import MAX_THREADS
 from ._errors import (DefinitionError, Error, EvaluationError, ExpressionSyntaxError, FileError,
                       ReadWarning, RfsymWarning, SetClosedError, UndefinedNameError)
+from ._check import Finding
 from ._model import Model
 from ._random import Distribution, Normal, Uniform, normal, uniform
 from ._runs import MonteCarloResult, SweepResult
@@ -21,7 +22,7 @@ from ._runs import MonteCarloResult, SweepResult
 from ._native import __version__  # the library's version, built into the module
 
 __all__ = [
-    "Engine", "Set", "Record", "ReadLine", "Model", "Waveguide",
+    "Engine", "Set", "Record", "ReadLine", "Finding", "Model", "Waveguide",
     "open", "new", "default_engine", "evaluate", "type_expression", "contains_name",
     "replace_name", "reduce_expression", "waveguide",
     "Error", "UndefinedNameError", "ExpressionSyntaxError", "EvaluationError",

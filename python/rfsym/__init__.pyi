@@ -15,6 +15,15 @@ class Record(NamedTuple):
     expression: str
     comment: str
 
+class Finding(NamedTuple):
+    line: int
+    column: int
+    severity: str
+    symbol: str | None
+    message: str
+    kind: str
+    file: str | None
+
 class ReadLine(NamedTuple):
     line: int
     kind: str
@@ -173,6 +182,8 @@ class Set:
     def failure(self) -> Error | None: ...
     def evaluate(self, text: str, **params: float) -> float: ...
     def snapshot(self) -> Model: ...
+    def check(self, *, frequency: float | None = ..., start: float | None = ...,
+              stop: float | None = ..., points: int | None = ...) -> list[Finding]: ...
     def sweep(self, freqs: Frequencies, symbols: Sequence[str] | None = ..., *,
               threads: int = ..., unit: float | None = ...) -> SweepResult: ...
     def monte_carlo(self, n: int, vary: Mapping[str, Distribution], outputs: Sequence[str], *,

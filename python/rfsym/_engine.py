@@ -658,6 +658,20 @@ class Set:
         from ._model import Model
         return Model.from_set(self)
 
+    def check(self, *, frequency: float | None = None, start: float | None = None,
+              stop: float | None = None, points: int | None = None):
+        """What ``rfsym check`` finds in the set as it is now (unsaved changes
+        included): a list of Finding records (line, column, severity,
+        symbol, message, kind, file).  The set runs at ``frequency``, or at
+        ``points`` (21) frequencies from ``start`` to ``stop``, or else at
+        each row of the tables it reads.  Runs the command-line tool
+        (RFSYM_TOOL, else rfsym on PATH); FileNotFoundError when there is
+        none."""
+        from ._check import check
+        model = self.snapshot()
+        return check(model, frequency=frequency, start=start, stop=stop, points=points,
+                     names=model.names or (), shown_path=self._path)
+
     def sweep(self, freqs, symbols=None, *, threads: int = 1, unit: float | None = None):
         """The symbols recalculated at each of ``freqs``: an array in the
         set's unit (divided by ``unit`` first when it is given), or an

@@ -106,6 +106,107 @@ TEST(ToolFindings, CheckRunsAtEachRowOfTheTables) {
   EXPECT_EQ(occurrences(r.out, "does not recalculate"), 1) << r.out;
 }
 
+// Calls of a built-in with a count of arguments it is not meant to have,
+// which the language evaluates all the same.
+TEST(ToolFindings, CheckTellsWrongArgumentCounts) {
+  const RunCase cases[] = {
+      {"ATAN2 with one argument is 0", "x=ATAN2(1)\n", {"check", "M"}, 1,
+       {":1:3: warning: 'ATAN2(1)' has 1 argument, and ATAN2 takes 2: it is 0"}, {}},
+      {"IF with two", "x=IF(FREQ()-1,2)\n", {"check", "M"}, 1,
+       {":1:3: warning: 'IF(FREQ()-1,2)' has 2 arguments, and IF takes 3"}, {}},
+      {"an eighteenth argument of MAX", "x=MAX(" + sum("1,", 17) + "2)\n", {"check", "M"}, 1,
+       {":1:3: warning: 'MAX(...)' has 18 arguments, and MAX takes 1 to 17: a call keeps 17 at most"},
+       {}},
+      {"a decimal comma inside a call", "x=SQRT(4,4)\n", {"check", "M"}, 1,
+       {":1:3: warning: 'SQRT(4,4)' has 2 arguments, and SQRT takes 1",
+        "'4,4' looks like a decimal comma: it reads as 4"}, {}},
+      {"a nested call is counted on its own", "y=1\nx=MIN(ATAN2(y),2)\n", {"check", "M"}, 1,
+       {":2:7: warning: 'ATAN2(y)' has 1 argument"}, {}},
+  };
+  for (const RunCase& c : cases) expectCase(c);
+  // Counts that fit tell nothing.
+  TempDir dir;
+  std::string model = dir.write("m.sym", "x=ATAN2(1,2)+IF(1,2,3)+MAX(1,2,3)+FREQ()\n");
+  Output r = runTool({"check", model});
+  EXPECT_EQ(r.exit, 0) << r.out;
+  EXPECT_EQ(occurrences(r.out, "argument"), 0) << r.out;
+}
+
+// A frequency past a table's first or last row is held at that row in silence.
+TEST(ToolFindings, CheckTellsAFrequencyOutsideATable) {
+  TempDir dir;
+  dir.write("m.fr0", "1 10\n2 20\n3 30\n");
+  std::string model = dir.write("m.sym", "e=FREQTAB(0,1)\nw=e*2\n");
+  struct {
+    std::vector<std::string> args;
+    int exit;
+    std::vector<std::string> line;
+  } cases[] = {
+      {{"-f", "5"}, 1, {":1:3: warning: FREQTAB(0,1) reads '", "m.fr0' outside its rows (1 to 3) at FREQ 5:",
+                        "holds the values of its end rows"}},
+      {{"--from", "0", "--to", "4", "--points", "5"}, 1,
+       {"outside its rows (1 to 3) at FREQ 0 and 1 more frequency of the 5 checked:"}},
+      {{"-f", "3"}, 0, {}},
+      {{}, 0, {}},  // at the table's own rows
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"check", model};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Output r = runTool(args);
+    SCOPED_TRACE(r.out);
+    EXPECT_EQ(r.exit, c.exit);
+    if (c.line.empty()) {
+      EXPECT_EQ(occurrences(r.out, "outside its rows"), 0);
+    } else {
+      EXPECT_TRUE(hasLine(r.out, c.line));
+    }
+  }
+}
+
+// check reads a file as the other commands do: a line that fails only where
+// the file is read is kept, and told once, not as a line that is lost.
+TEST(ToolFindings, CheckTellsWhatTheReadKept) {
+  TempDir dir;
+  // A cavity's wave impedance fails at FREQ 0 only; its table's rows are fine.
+  dir.write("cav.fr0", "8 1\n12 1\n");
+  std::string cavity =
+      dir.write("cav.sym", "a=22.86e-3\nfc=C0()/(2*a)/1e9\nZte=377/SQRT(1-(fc/FREQ())^2)*FREQTAB(0,1)\nZ2=Zte*2\n");
+  std::string model = dir.write("m.sym", "fc=6.557\nang=ASIN(fc/FREQ())\ndeg=ang*180/PI(1)\n");
+  const struct {
+    std::string file;
+    std::vector<std::string> args;
+    int exit;
+    std::vector<std::string> line;
+    std::string name;  // of the line that fails
+  } cases[] = {
+      {cavity, {}, 0,
+       {":3:", ": info: 'Zte' has no value at FREQ 0 (no -f was given), where the file is read:",
+        "division by zero", "the line is kept"}, "Zte"},
+      {cavity, {"-f", "0"}, 1, {":3:", "error: 'Zte' does not recalculate at FREQ 0:"}, "Zte"},
+      {model, {"-f", "5"}, 1, {":2:", "error: 'ang' does not recalculate at FREQ 5: Argument out of range"},
+       "ang"},
+      {model, {"-f", "7"}, 0, {}, "ang"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"check", c.file};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Output r = runTool(args);
+    SCOPED_TRACE(r.out);
+    EXPECT_EQ(r.exit, c.exit);
+    if (!c.line.empty()) {
+      EXPECT_TRUE(hasLine(r.out, c.line));
+    }
+    // Never lost, and each line told at most once.
+    EXPECT_EQ(occurrences(r.out, "does not become a symbol"), 0);
+    EXPECT_EQ(occurrences(r.out, "did not become a symbol"), 0);
+    EXPECT_LE(occurrences(r.out, "'" + c.name + "' "), 1);
+  }
+  // A warning the read meets is told once, by the table finding.
+  std::string missing = dir.write("t.sym", "x=FREQTAB(7,1)\n");
+  Output r = runTool({"check", missing});
+  EXPECT_EQ(occurrences(r.out, "t.fr7"), 1) << r.out;
+}
+
 // ---- eval -----------------------------------------------------------------------
 
 TEST(ToolFindings, EvalRefusesATextItWouldCut) {
@@ -194,6 +295,58 @@ TEST(ToolFindings, AFailedRecalculationShowsNoValues) {
   Output fine = runTool({"show", "-f", "2", model});
   EXPECT_TRUE(hasLine(fine.out, {"2", "w", "2", "z+1"})) << fine.out;
   EXPECT_FALSE(hasLine(fine.out, {"not computed"})) << fine.out;
+}
+
+// ---- values that are no number -------------------------------------------------
+
+// NaN and infinity computed without an error are told, naming the symbol or
+// the expression and the frequency, and fail with --strict; a symbol that
+// only follows from one told is not told again.
+TEST(ToolFindings, AValueThatIsNoNumberIsTold) {
+  const char* model = "w=SQRT(-1)\nv=w+1\nr=A_RECT(FREQ()-1)\nk=2\n";
+  const RunCase cases[] = {
+      {"eval", "", {"eval", "SQRT(-1)"}, 0, {"nan"},
+       {"warning: 'SQRT(-1)' at FREQ 0 (no -f was given): the value is not a number (NaN)"}},
+      {"eval --strict", "", {"eval", "--strict", "-f", "2", "SQRT(FREQ()-3)"}, 1, {},
+       {"error:", "'SQRT(FREQ()-3)' at FREQ 2: the value is not a number (NaN)"}},
+      {"eval of a symbol's NaN", model, {"eval", "-s", "M", "v*2"}, 0, {"nan"},
+       {"'v*2' at FREQ 0", "not a number (NaN)"}},
+      {"show", model, {"show", "-f", "1", "M"}, 0, {"0", "w", "nan", "SQRT(-1)"},
+       {"warning: symbol 'w', line 1: the value is not a number (NaN) at FREQ 1"}},
+      {"show names the infinity", model, {"show", "-f", "1", "M"}, 0, {},
+       {"warning: symbol 'r', line 3: the value is infinite (inf) at FREQ 1"}},
+      {"show --strict", model, {"show", "--strict", "-f", "1", "M"}, 1, {},
+       {"error: symbol 'w', line 1: the value is not a number (NaN)"}},
+      {"sweep: once a symbol, with the first frequency and the count", model,
+       {"sweep", "M", "--from", "0", "--to", "2", "--points", "3"}, 0, {},
+       {"warning: symbol 'r', line 3: the value is infinite (inf) at FREQ 1, and the library gave no error"}},
+      {"sweep of a symbol that follows, chosen alone", model,
+       {"sweep", "M", "--from", "0", "--to", "2", "--points", "3", "--symbols", "v", "--strict"}, 1, {},
+       {"error: symbol 'v', line 2: the value is not a number (NaN) at FREQ 0 and 2 more points"}},
+  };
+  for (const RunCase& c : cases) expectCase(c);
+  TempDir dir;
+  std::string m = dir.write("m.sym", model);
+  Output all = runTool({"sweep", m, "--from", "0", "--to", "2", "--points", "3"});
+  EXPECT_EQ(occurrences(all.err, "symbol 'w'"), 1) << all.err;
+  EXPECT_EQ(occurrences(all.err, "symbol 'v'"), 0) << all.err;  // it follows from w
+  Output fine = runTool({"sweep", m, "--from", "0", "--to", "2", "--points", "3", "--symbols", "k", "--strict"});
+  EXPECT_EQ(fine.exit, 0) << fine.err;
+  EXPECT_EQ(fine.err, "");
+}
+
+// A kept line that fails where it is shown has no value, and says why:
+// never 0, never NaN.
+TEST(ToolFindings, AKeptLineShowsNoValueWhereItFails) {
+  TempDir dir;
+  std::string model = dir.write("m.sym", "fc=6.557\nang=ASIN(fc/FREQ())\ndeg=ang*180/PI(1)\n");
+  Output r = runTool({"show", model, "-f", "5"});
+  EXPECT_TRUE(hasLine(r.out, {"1", "ang", "-", "ASIN(fc/FREQ())"})) << r.out;
+  EXPECT_TRUE(hasLine(r.out, {"2", "deg", "-", "ang*180/PI(1)"})) << r.out;
+  EXPECT_TRUE(hasLine(r.out, {"not computed, since 'ang' (line 2) does not recalculate at FREQ 5:",
+                              "Argument out of range"}))
+      << r.out;
+  EXPECT_EQ(occurrences(r.out, "nan"), 0) << r.out;
 }
 
 }  // namespace

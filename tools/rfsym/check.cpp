@@ -10,7 +10,9 @@
 #include <unordered_map>
 
 #include "commands.h"
+#include "explain.h"
 #include "files.h"
+#include "rfsym.h"
 #include "symfile.h"
 #include "text.h"
 
@@ -19,13 +21,6 @@ namespace rfsym::tool {
 namespace {
 
 constexpr std::string_view kDelimiters = "+-*/^(),";
-
-// The names the language knows in front of "(".
-constexpr const char* kBuiltins[] = {
-    "ABS",  "SGN",  "PI",    "COS",   "SIN",  "TAN",   "MIN",   "MAX",    "IF",     "LT",
-    "LE",   "EQ",   "GE",    "GT",    "AND",  "OR",    "NOT",   "ACOS",   "ASIN",   "ATAN",
-    "ATAN2", "SQRT", "EXP",  "LOG",   "POW10", "LOG10", "UP",   "DOWN",   "ROUND",  "FREQ",
-    "FREQTAB", "A_RECT", "B_RECT", "R_CIRC", "EPS0", "MU0", "C0"};
 
 bool isDelimiter(char c) { return kDelimiters.find(c) != std::string_view::npos; }
 bool isHighByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
@@ -130,17 +125,43 @@ DefinitionText readDefinitionText(std::string_view line) {
   return d;
 }
 
+namespace {
+
+// The library's own table of built-ins, read once: the tool keeps no list
+// of its own.
+const std::vector<Builtin>& builtinTable() {
+  static const std::vector<Builtin> table = [] {
+    std::vector<Builtin> all;
+    int count = rfsym_builtinCount();
+    for (int i = 0; i < count; ++i) {
+      rfsym_builtin_info info{};
+      if (rfsym_builtinInfo(i, &info) == 0 && info.name)
+        all.push_back({info.name, info.minArguments, info.maxArguments});
+    }
+    return all;
+  }();
+  return table;
+}
+
+}  // namespace
+
 const std::vector<std::string>& builtinNames() {
-  static const std::vector<std::string> names(std::begin(kBuiltins), std::end(kBuiltins));
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all;
+    for (const Builtin& b : builtinTable()) all.push_back(b.name);
+    return all;
+  }();
   return names;
 }
 
-bool isBuiltinName(std::string_view name) {
+const Builtin* findBuiltin(std::string_view name) {
   std::string u = upper(name);
-  for (const char* b : kBuiltins)
-    if (u == b) return true;
-  return false;
+  for (const Builtin& b : builtinTable())
+    if (u == b.name) return &b;
+  return nullptr;
 }
+
+bool isBuiltinName(std::string_view name) { return findBuiltin(name) != nullptr; }
 
 namespace {
 
@@ -245,7 +266,9 @@ struct ModelLine {
   FileLine line;
   DefinitionText text;
   bool kept = false;
-  Problem reason;  // why the library dropped it
+  Problem reason;  // why the library dropped it, or kept it without a value
+  bool noValue = false;  // kept without a value where the file was read
+  std::string missing;   // for a line kept that way: the kept name it uses, if that is why
 };
 
 // A frequency table file, read row by row as the library does, with the
@@ -348,6 +371,7 @@ class ModelCheck {
   void readLines(const SymbolSet& set);
   void checkNames();
   void checkUse(const ModelLine& m, const NameUse& u, std::size_t index, bool& explained);
+  void checkArguments(const ModelLine& m, const NameUse& u, const Builtin& b);
   std::vector<std::string> cycleFrom(std::size_t index, const std::string& used) const;
   void checkHighBytes();
   void checkUnused();
@@ -357,6 +381,8 @@ class ModelCheck {
   const std::vector<std::string>& candidateNames();
   std::vector<std::optional<double>> runFrequencies() const;
   void checkRun(const SymbolSet& set);
+  void checkTableRanges(const SymbolSet& set, const std::vector<std::optional<double>>& frequencies);
+  void checkRead(const std::vector<std::optional<double>>& frequencies);
 
   std::string path_;
   std::optional<double> frequency_;
@@ -367,6 +393,8 @@ class ModelCheck {
   std::set<std::string> cyclesSeen_;
   std::set<std::pair<int, std::string>> usesSeen_;  // line and name of each use told
   std::vector<Finding> findings_;
+  std::vector<ReadLine> readWarnings_;         // the lines the read left a warning on
+  std::map<int, TableUse> tableFirstUse_;      // of each table the set reads, its first call
   std::optional<std::vector<std::string>> candidates_;  // the names of lines_, once asked for
 };
 
@@ -375,14 +403,24 @@ void ModelCheck::readLines(const SymbolSet& set) {
   std::vector<DroppedLine> dropped = explainDroppedLines(set, all);
   std::map<int, Problem> reasons;
   for (DroppedLine& d : dropped) reasons[d.line.number] = d.reason;
+  std::map<int, ReadLine> report;
+  for (ReadLine& r : set.readReport())
+    if (r.kept() || r.warning != 0) report[r.line] = std::move(r);
   for (const FileLine& l : all) {
     if (l.kind != LineKind::Definition) continue;
-    ModelLine m{l, readDefinitionText(l.text), true, {}};
+    ModelLine m{l, readDefinitionText(l.text), true, {}, false, {}};
     auto r = reasons.find(l.number);
     if (r != reasons.end()) {
       m.kept = false;
       m.reason = r->second;
     }
+    auto read = report.find(l.number);
+    if (read != report.end() && read->second.kept()) {
+      m.noValue = true;
+      m.reason = read->second.problem;
+      m.missing = read->second.missing;
+    }
+    if (read != report.end() && read->second.warning != 0) readWarnings_.push_back(read->second);
     definedAt_[m.text.name].push_back(lines_.size());
     lines_.push_back(std::move(m));
   }
@@ -429,11 +467,63 @@ std::string joinCycle(const std::vector<std::string>& cycle) {
   return text;
 }
 
+std::string argumentCount(int n) {
+  return n == 0 ? "no arguments" : n == 1 ? "1 argument" : std::to_string(n) + " arguments";
+}
+
+// A call of a built-in with another count of arguments than it is meant to
+// have: evaluated all the same, by rules few would guess.
+void ModelCheck::checkArguments(const ModelLine& m, const NameUse& u, const Builtin& b) {
+  const std::string& e = m.text.expression;
+  std::size_t open = u.at + u.name.size();
+  auto args = callArguments(e, open);
+  if (args.empty()) return;  // never closed: the line is refused and told so
+  int given = args.size() == 1 && args[0].first.empty() ? 0 : static_cast<int>(args.size());
+  if (given >= b.minArguments && given <= b.maxArguments) return;
+  if (given == 0) return;  // empty parentheses: the library refuses the line, and says so
+  std::size_t close = args.back().second + args.back().first.size();
+  std::string call = e.substr(u.at, close + 1 - u.at);
+  if (call.size() > 40) call = u.name + "(...)";
+  std::string takes = b.minArguments == b.maxArguments
+                          ? (b.maxArguments == 0 ? "none" : std::to_string(b.maxArguments))
+                          : std::to_string(b.minArguments) + " to " + std::to_string(b.maxArguments);
+  std::string message = inQuotes(call) + " has " + argumentCount(given) + ", and " + b.name +
+                        " takes " + takes;
+  if (given > 17 && b.maxArguments == 17) {
+    message += ": a call keeps 17 at most, and the later ones are folded into the seventeenth; "
+               "write it as two calls";
+  } else if (given > b.maxArguments) {
+    message += b.maxArguments == 0 ? std::string(": they are ignored")
+                                   : ": the arguments past the " +
+                                         std::string(b.maxArguments == 1 ? "first" : b.maxArguments == 2 ? "second" : "third") +
+                                         " are ignored";
+    // Digits on both sides of the first comma that is one too many.
+    std::size_t k = static_cast<std::size_t>(std::max(b.maxArguments, 1));
+    const std::string& left = args[k - 1].first;
+    const std::string& right = args[k].first;
+    auto digits = [](const std::string& t) {
+      return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    bool number = !left.empty() && isDigitOrDot(left.back()) &&
+                  std::all_of(left.begin(), left.end(), [](char c) { return isDigitOrDot(c); });
+    if (b.maxArguments >= 1 && number && digits(right))
+      message += "; '" + left + "," + right + "' looks like a decimal comma: it reads as " + left;
+  } else if (b.name == "IF" && given == 2) {
+    message += ": with two it is the second argument or 0";
+  } else {
+    message += ": it is 0";
+  }
+  add(m.line.number, u.column, Severity::Warning, "arguments", message);
+}
+
 void ModelCheck::checkUse(const ModelLine& m, const NameUse& u, std::size_t index,
                           bool& explained) {
   int line = m.line.number;
   if (u.call) {
-    if (isBuiltinName(u.name)) return;
+    if (const Builtin* b = findBuiltin(u.name)) {
+      checkArguments(m, u, *b);
+      return;
+    }
     std::string near = closestName(u.name, builtinNames(), true);
     add(line, u.column, Severity::Warning, "unknown-function",
         "unknown function " + inQuotes(u.name) + ", taken as 0" +
@@ -610,6 +700,7 @@ void ModelCheck::checkTable(const SymbolSet& set, int n, const std::vector<Table
 void ModelCheck::checkTables(const SymbolSet& set) {
   std::map<int, std::vector<TableUse>> byTable;
   for (TableUse& u : tableUses(set)) byTable[u.table].push_back(std::move(u));
+  for (const auto& [n, uses] : byTable) tableFirstUse_.emplace(n, uses.front());
   for (const auto& [n, uses] : byTable) checkTable(set, n, uses);
   applyFrequency(frequency_);
 }
@@ -639,10 +730,79 @@ void ModelCheck::checkRun(const SymbolSet& set) {
   std::set<int> told;
   for (const Finding& f : findings_)
     if (f.file == path_ && f.kind.rfind("table-", 0) == 0) told.insert(f.line);
+  std::vector<std::optional<double>> frequencies = runFrequencies();
   for (Finding& f : textFindings(path_, set, lines)) findings_.push_back(std::move(f));
-  for (Finding& f : runFindings(path_, set, lines, runFrequencies()))
+  for (Finding& f : runFindings(path_, set, lines, frequencies))
     if (f.kind != "table-warning" || !told.count(f.line)) findings_.push_back(std::move(f));
+  checkTableRanges(set, frequencies);
+  checkRead(frequencies);
   applyFrequency(frequency_);
+}
+
+// A frequency past a table's first or last row reads that row's values: the
+// table holds them, and says nothing.
+void ModelCheck::checkTableRanges(const SymbolSet& set,
+                                  const std::vector<std::optional<double>>& frequencies) {
+  for (const auto& [n, use] : tableFirstUse_) {
+    std::optional<std::pair<double, double>> range = set.tableRange(n);
+    if (!range) continue;  // a table that cannot be read is told of already
+    auto [first, last] = *range;
+    std::optional<double> firstOutside;
+    int outside = 0;
+    for (const std::optional<double>& f : frequencies) {
+      double x = f.value_or(0.0);
+      if (x >= first && x <= last) continue;
+      if (outside++ == 0) firstOutside = f;
+    }
+    if (outside == 0) continue;
+    std::string more = outside > 1 ? " and " + std::to_string(outside - 1) + " more " +
+                                         (outside == 2 ? "frequency" : "frequencies") + " of the " +
+                                         std::to_string(frequencies.size()) + " checked"
+                                   : "";
+    add(use.line, use.column, Severity::Warning, "table-range",
+        use.call + " reads " + inQuotes(tableFileName(path_, n)) + " outside its rows (" +
+            formatNumber(first) + " to " + formatNumber(last) + ") " + atFrequency(firstOutside) +
+            more + ": the table holds the values of its end rows there, and says nothing");
+  }
+}
+
+// What the read of the file met that the rest of check does not tell: a
+// line kept without a value where the file was read (a run at that
+// frequency tells it as a failure, and a line that only uses such a line
+// follows from it), and a warning the read left that no other finding
+// names.
+void ModelCheck::checkRead(const std::vector<std::optional<double>>& frequencies) {
+  std::set<int> failing;  // lines a run found failing
+  std::set<int> tables;   // lines a table finding names
+  for (const Finding& f : findings_) {
+    if (f.file != path_) continue;
+    if (f.kind == "recalculation") failing.insert(f.line);
+    if (f.kind.rfind("table-", 0) == 0) tables.insert(f.line);
+  }
+  bool readIsChecked = std::any_of(frequencies.begin(), frequencies.end(), [this](const auto& f) {
+    return f.value_or(0.0) == frequency_.value_or(0.0);
+  });
+  for (const ModelLine& m : lines_) {
+    if (!m.noValue || failing.count(m.line.number)) continue;
+    if (m.reason.code == 7 && !m.missing.empty()) continue;  // it follows from the line it uses
+    int column = m.reason.offset >= 0 ? m.reason.offset + 1 : m.text.nameColumn;
+    std::string reason = describe(m.reason);
+    add(m.line.number, column, readIsChecked ? Severity::Warning : Severity::Info, "kept",
+        inQuotes(m.text.name) + " has no value " + atFrequency(frequency_) +
+            ", where the file is read: " + reason +
+            "; the line is kept, and computed where it evaluates");
+  }
+  for (const ReadLine& r : readWarnings_) {
+    if (r.warning == 20) continue;  // the unknown function is told where it is called
+    if (r.warning >= 101 && r.warning <= 109 && tables.count(r.line)) continue;
+    const ModelLine* m = nullptr;
+    for (const ModelLine& l : lines_)
+      if (l.line.number == r.line) m = &l;
+    bool table = r.warning >= 101 && r.warning <= 109;
+    Problem p = problemOfCode(r.warning, r.name, table ? r.warningText : "");
+    add(r.line, m ? m->text.nameColumn : 1, Severity::Warning, "read-warning",
+        "reading the line " + atFrequency(frequency_) + ": " + describe(p));
+  }
 }
 
 std::vector<Finding> ModelCheck::run() {
@@ -654,7 +814,7 @@ std::vector<Finding> ModelCheck::run() {
     return findings_;
   }
   applyFrequency(frequency_);
-  SymbolSet set = SymbolSet::open(path_);
+  SymbolSet set = SymbolSet::open(path_, ReadMode::Keeping);
   readLines(set);
   checkNames();
   checkHighBytes();

@@ -53,8 +53,18 @@ struct DefinitionText {
 };
 DefinitionText readDefinitionText(std::string_view line);
 
-// The names of the built-in functions and constants, upper case.
+// A built-in function or constant as the library lists it: its name in
+// upper case and the least and most arguments a call of it is meant to have.
+struct Builtin {
+  std::string name;
+  int minArguments = 0;
+  int maxArguments = 0;
+};
+// The names of the built-in functions and constants, upper case, in the
+// library's order.
 const std::vector<std::string>& builtinNames();
+// The built-in of that name (any letter case); null when there is none.
+const Builtin* findBuiltin(std::string_view name);
 // Whether name (any letter case) is a built-in function or constant.
 bool isBuiltinName(std::string_view name);
 // The edit distance of a and b: insertions, deletions, substitutions and

@@ -1,6 +1,7 @@
 // rfsym eval: one expression, optionally over a symbol file and with
 // parameters bound.
 #include <algorithm>
+#include <cmath>
 #include <ostream>
 
 #include "check.h"
@@ -87,6 +88,15 @@ int runEval(const EvalOptions& options, std::ostream& out, std::ostream& err) {
   if (options.strict && r.problem.code != 0) {
     reportProblem(err, true, r.problem, quotedText(text) + when + " (--strict)", text, r.problem.offset);
     return kExitFailed;
+  }
+  // A value the library computed no number for, and gave no reason: said so,
+  // never passed on as a number in silence.
+  if (r.problem.code == 0 && !std::isfinite(r.value)) {
+    std::string why = quotedText(text) + " " + at + ": the value is " + notFiniteText(r.value) +
+                      ", and the library gave no error (an operation without a number, such as "
+                      "the square root or logarithm of a negative number)";
+    reportProblem(err, options.strict, toolProblem(why), options.strict ? "--strict" : "");
+    if (options.strict) return kExitFailed;
   }
   out << formatNumber(r.value) << '\n';
   reportProblem(err, false, r.problem, when.empty() ? "" : quotedText(text) + when, text,

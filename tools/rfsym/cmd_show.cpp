@@ -85,6 +85,22 @@ int runShow(const ShowOptions& options, std::ostream& out, std::ostream& err) {
   if (notComputed >= 0)
     out << "  - : not computed, since " << failureText(set, check.problem, lines, options.frequency)
         << '\n';
+  // A value computed without an error that is no number: told where it arises.
+  std::vector<int> shown;
+  for (int i = 0; i < (notComputed < 0 ? n : notComputed); ++i) shown.push_back(i);
+  std::vector<double> values = set.values();
+  std::vector<Symbol> symbols = set.symbols();
+  for (int k : whereNotFiniteArises(directUses(set), shown, values)) {
+    int p = shown[static_cast<std::size_t>(k)];
+    Problem named;
+    named.symbol = symbols[static_cast<std::size_t>(p)].name;
+    std::string place = placeOfSymbol(named, lines).where;
+    reportProblem(err, options.strict, toolProblem("the value is " + notFiniteText(values[static_cast<std::size_t>(p)]) + " " +
+                                                   atFrequency(options.frequency) +
+                                                   ", and the library gave no error"),
+                  place);
+    failed = failed || options.strict;
+  }
   std::vector<DroppedLine> dropped = explainDroppedLines(set, lines);
   if (!dropped.empty()) printDropped(out, dropped);
   // Lines the library dropped are a failure of the file, even though it opens.

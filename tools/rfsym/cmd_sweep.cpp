@@ -11,6 +11,7 @@
 
 #include "check.h"
 #include "commands.h"
+#include "explain.h"
 #include "files.h"
 #include "plot.h"
 #include "png.h"
@@ -170,6 +171,54 @@ void reportHeld(std::ostream& err, const std::vector<Held>& held, const std::vec
                            : "from FREQ " + formatNumber(h.from) + " to " + formatNumber(h.to))
         << " (" << h.count << (h.count == 1 ? " point)\n" : " points)\n");
   }
+}
+
+// A chosen symbol's values that are no number although the library gave no
+// error: the first frequency and how many points.
+struct NotFinite {
+  double first = 0.0;
+  double value = 0.0;  // the first such value
+  int count = 0;
+};
+
+void noteNotFinite(std::vector<NotFinite>& notFinite, const std::vector<std::vector<int>>& uses,
+                   const std::vector<int>& positions, const Point& p, std::vector<double>& byPosition) {
+  bool any = false;
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    double v = p.computed[i] ? p.values[i] : 0.0;  // a value not computed is told as such
+    if (positions[i] >= 0) byPosition[static_cast<std::size_t>(positions[i])] = v;
+    any = any || !std::isfinite(v);
+  }
+  if (!any) return;
+  for (int k : whereNotFiniteArises(uses, positions, byPosition)) {
+    auto i = static_cast<std::size_t>(k);
+    NotFinite& n = notFinite[i];
+    if (n.count++ == 0) {
+      n.first = p.frequency;
+      n.value = p.values[i];
+    }
+  }
+}
+
+bool reportNotFinite(std::ostream& err, const std::vector<NotFinite>& notFinite,
+                     const std::vector<std::string>& names, const std::string& file, bool strict) {
+  bool any = false;
+  std::vector<FileLine> lines;
+  for (std::size_t i = 0; i < notFinite.size(); ++i) {
+    const NotFinite& n = notFinite[i];
+    if (n.count == 0) continue;
+    if (!any) lines = linesForPlaces(file);
+    any = true;
+    Problem named;
+    named.symbol = names[i];
+    std::string where = placeOfSymbol(named, lines).where;
+    if (where.empty()) where = "symbol '" + names[i] + "'";
+    std::string points = n.count == 1 ? "" : n.count == 2 ? " and 1 more point" : " and " + std::to_string(n.count - 1) + " more points";
+    err << "rfsym: " << (strict ? "error: " : "warning: ") << where << ": the value is "
+        << notFiniteText(n.value) << " at FREQ " << formatNumber(n.first) << points
+        << ", and the library gave no error\n";
+  }
+  return any;
 }
 
 // The chart's file must say what it holds: .svg or .png, nothing else.
@@ -381,7 +430,7 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err) 
   SymbolSet set = openExisting(options.file);
   if (unitIsLabel(options) && options.format != "table")  // a table says it in its heading
     err << "rfsym: note: FREQ in " << options.unit << ": " << kLabelOnly << '\n';
-  std::vector<TableUse> uses = tableUses(set);
+  std::vector<TableUse> tables = tableUses(set);
   std::vector<Held> held;
   std::vector<std::string> names = chosenNames(set, options);
   requireRoom(options, names.size());
@@ -389,13 +438,19 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err) 
   for (const std::string& n : names) positions.push_back(set.position(n));
   std::vector<Sighting> seen;
   std::vector<Point> points;
+  // Values computed without an error that are no number, told once a symbol
+  // where they arise (a chosen symbol that uses a chosen one told is not).
+  std::vector<std::vector<int>> uses = directUses(set);
+  std::vector<double> byPosition(static_cast<std::size_t>(set.count()), 0.0);
+  std::vector<NotFinite> notFinite(positions.size());
   if (streams(options)) printCsvHeading(out, options, names);
   for (int i = 0; i < options.points; ++i) {
     double f = sweepFrequency(options.from, options.to, options.points, options.log, i);
     if (!std::isfinite(f))  // cannot happen for finite ends; never shown as a number if it did
       throw ToolError("point " + std::to_string(i + 1) + " of the sweep has no finite frequency");
     Point p = measure(set, positions, f, scale, seen);
-    noteHeld(held, uses, f, f * scale, scale);
+    noteNotFinite(notFinite, uses, positions, p, byPosition);
+    noteHeld(held, tables, f, f * scale, scale);
     if (streams(options))
       printCsvRow(out, options, p);
     else
@@ -420,7 +475,8 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err) 
   std::vector<FileLine> lines = seen.empty() && held.empty() ? std::vector<FileLine>() : linesForPlaces(options.file);
   report(err, seen, lines, options.strict);
   reportHeld(err, held, lines, options.strict);
-  if ((met || !held.empty()) && options.strict) return kExitFailed;
+  bool notANumber = reportNotFinite(err, notFinite, names, options.file, options.strict);
+  if ((met || !held.empty() || notANumber) && options.strict) return kExitFailed;
   for (const Sighting& s : seen)
     if (s.failure || options.strict) return kExitFailed;
   return kExitOk;

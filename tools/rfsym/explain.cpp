@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 #include "check.h"
 #include "commands.h"
@@ -179,6 +180,47 @@ std::vector<std::string> symbolNamesIn(std::string_view text) {
     if (!u.call && std::find(names.begin(), names.end(), u.name) == names.end())
       names.push_back(u.name);
   return names;
+}
+
+std::vector<std::vector<int>> directUses(const SymbolSet& set) {
+  std::vector<Symbol> symbols = set.symbols();
+  std::unordered_map<std::string, int> position;
+  std::vector<std::vector<int>> uses(symbols.size());
+  for (std::size_t i = 0; i < symbols.size(); ++i) {
+    const std::string& e = symbols[i].expression;
+    for (const std::string& name : symbolNamesIn(e.substr(0, e.find(';')))) {
+      auto p = position.find(name);
+      if (p != position.end()) uses[i].push_back(p->second);
+    }
+    position.emplace(symbols[i].name, static_cast<int>(i));
+  }
+  return uses;
+}
+
+std::string notFiniteText(double value) {
+  return std::isnan(value) ? "not a number (NaN)" : "infinite (" + formatNumber(value) + ")";
+}
+
+std::vector<int> whereNotFiniteArises(const std::vector<std::vector<int>>& uses,
+                                      const std::vector<int>& shown, const std::vector<double>& values) {
+  std::vector<int> arises;
+  std::vector<bool> isShown(values.size(), false);
+  for (int p : shown)
+    if (p >= 0 && static_cast<std::size_t>(p) < values.size()) isShown[static_cast<std::size_t>(p)] = true;
+  auto bad = [&](int p) {
+    return p >= 0 && static_cast<std::size_t>(p) < values.size() &&
+           !std::isfinite(values[static_cast<std::size_t>(p)]);
+  };
+  for (std::size_t k = 0; k < shown.size(); ++k) {
+    int p = shown[k];
+    if (!bad(p)) continue;
+    bool follows = false;
+    if (static_cast<std::size_t>(p) < uses.size())
+      for (int q : uses[static_cast<std::size_t>(p)])
+        if (bad(q) && isShown[static_cast<std::size_t>(q)]) follows = true;
+    if (!follows) arises.push_back(static_cast<int>(k));
+  }
+  return arises;
 }
 
 }  // namespace rfsym::tool

@@ -59,4 +59,18 @@ inline constexpr std::size_t kParserWindow = 4095;
 // The names a text uses as symbols (not as calls), each once, in order.
 std::vector<std::string> symbolNamesIn(std::string_view text);
 
+// For each symbol of set, in list order, the positions of the symbols its
+// expression uses (those above it).
+std::vector<std::vector<int>> directUses(const SymbolSet& set);
+
+// "not a number (NaN)" or "infinite (inf)", for a value that is not finite.
+std::string notFiniteText(double value);
+
+// The indexes into shown (positions of set, in list order) of the symbols
+// whose value (values holds one a position) is NaN or infinite while no
+// symbol among shown that they use is: the places where a value that is not
+// a number arises, and not the symbols that merely follow.
+std::vector<int> whereNotFiniteArises(const std::vector<std::vector<int>>& uses,
+                                      const std::vector<int>& shown, const std::vector<double>& values);
+
 }  // namespace rfsym::tool
