@@ -27,7 +27,7 @@ run() {
 # The resonance the design formulas aim at: it gives back f0.
 run eval "c/(2*(L+2*dL)*SQRT(eeff))" -s "$patch"
 run show "$patch" -f 2.45
-run sweep "$patch" --from 1 --to 6 --points 11 --symbols erf,eff --unit GHz --digits 6 \
+run sweep "$patch" --from 1 --to 6 --points 11 --symbols erf,eff --unit GHz --model-unit GHz --digits 6 \
     --plot "$chart"
 echo
 echo "chart written to $chart"
