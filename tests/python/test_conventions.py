@@ -210,11 +210,11 @@ def test_the_stubs_name_every_public_function():
 
 def test_a_set_shows_as_a_table_with_its_texts_escaped_and_no_value_as_none():
     s = rfsym.new()
-    s.frequency = 1.0
+    s.frequency = 3.0
     s.define("a", "2 ; <b>bold</b> & more")
-    s.define("b", "SQRT(a-FREQ())")
+    s.define("b", "ASIN(a/FREQ())")
     with pytest.raises(rfsym.EvaluationError):
-        s.frequency = 3.0  # b fails there, and so has no value
+        s.frequency = 1.0  # b fails there, and so has no value
     page = s._repr_html_()
     assert "<table>" in page and "<th>expression</th>" in page
     assert "&lt;b&gt;bold&lt;/b&gt; &amp; more" in page and "<b>bold" not in page
@@ -238,14 +238,15 @@ def test_a_sweep_shows_a_row_per_point_and_the_ends_of_a_long_one(patch):
 
 def test_a_failed_point_of_a_sweep_shows_as_not_computed():
     s = rfsym.new()
-    s.frequency = 1.0
-    s.define("y", "SQRT(2-FREQ())")
+    s.frequency = 2.0
+    s.define("y", "ASIN(2/FREQ())/ASIN(1)")
     with warnings.catch_warnings():
         warnings.simplefilter("ignore")
-        r = s.sweep([1.0, 3.0], ["y"])
+        r = s.sweep([2.0, 1.0], ["y"])
+    assert r.failures == 1
     rows = r._repr_html_().split("<tr>")[2:]
-    assert "<td>1</td><td>1</td>" in rows[0]
-    assert "not computed" in rows[1]
+    assert "<td>2</td><td>1</td>" in rows[0]
+    assert "<td>1</td><td><span title=\"NaN\">not computed</span></td>" in rows[1]
 
 
 def test_a_monte_carlo_result_shows_the_spread_of_inputs_and_outputs(patch):
