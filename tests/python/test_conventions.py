@@ -96,11 +96,14 @@ def documented_parameters(doc: str) -> set[str]:
     return names
 
 
-@pytest.mark.parametrize("function", [
-    rfsym.Set.sweep, rfsym.Set.monte_carlo, rfsym.Set.check, rfsym.Engine.open, rfsym.open,
-    rfsym.Engine.new, rfsym.evaluate, rfsym.SweepResult.plot,
-], ids=lambda f: f.__qualname__)
-def test_help_documents_every_parameter(function):
+@pytest.mark.parametrize("name", [
+    "Set.sweep", "Set.monte_carlo", "Set.check", "Engine.open", "open", "Engine.new", "evaluate",
+    "normal", "uniform", "SweepResult.plot",
+])
+def test_help_documents_every_parameter(name):
+    function = rfsym
+    for part in name.split("."):
+        function = getattr(function, part)
     wanted = set()
     for p in list(inspect.signature(function).parameters.values()):
         if p.name == "self":
