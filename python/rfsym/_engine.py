@@ -7,6 +7,7 @@ A Set is a mapping from symbol names to values in list order.
 """
 from __future__ import annotations
 
+import inspect
 import math
 import os
 import re
@@ -1009,9 +1010,9 @@ def new(*, frequency_unit: str | float | None = None) -> Set:
 def _default_engine_doc(function, method) -> None:
     """Gives a function of the default engine the docstring of its Engine
     method."""
-    function.__doc__ = (method.__doc__.split("\n", 1)[0]
-                        + "\n\n    On this thread's default engine (see Engine." + method.__name__
-                        + ").\n" + method.__doc__.split("\n", 1)[1])
+    first, _, rest = inspect.cleandoc(method.__doc__).partition("\n")
+    function.__doc__ = (f"{first}\n\nOn this thread's default engine (see Engine.{method.__name__})."
+                        f"\n{rest}")
 
 
 def evaluate(text: str, **params: float) -> float:
