@@ -235,8 +235,8 @@ def test_a_sweep_shows_a_row_per_point_and_the_ends_of_a_long_one(patch):
     long = patch.sweep(np.linspace(2, 3, 1000), ["L"])
     page = long._repr_html_()
     assert "980 rows not shown" in page
-    assert f"<td>{1000 - 1} " not in page and page.count("<tr>") < 30
-    assert "<td>3</td>" in page  # the last point is shown
+    assert page.count("<tr>") == 1 + 10 + 1 + 10  # the header, both ends, the gap
+    assert "<td>2</td>" in page and "<td>3</td>" in page  # the first and last points
 
 
 def test_a_failed_point_of_a_sweep_shows_as_not_computed():
