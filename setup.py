@@ -5,7 +5,7 @@ with hidden visibility, so the module needs no librfsym beside it.
 """
 import glob
 import os
-
+import re
 import sys
 
 from setuptools import setup
@@ -23,6 +23,20 @@ except ImportError:
 here = os.path.dirname(os.path.abspath(__file__))
 
 
+def library_version() -> str:
+    """major.minor.patch from RFSYM_VERSION_* in include/rfsym.h, the one
+    version of the library, the tool and this package."""
+    with open(os.path.join(here, "include", "rfsym.h"), encoding="utf-8") as f:
+        header = f.read()
+    parts = []
+    for part in ("MAJOR", "MINOR", "PATCH"):
+        found = re.search(rf"^#define RFSYM_VERSION_{part} +([0-9]+)", header, re.M)
+        if not found:
+            sys.exit(f"error: include/rfsym.h defines no RFSYM_VERSION_{part}")
+        parts.append(found.group(1))
+    return ".".join(parts)
+
+
 def sources():
     library = sorted(glob.glob(os.path.join("src", "**", "*.cpp"), recursive=True))
     return [os.path.join("python", "src", "native.cpp")] + library
@@ -37,4 +51,4 @@ native = Pybind11Extension(
     extra_compile_args=["-fvisibility=hidden", "-fvisibility-inlines-hidden", "-O2"],
 )
 
-setup(ext_modules=[native], cmdclass={"build_ext": build_ext})
+setup(version=library_version(), ext_modules=[native], cmdclass={"build_ext": build_ext})

@@ -35,21 +35,21 @@ class Finding(NamedTuple):
     file: str | None
 
 
-def tool_path() -> str:
-    """The rfsym tool check runs, or a FileNotFoundError that says what to
-    install."""
+def tool_path(user: str = "Set.check()") -> str:
+    """The rfsym tool to run, or a FileNotFoundError that says what to
+    install; ``user`` names what runs it in that message."""
     named = os.environ.get("RFSYM_TOOL")
     if named:
         if os.path.isfile(named) and os.access(named, os.X_OK):
             return named
         raise FileNotFoundError(
-            f"Set.check() runs the rfsym command-line tool: RFSYM_TOOL names {named!r}, "
+            f"{user} runs the rfsym command-line tool: RFSYM_TOOL names {named!r}, "
             "which is not an executable file")
     found = shutil.which("rfsym")
     if found:
         return found
     raise FileNotFoundError(
-        "Set.check() runs the rfsym command-line tool, which is not on PATH: install it (the rfsym "
+        f"{user} runs the rfsym command-line tool, which is not on PATH: install it (the rfsym "
         "Debian package, or cmake --install of a build with RFSYM_BUILD_TOOL=ON), or set RFSYM_TOOL "
         "to its path")
 

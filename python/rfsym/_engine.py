@@ -7,6 +7,7 @@ A Set is a mapping from symbol names to values in list order.
 """
 from __future__ import annotations
 
+import inspect
 import math
 import os
 import re
@@ -108,20 +109,52 @@ class Engine:
     # -- sets
     def open(self, path: str | os.PathLike, *, frequency: float = 0.0,
              frequency_unit: str | float | None = None, keep_failing: bool = True) -> "Set":
-        """Opens a symbol file into a new set, evaluated at ``frequency``.
+        """Opens a symbol file into a new set.
 
         A missing file gives an empty set bound to that name (a later save
         creates it).  A line whose only fault is that it cannot be evaluated
         at ``frequency`` (ASIN(fc/FREQ()) below fc) is kept as a symbol with
         the value NaN, and so is a line that only uses such a symbol, so the
         set has the same symbols at every frequency and a save writes every
-        line back (``keep_failing=False`` drops them, as the engine's plain
-        read does); other lines that do not define are dropped.  What the
+        line back; other lines that do not define are dropped.  What the
         read did is ``s.read_report()``; one RfsymWarning names the lines
         dropped, kept or warned and the tables read outside their rows.
-        ``frequency_unit`` is the unit the set's FREQ() and its frequency
-        tables are written in ("Hz", "kHz", "MHz", "GHz" or a factor to
-        hertz); a sweep needs it to take an skrf.Frequency.
+
+        Parameters
+        ----------
+        path : str or os.PathLike
+            The symbol file (its frequency tables are the files beside it
+            with the same stem and the endings .fr0 to .fr9).
+        frequency : float, default 0.0
+            What FREQ() answers while the file is read and evaluated, in the
+            set's frequency unit.
+        frequency_unit : {"Hz", "kHz", "MHz", "GHz"}, float or None
+            The unit the set's FREQ() and its frequency tables are written
+            in, or a factor to hertz; a sweep needs it to take an
+            skrf.Frequency.  The file does not record it.
+        keep_failing : bool, default True
+            Keep the lines that only fail at ``frequency`` as symbols valued
+            NaN; False drops them, as the engine's plain read does.
+
+        Returns
+        -------
+        Set
+            The new set, open until ``close()`` (or the end of a ``with``).
+
+        Raises
+        ------
+        FileError
+            The file exists but cannot be read.
+        ValueError, TypeError
+            An argument of the wrong kind (a non-finite frequency, an
+            unknown unit).
+
+        Examples
+        --------
+        >>> import rfsym
+        >>> with rfsym.Engine().open("examples/patch/patch.sym", frequency=2.45) as s:
+        ...     print(len(s), round(s["L"], 3))
+        14 28.713
         """
         return self._open(path, frequency, frequency_unit, keep_failing, report=True)
 
@@ -142,7 +175,27 @@ class Engine:
         return s
 
     def new(self, *, frequency_unit: str | float | None = None) -> "Set":
-        """An empty set without a file (``frequency_unit`` as for open)."""
+        """An empty set, bound to no file.
+
+        Parameters
+        ----------
+        frequency_unit : {"Hz", "kHz", "MHz", "GHz"}, float or None
+            The unit of the set's FREQ(), as for ``open``.
+
+        Returns
+        -------
+        Set
+            An empty set; ``save()`` raises FileError until ``save_as``.
+
+        Examples
+        --------
+        >>> import rfsym
+        >>> s = rfsym.Engine().new()
+        >>> s.define("w", "2*3")
+        6.0
+        >>> len(s)
+        1
+        """
         unit = _args.frequency_unit(frequency_unit)
         with self._lock:
             self._release_orphans()
@@ -189,13 +242,58 @@ class Engine:
 
     # -- text services (they need a set only to be named)
     def evaluate(self, text: str, **params: float) -> float:
-        """Evaluates free text, with names bound to values."""
+        """Evaluates an expression that belongs to no set.
+
+        Parameters
+        ----------
+        text : str
+            The expression.
+        **params : float
+            Values for the names the expression uses.
+
+        Returns
+        -------
+        float
+            The value.
+
+        Raises
+        ------
+        ExpressionSyntaxError
+            The text is no expression.
+        UndefinedNameError
+            It uses a name that has no value.
+        EvaluationError
+            It cannot be evaluated (SQRT(-1), ...).
+
+        Examples
+        --------
+        >>> import rfsym
+        >>> rfsym.evaluate("2*x + 1", x=3)
+        7.0
+        """
         _args.text(text, "expression")
         return self._scratch_set().evaluate(text, **params)
 
     def type_expression(self, text: str) -> int:
-        """0 a number or nothing, 1 a single name, 2 numbers, operators and
-        built-ins only, 3 it uses other names."""
+        """What kind of expression ``text`` is.
+
+        Parameters
+        ----------
+        text : str
+            The expression.
+
+        Returns
+        -------
+        int
+            0 a number or nothing, 1 a single name, 2 numbers, operators and
+            built-ins only, 3 it uses other names.
+
+        Examples
+        --------
+        >>> import rfsym
+        >>> [rfsym.type_expression(t) for t in ("4.5", "er", "SQRT(2)*3", "er+1")]
+        [0, 1, 2, 3]
+        """
         _args.text(text, "expression")
         scratch = self._scratch_set()
         with self._lock:
@@ -204,7 +302,25 @@ class Engine:
         return kind
 
     def contains_name(self, text: str, name: str) -> bool:
-        """Whether ``text`` holds a whole-name occurrence of ``name``."""
+        """Whether ``text`` holds a whole-name occurrence of ``name``.
+
+        Parameters
+        ----------
+        text : str
+            The expression searched.
+        name : str
+            The name looked for (a part of a longer name does not count).
+
+        Returns
+        -------
+        bool
+
+        Examples
+        --------
+        >>> import rfsym
+        >>> rfsym.contains_name("er+1", "er"), rfsym.contains_name("eeff+1", "er")
+        (True, False)
+        """
         _args.text(text, "expression")
         _args.text(name)
         scratch = self._scratch_set()
@@ -215,8 +331,27 @@ class Engine:
         return status == _OK
 
     def replace_name(self, text: str, old: str, new: str) -> str:
-        """``text`` with every whole-name occurrence of ``old`` made ``new``
-        (a left-hand side and a comment are dropped from the result)."""
+        """``text`` with every whole-name occurrence of ``old`` made ``new``.
+
+        Parameters
+        ----------
+        text : str
+            The expression (a left-hand side and a comment are dropped from
+            the result).
+        old, new : str
+            The name replaced and its replacement.
+
+        Returns
+        -------
+        str
+            The new text; ``text`` itself when ``old`` does not occur.
+
+        Examples
+        --------
+        >>> import rfsym
+        >>> rfsym.replace_name("er+eeff*er", "er", "epsr")
+        'epsr+eeff*epsr'
+        """
         _args.text(text, "expression")
         _args.text(old)
         _args.text(new)
@@ -229,8 +364,19 @@ class Engine:
         return result
 
     def reduce_expression(self, text: str) -> tuple[str, str, int]:
-        """The first token of ``text``: (rest, token, kind), kind 0 a number,
-        1 a name or nothing, 2 anything longer."""
+        """Splits the first token off ``text``.
+
+        Parameters
+        ----------
+        text : str
+            The expression.
+
+        Returns
+        -------
+        tuple of (str, str, int)
+            (rest, token, kind): kind 0 a number, 1 a name or nothing, 2
+            anything longer.
+        """
         _args.text(text, "expression")
         with self._lock:
             status, record = self._native.reduce_expression(text)
@@ -240,8 +386,24 @@ class Engine:
 
 
 class Set:
-    """A symbol set: an ordered mapping of names to values, a context manager
-    that closes the set on leaving."""
+    """A symbol set: an ordered mapping of names to values.
+
+    Sets come from ``rfsym.open``, ``rfsym.new`` or an Engine's ``open`` and
+    ``new``; a set is a context manager that closes it on leaving (nothing is
+    saved).  ``s[name]`` is a value, ``s[name] = v`` gives one, iterating
+    yields Record(name, value, expression, comment) in list order.
+
+    Examples
+    --------
+    >>> import rfsym
+    >>> s = rfsym.new()
+    >>> s["a"] = 2
+    >>> s.define("b", "a*10 ; ten times a")
+    20.0
+    >>> s["a"] = 3
+    >>> s["b"], s.comment("b"), list(s.keys())
+    (30.0, 'ten times a', ['a', 'b'])
+    """
 
     def __init__(self, engine: Engine, index: int, path: str | None, frequency: float,
                  frequency_unit: float | None = None, flags: int = 0):
@@ -286,10 +448,12 @@ class Set:
 
     @property
     def closed(self) -> bool:
+        """Whether close() was called."""
         return self._closed
 
     @property
     def engine(self) -> Engine:
+        """The engine that holds the set."""
         return self._engine
 
     @property
@@ -300,6 +464,11 @@ class Set:
     def __repr__(self) -> str:
         state = "closed" if self._closed else f"{len(self)} symbols"
         return f"<rfsym.Set {self._path or '(no file)'}: {state}>"
+
+    def _repr_html_(self) -> str:
+        """The set as a table of its symbols, for notebooks."""
+        from ._display import set_html
+        return set_html(self)
 
     def _native(self):
         if self._closed:
@@ -409,6 +578,8 @@ class Set:
                 self._stale_from, self._failure = None, None
 
     def __delitem__(self, name: str) -> None:
+        """Deletes ``name``; refused (and raising) where the symbols after
+        it could then not be recalculated."""
         _args.text(name)
         with self._engine._lock:
             if self._position(self._native(), name) < 0:
@@ -418,12 +589,14 @@ class Set:
             self._edit(name, lambda n: n.delete(self._index, name), symbol=name)
 
     def __contains__(self, name: object) -> bool:
+        """Whether the set has a symbol ``name``."""
         if not isinstance(name, str) or "\0" in name:
             return False
         with self._engine._lock:
             return self._native().is_symbol(self._index, name) == _OK
 
     def __len__(self) -> int:
+        """The number of symbols."""
         with self._engine._lock:
             status, count = self._native().count(self._index)
             self._engine._check(status)
@@ -442,21 +615,27 @@ class Set:
                 for i, (name, value, stored) in enumerate(rows)]
 
     def keys(self) -> list[str]:
+        """The names of the symbols, in list order."""
         return [r.name for r in self.records()]
 
     def values(self) -> list[float]:
+        """The values of the symbols, in list order (NaN: not computed)."""
         return [r.value for r in self.records()]
 
     def items(self) -> list[tuple[str, float]]:
+        """(name, value) pairs, in list order."""
         return [(r.name, r.value) for r in self.records()]
 
     def get(self, name: str, default=None):
+        """The value of ``name``, or ``default`` where there is no such
+        symbol."""
         try:
             return self[name]
         except KeyError:
             return default
 
     def to_dict(self) -> dict[str, float]:
+        """{name: value} in list order."""
         return dict(self.items())
 
     # -- definitions
@@ -479,6 +658,7 @@ class Set:
         return _split_comment(self._stored(name))[0]
 
     def comment(self, name: str) -> str:
+        """The ";" comment of ``name`` ("" when it has none)."""
         return _split_comment(self._stored(name))[1]
 
     def _stored(self, name: str) -> str:
@@ -660,29 +840,146 @@ class Set:
 
     def check(self, *, frequency: float | None = None, start: float | None = None,
               stop: float | None = None, points: int | None = None):
-        """What ``rfsym check`` finds in the set as it is now (unsaved changes
-        included): a list of Finding records (line, column, severity,
-        symbol, message, kind, file).  The set runs at ``frequency``, or at
-        ``points`` (21) frequencies from ``start`` to ``stop``, or else at
-        each row of the tables it reads.  Runs the command-line tool
-        (RFSYM_TOOL, else rfsym on PATH); FileNotFoundError when there is
-        none."""
+        """What ``rfsym check`` finds in the set as it is now.
+
+        Unsaved changes are included.  Runs the command-line tool (the one
+        RFSYM_TOOL names, else rfsym on PATH).
+
+        Parameters
+        ----------
+        frequency : float, optional
+            Check the set at this one frequency.
+        start, stop : float, optional
+            Check it at ``points`` frequencies from ``start`` to ``stop``.
+        points : int, optional
+            The number of frequencies from ``start`` to ``stop`` (21).
+            With none of these, the set runs at each row of the tables it
+            reads.
+
+        Returns
+        -------
+        list of Finding
+            Records (line, column, severity, symbol, message, kind, file).
+
+        Raises
+        ------
+        FileNotFoundError
+            There is no tool to run.
+        """
         from ._check import check
         model = self.snapshot()
         return check(model, frequency=frequency, start=start, stop=stop, points=points,
                      names=model.names or (), shown_path=self._path)
 
     def sweep(self, freqs, symbols=None, *, threads: int = 1, unit: float | None = None):
-        """The symbols recalculated at each of ``freqs``: an array in the
-        set's unit (divided by ``unit`` first when it is given), or an
-        skrf.Frequency, converted from hertz into the set's frequency_unit.
-        ``threads`` engines share the work (at most MAX_THREADS).  Points
-        beyond the rows of a table the set names are counted in ``held``."""
+        """The symbols recalculated at each of a list of frequencies.
+
+        The sweep runs on private copies of the set (the set is unchanged),
+        in the native module without the interpreter lock.  A point whose
+        recalculation fails reads NaN from the failing symbol on and is
+        counted in the result's ``failures``; one RfsymWarning sums them up.
+
+        Parameters
+        ----------
+        freqs : array_like or skrf.Frequency
+            The frequencies: a 1-D array in the set's frequency unit, or an
+            skrf.Frequency, converted from hertz into the set's
+            ``frequency_unit``.
+        symbols : sequence of str, optional
+            The symbols to give, in this order (a single name is one
+            symbol); all of them, in list order, when None.
+        threads : int, default 1
+            The number of engines that share the work (1 to MAX_THREADS);
+            the split changes nothing in the values.
+        unit : float, optional
+            A factor the array of frequencies is divided by first; with an
+            skrf.Frequency, the factor from hertz to the set's unit where
+            the set has no ``frequency_unit``.
+
+        Returns
+        -------
+        SweepResult
+            A (values, names) tuple: ``values[i, j]`` is ``names[j]`` at
+            ``freqs[i]``.  Also ``freqs``, ``failures``, ``failed_symbols``
+            ({symbol: points it failed at}), ``warnings`` and ``held``
+            ({table file: points beyond its rows}); ``column(name)``,
+            ``plot()``.
+
+        Raises
+        ------
+        UndefinedNameError
+            A symbol the set does not have.
+        ValueError
+            Frequencies that are not a 1-D array of finite numbers, an
+            skrf.Frequency for a set of no known unit, a bad thread count.
+        SetClosedError
+            The set is closed.
+
+        Examples
+        --------
+        >>> import rfsym
+        >>> s = rfsym.new()
+        >>> s.frequency = 1.0
+        >>> s.define("lam", "300/FREQ() ; wavelength, mm, at FREQ in GHz")
+        300.0
+        >>> values, names = s.sweep([1.0, 2.0, 3.0], ["lam"])
+        >>> names, values[:, 0].tolist()
+        (['lam'], [300.0, 150.0, 100.0])
+        """
         from ._runs import sweep
         return sweep(self.snapshot(), freqs, symbols, threads=threads, unit=unit,
                      table_ranges=self._table_ranges())
 
     def monte_carlo(self, n: int, vary, outputs, *, seed=None, threads: int = 1):
+        """The outputs of the set over ``n`` random draws of some of its
+        symbols.
+
+        Runs on private copies of the set (the set is unchanged).  A draw in
+        which the model fails reads NaN in every output and is counted in
+        the result's ``failures``.
+
+        Parameters
+        ----------
+        n : int
+            The number of draws.
+        vary : mapping of str to Distribution
+            The symbols drawn and what from: ``{"er": rfsym.normal(4.4,
+            0.1)}``.
+        outputs : sequence of str
+            The symbols whose values are kept (a single name is one).
+        seed : int, optional
+            The seed of the draws (the same seed gives the same draws at any
+            thread count); None takes one from the system's entropy, kept
+            in the result's ``seed``.
+        threads : int, default 1
+            The number of engines that share the work (1 to MAX_THREADS).
+
+        Returns
+        -------
+        MonteCarloResult
+            A mapping {output: array of n values}; also ``values`` (n by
+            outputs), ``inputs`` ({varied symbol: its draws}), ``failures``,
+            ``seed``.
+
+        Raises
+        ------
+        UndefinedNameError
+            A varied symbol or output the set does not have.
+        TypeError
+            ``vary`` is no mapping of distributions.
+
+        Examples
+        --------
+        >>> import rfsym
+        >>> s = rfsym.new()
+        >>> s.define("a", "1")
+        1.0
+        >>> s.define("b", "2*a")
+        2.0
+        >>> r = s.monte_carlo(1000, {"a": rfsym.uniform(1, 2)}, ["b"], seed=7)
+        >>> r.n, bool(((r["b"] >= 2) & (r["b"] <= 4)).all()), r.failures
+        (1000, True, 0)
+        """
         from ._runs import monte_carlo
         return monte_carlo(self.snapshot(), n, vary, outputs, seed=seed, threads=threads)
 
@@ -708,6 +1005,14 @@ def open(path: str | os.PathLike, *, frequency: float = 0.0,  # noqa: A001
 
 def new(*, frequency_unit: str | float | None = None) -> Set:
     return default_engine().new(frequency_unit=frequency_unit)
+
+
+def _default_engine_doc(function, method) -> None:
+    """Gives a function of the default engine the docstring of its Engine
+    method."""
+    first, _, rest = inspect.cleandoc(method.__doc__).partition("\n")
+    function.__doc__ = (f"{first}\n\nOn this thread's default engine (see Engine.{method.__name__})."
+                        f"\n{rest}")
 
 
 def evaluate(text: str, **params: float) -> float:
@@ -742,3 +1047,12 @@ def waveguide(frequency: float) -> Waveguide:
     for ``frequency``, as A_RECT, B_RECT and R_CIRC give them."""
     f = _args.positive(frequency, "frequency in GHz")
     return Waveguide(*(evaluate(f"{fn}(f)", f=f) for fn in ("A_RECT", "B_RECT", "R_CIRC")))
+
+
+for _function, _method in ((open, Engine.open), (new, Engine.new), (evaluate, Engine.evaluate),
+                           (type_expression, Engine.type_expression),
+                           (contains_name, Engine.contains_name),
+                           (replace_name, Engine.replace_name),
+                           (reduce_expression, Engine.reduce_expression)):
+    _default_engine_doc(_function, _method)
+del _function, _method

@@ -103,6 +103,8 @@ class Model:
 
     @classmethod
     def from_set(cls, s) -> "Model":
+        """The set ``s`` as it is now (unsaved changes included), reading
+        the tables beside its file where it asks for them."""
         engine = s.engine
         with engine._lock:
             native = s._native()
@@ -118,6 +120,9 @@ class Model:
     @classmethod
     def from_file(cls, path: str | os.PathLike, *, frequency: float = 0.0,
                   frequency_unit: str | float | None = None) -> "Model":
+        """The symbol file ``path`` as it is on disk, opened at ``frequency``
+        (``frequency_unit`` as for rfsym.open), reading the tables beside it
+        where it asks for them."""
         from . import _args
         path = _args.path(path)
         frequency = _args.real(frequency, "frequency")
@@ -154,6 +159,8 @@ class Model:
         return base + ".sym"
 
     def digest(self) -> str:
+        """A hash of what the model reads: its text, its tables, and where
+        its table files are; equal digests open as the same set."""
         h = hashlib.sha1(self.text.encode("utf-8", "surrogateescape"))
         for number in sorted(self.tables):
             h.update(b"\0%d\0" % number + hashlib.sha1(self.tables[number]).digest())

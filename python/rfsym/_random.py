@@ -19,11 +19,14 @@ class Distribution:
     values from a numpy.random.Generator."""
 
     def draw(self, rng: np.random.Generator, size: int) -> np.ndarray:
+        """``size`` values drawn with ``rng`` (a numpy.random.Generator)."""
         raise NotImplementedError
 
 
 @dataclass(frozen=True)
 class Normal(Distribution):
+    """Normally distributed with ``mean`` and standard deviation ``std``
+    (0 or more)."""
     mean: float
     std: float
 
@@ -32,11 +35,13 @@ class Normal(Distribution):
             raise ValueError("the standard deviation must be 0 or more")
 
     def draw(self, rng, size):
+        """``size`` values drawn with ``rng`` (a numpy.random.Generator)."""
         return rng.normal(self.mean, self.std, size)
 
 
 @dataclass(frozen=True)
 class Uniform(Distribution):
+    """Uniform between ``low`` and ``high`` (low <= high)."""
     low: float
     high: float
 
@@ -45,16 +50,63 @@ class Uniform(Distribution):
             raise ValueError("uniform needs low <= high")
 
     def draw(self, rng, size):
+        """``size`` values drawn with ``rng`` (a numpy.random.Generator)."""
         return rng.uniform(self.low, self.high, size)
 
 
 def normal(mean: float, std: float) -> Normal:
-    """Normally distributed: mean and standard deviation."""
+    """A normal distribution for a varied symbol of a Monte Carlo run.
+
+    Parameters
+    ----------
+    mean : float
+        The mean.
+    std : float
+        The standard deviation, 0 or more.
+
+    Returns
+    -------
+    Normal
+
+    Raises
+    ------
+    ValueError
+        A negative (or NaN) standard deviation.
+
+    Examples
+    --------
+    >>> import numpy, rfsym
+    >>> d = rfsym.normal(4.4, 0.0)
+    >>> d.draw(numpy.random.default_rng(1), 3).tolist()
+    [4.4, 4.4, 4.4]
+    """
     return Normal(float(mean), float(std))
 
 
 def uniform(low: float, high: float) -> Uniform:
-    """Uniform between low and high."""
+    """A uniform distribution for a varied symbol of a Monte Carlo run.
+
+    Parameters
+    ----------
+    low, high : float
+        The ends of the range, low <= high.
+
+    Returns
+    -------
+    Uniform
+
+    Raises
+    ------
+    ValueError
+        ``low`` above ``high``.
+
+    Examples
+    --------
+    >>> import numpy, rfsym
+    >>> x = rfsym.uniform(1.0, 2.0).draw(numpy.random.default_rng(1), 1000)
+    >>> bool(((1.0 <= x) & (x <= 2.0)).all())
+    True
+    """
     return Uniform(float(low), float(high))
 
 

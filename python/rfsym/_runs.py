@@ -36,7 +36,67 @@ class SweepResult(tuple):
                 self.failed_symbols, self.held)
 
     def column(self, name: str) -> np.ndarray:
+        """The values of the symbol ``name`` at each frequency.
+
+        Raises
+        ------
+        ValueError
+            The sweep did not give ``name``.
+        """
         return self.values[:, self.names.index(name)]
+
+    def _repr_html_(self) -> str:
+        """The sweep as a table (a row per frequency), for notebooks."""
+        from ._display import sweep_html
+        return sweep_html(self)
+
+    def plot(self, symbols=None, *, ax=None, **kwargs):
+        """Draws symbols against frequency with matplotlib.
+
+        Parameters
+        ----------
+        symbols : str or sequence of str, optional
+            The symbols drawn (all those of the sweep when None).
+        ax : matplotlib.axes.Axes, optional
+            The axes to draw on; a new figure's when None.
+        **kwargs
+            Passed on to ``Axes.plot`` for each line.
+
+        Returns
+        -------
+        matplotlib.axes.Axes
+            The axes, with a line per symbol (points that failed are gaps)
+            and a legend.
+
+        Raises
+        ------
+        ValueError
+            A symbol the sweep did not give.
+        ImportError
+            matplotlib is not installed.
+
+        Examples
+        --------
+        >>> import rfsym
+        >>> s = rfsym.new()
+        >>> s.define("lam", "300/(FREQ()+1)")
+        300.0
+        >>> ax = s.sweep([1.0, 2.0, 5.0]).plot()
+        >>> [line.get_label() for line in ax.get_lines()], ax.get_lines()[0].get_ydata().tolist()
+        (['lam'], [150.0, 100.0, 50.0])
+        """
+        names = list(self.names) if symbols is None else (
+            [symbols] if isinstance(symbols, str) else list(symbols))
+        columns = [self.column(name) for name in names]
+        if ax is None:
+            import matplotlib.pyplot as plt
+            _, ax = plt.subplots()
+        for name, y in zip(names, columns):
+            ax.plot(self.freqs, y, label=name, **kwargs)
+        ax.set_xlabel("FREQ")
+        if names:
+            ax.legend()
+        return ax
 
 
 class MonteCarloResult(Mapping):
@@ -55,6 +115,7 @@ class MonteCarloResult(Mapping):
         self.seed = seed
 
     def __getitem__(self, name):
+        """The n values of the output ``name`` (KeyError: no such output)."""
         try:
             return self.values[:, self._outputs.index(name)]
         except ValueError:
@@ -68,11 +129,18 @@ class MonteCarloResult(Mapping):
 
     @property
     def n(self) -> int:
+        """The number of draws."""
         return self.values.shape[0]
 
     def __repr__(self):
         return (f"<rfsym.MonteCarloResult {self.n} draws of {', '.join(self._outputs)}; "
                 f"{self.failures} failed>")
+
+    def _repr_html_(self) -> str:
+        """A table of the mean, spread and range of each input and output,
+        for notebooks."""
+        from ._display import monte_carlo_html
+        return monte_carlo_html(self)
 
 
 def frequencies(freqs, unit: float | None = None,

@@ -19,5 +19,19 @@ with rfsym.new() as s:
     assert values.tolist() == [[2.0], [2.0]]
 for stub in ("__init__.pyi", "dask.pyi", "py.typed"):
     assert os.path.exists(os.path.join(os.path.dirname(rfsym.__file__), stub)), stub
+# The metadata pip show gives: the library's version, the license, and the
+# version of this interpreter among the ones tested.
+import sys
+from importlib import metadata
+meta = metadata.metadata("rfsym")
+assert meta["Version"] == rfsym.__version__, (meta["Version"], rfsym.__version__)
+assert meta["License"] == "MIT", meta["License"]
+classifiers = meta.get_all("Classifier")
+here = "Programming Language :: Python :: %d.%d" % sys.version_info[:2]
+assert here in classifiers, (here, classifiers)
+assert "License :: OSI Approved :: MIT License" in classifiers
+assert meta["Summary"] and meta["Requires-Python"], meta
 print("pip build ok:", rfsym.__file__)
 PY
+shown=$(PYTHONPATH="$work/site" "$python" -m pip show rfsym)
+grep -Eqx "Version: [0-9]+\.[0-9]+\.[0-9]+" <<<"$shown" || { echo "pip show gives no version: $shown" >&2; exit 1; }
