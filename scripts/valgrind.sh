@@ -11,6 +11,7 @@ cd "$(dirname "$0")/.."
 
 scripts/deps.sh valgrind
 build=$(pwd)/build/default
+suppressions=$(pwd)/tests/valgrind.supp  # leaks of the libraries the chart uses
 if [ ! -d "$build" ]; then
   cmake --preset default >/dev/null
 fi
@@ -28,7 +29,8 @@ for p in $programs; do
   # The C program ignores the gtest flags.
   args=(--gtest_filter="$filter" --gtest_brief=1)
   if (cd "$(dirname "$p")" && valgrind --tool=memcheck --error-exitcode=1 --leak-check=full \
-        --errors-for-leak-kinds=definite,indirect --quiet \
+        --errors-for-leak-kinds=definite,indirect --quiet --num-callers=50 \
+        --suppressions="$suppressions" \
         --soname-synonyms=somalloc=nouserintercepts \
         "$p" "${args[@]}") ; then
     echo "ok      $name ($(( $(date +%s) - t0 )) s)"
