@@ -28,7 +28,7 @@ constexpr const char* kPrompt = "rfsym> ";
 constexpr const char* kHelp =
     "  NAME = EXPR      define NAME, or redefine it in place (a \";\" starts a comment)\n"
     "  EXPR             evaluate an expression over the set\n"
-    "  list             the symbols with their values\n"
+    "  list [--format json]  the symbols with their values\n"
     "  del NAME...      delete symbols (refused while others use them)\n"
     "  deps NAME        the symbols that use NAME\n"
     "  freq [F | off]   show or set the frequency FREQ() sees, and recalculate\n"
@@ -128,8 +128,12 @@ void evaluate(Session& s, const std::string& line) {
   s.out << formatNumber(o.value) << '\n';
 }
 
-void list(Session& s, const std::string&) {
-  if (s.set.count() == 0) {
+void list(Session& s, const std::string& line) {
+  std::vector<std::string> args = argumentsOf(line);
+  bool json = args.size() == 2 && args[0] == "--format" && args[1] == "json";
+  if (!args.empty() && !json && !(args.size() == 2 && args[0] == "--format" && args[1] == "text"))
+    return fail(s, "list takes nothing, or --format text|json");
+  if (s.set.count() == 0 && !json) {
     s.out << "(no symbols)\n";
     return;
   }
@@ -137,10 +141,15 @@ void list(Session& s, const std::string&) {
   // frequency tells which of them are current.
   Outcome o = s.set.recalculate();
   int notComputed = firstNotComputed(s.set, o);
+  std::string why =
+      notComputed >= 0 ? failureText(s.set, o.problem, splitSymbolFile(s.text.bytes()), s.frequency) : "";
+  if (json) {
+    s.out << "{\"frequency\": " << (s.frequency ? jsonNumber(*s.frequency) : "null")
+          << ", \"symbols\": " << symbolsJson(s.set, notComputed, why) << "}\n";
+    return;
+  }
   printSymbolTable(s.out, s.set, notComputed);
-  if (notComputed >= 0)
-    s.out << "  - : not computed, since " << failureText(s.set, o.problem, splitSymbolFile(s.text.bytes()), s.frequency)
-          << '\n';
+  if (notComputed >= 0) s.out << "  - : not computed, since " << why << '\n';
 }
 
 void remove(Session& s, const std::string& line) {

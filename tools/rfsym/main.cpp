@@ -39,6 +39,7 @@ struct Options {
   EditOptions set, rm;
   ReplOptions repl;
   std::string waveguide;
+  std::string waveguideFormat = "text";
   CheckOptions check;
   std::string checkFormat = "text";
   std::string checkFrom, checkTo, checkPoints = "21";
@@ -50,6 +51,14 @@ struct Route {
   CLI::App* command;
   std::function<int()> run;
 };
+
+// Gives c the --format option of the commands that write text or JSON.
+void addFormat(CLI::App* c, std::string& format) {
+  c->add_option("--format", format, "how the answer is written")
+      ->type_name("text|json")
+      ->capture_default_str()
+      ->check(CLI::IsMember({"text", "json"}));
+}
 
 // Gives c the -f option and routes it to run, with the frequency read into
 // the subcommand's options.
@@ -76,6 +85,7 @@ Route addEval(CLI::App& app, Options& o) {
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   c->add_flag("--strict", o.eval.strict, "a warning is an error (exit 1)");
+  addFormat(c, o.eval.format);
   return withFrequency(c, o, o.eval, runEval);
 }
 
@@ -83,6 +93,7 @@ Route addShow(CLI::App& app, Options& o) {
   CLI::App* c = app.add_subcommand("show", "List a symbol file's symbols, and the lines that did not define");
   c->add_option("FILE", o.show.file, "the symbol file")->type_name("")->required();
   c->add_flag("--strict", o.show.strict, "a warning is an error (exit 1)");
+  addFormat(c, o.show.format);
   return withFrequency(c, o, o.show, runShow);
 }
 
@@ -131,6 +142,7 @@ Route addDeps(CLI::App& app, Options& o) {
   CLI::App* c = app.add_subcommand("deps", "The symbols that use NAME, directly and transitively");
   c->add_option("FILE", o.deps.file, "the symbol file")->type_name("")->required();
   c->add_option("NAME", o.deps.name, "the symbol")->type_name("")->required();
+  addFormat(c, o.deps.format);
   return withFrequency(c, o, o.deps, runDeps);
 }
 
@@ -169,8 +181,9 @@ Route addRepl(CLI::App& app, Options& o) {
 Route addWaveguide(CLI::App& app, Options& o) {
   CLI::App* c = app.add_subcommand("waveguide", "The standard waveguides for a frequency in GHz");
   c->add_option("F", o.waveguide, "the frequency in GHz")->type_name("")->required()->check(kNumber);
+  addFormat(c, o.waveguideFormat);
   return {c, [&o] {
-            WaveguideOptions w{*parseNumber(o.waveguide)};
+            WaveguideOptions w{*parseNumber(o.waveguide), o.waveguideFormat};
             return runWaveguide(w, std::cout, std::cerr);
           }};
 }
