@@ -350,7 +350,8 @@ void printCsv(std::ostream& out, const SweepOptions& o, const std::vector<std::s
 }
 
 // One JSON object a point: the frequency and each value, null where the set
-// did not recalculate or the value is not finite.
+// did not recalculate or the value is not finite; "reasons" then says why,
+// by symbol.
 void printJson(std::ostream& out, const SweepOptions& o, const std::vector<std::string>& names,
                const std::vector<Point>& points) {
   auto number = [&](double v) { return std::isfinite(v) ? formatNumber(v, o.digits) : "null"; };
@@ -358,8 +359,18 @@ void printJson(std::ostream& out, const SweepOptions& o, const std::vector<std::
   for (std::size_t k = 0; k < points.size(); ++k) {
     const Point& p = points[k];
     out << (k ? ",\n  " : "\n  ") << "{\"FREQ\": " << number(p.frequency);
-    for (std::size_t i = 0; i < names.size(); ++i)
-      out << ", " << jsonName(names[i]) << ": " << (p.computed[i] ? number(p.values[i]) : "null");
+    std::string reasons;  // why each null is one
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      bool value = p.computed[i] && std::isfinite(p.values[i]);
+      out << ", " << jsonName(names[i]) << ": " << (value ? number(p.values[i]) : "null");
+      if (!value)
+        reasons += (reasons.empty() ? "" : ", ") + jsonName(names[i]) + ": " +
+                   jsonString(!p.computed[i] ? "not computed"
+                              : std::isnan(p.values[i]) ? "NaN"
+                              : p.values[i] > 0        ? "+inf"
+                                                       : "-inf");
+    }
+    if (!reasons.empty()) out << ", \"reasons\": {" << reasons << "}";
     out << "}";
   }
   out << (points.empty() ? "]\n" : "\n]\n");
