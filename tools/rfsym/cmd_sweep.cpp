@@ -11,6 +11,7 @@
 
 #include "check.h"
 #include "commands.h"
+#include "messages.h"
 #include "explain.h"
 #include "files.h"
 #include "plot.h"
@@ -164,12 +165,12 @@ void reportHeld(std::ostream& err, const std::vector<Held>& held, const std::vec
     named.symbol = h.symbol;
     std::string where = placeOfSymbol(named, lines).where;
     if (where.empty()) where = "symbol '" + h.symbol + "'";
-    err << "rfsym: " << (strict ? "error: " : "warning: ") << where << ": table " << h.table
-        << (h.above ? " ends" : " begins") << " at FREQ " << formatNumber(h.edge) << "; its "
-        << (h.above ? "last" : "first") << " row is held "
-        << (h.from == h.to ? "at FREQ " + formatNumber(h.from)
-                           : "from FREQ " + formatNumber(h.from) + " to " + formatNumber(h.to))
-        << " (" << h.count << (h.count == 1 ? " point)\n" : " points)\n");
+    message(err, strict ? Level::Error : Level::Warning,
+            where + ": table " + std::to_string(h.table) + (h.above ? " ends" : " begins") + " at FREQ " +
+                formatNumber(h.edge) + "; its " + (h.above ? "last" : "first") + " row is held " +
+                (h.from == h.to ? "at FREQ " + formatNumber(h.from)
+                                : "from FREQ " + formatNumber(h.from) + " to " + formatNumber(h.to)) +
+                " (" + std::to_string(h.count) + (h.count == 1 ? " point)" : " points)"));
   }
 }
 
@@ -214,9 +215,9 @@ bool reportNotFinite(std::ostream& err, const std::vector<NotFinite>& notFinite,
     std::string where = placeOfSymbol(named, lines).where;
     if (where.empty()) where = "symbol '" + names[i] + "'";
     std::string points = n.count == 1 ? "" : n.count == 2 ? " and 1 more point" : " and " + std::to_string(n.count - 1) + " more points";
-    err << "rfsym: " << (strict ? "error: " : "warning: ") << where << ": the value is "
-        << notFiniteText(n.value) << " at FREQ " << formatNumber(n.first) << points
-        << ", and the library gave no error\n";
+    message(err, strict ? Level::Error : Level::Warning,
+            where + ": the value is " + notFiniteText(n.value) + " at FREQ " + formatNumber(n.first) + points +
+                ", and the library gave no error");
   }
   return any;
 }
@@ -440,7 +441,7 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err) 
   useFrequency(options.from * scale);
   SymbolSet set = openExisting(options.file);
   if (unitIsLabel(options) && options.format != "table")  // a table says it in its heading
-    err << "rfsym: note: FREQ in " << options.unit << ": " << kLabelOnly << '\n';
+    message(err, Level::Note, "FREQ in " + options.unit + ": " + kLabelOnly);
   std::vector<TableUse> tables = tableUses(set);
   std::vector<Held> held;
   std::vector<std::string> names = chosenNames(set, options);

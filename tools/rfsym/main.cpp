@@ -9,6 +9,7 @@
 #include "check.h"
 #include "rfsym.h"
 #include "commands.h"
+#include "messages.h"
 #include "text.h"
 
 using namespace rfsym::tool;
@@ -247,11 +248,12 @@ int parse(CLI::App& app, int argc, char** argv) {
       std::vector<std::string> commands;
       for (const CLI::App* c : app.get_subcommands({})) commands.push_back(c->get_name());
       std::string near = closestName(argv[1], commands, false);
-      std::cerr << "rfsym: unknown command '" << argv[1] << "'"
-                << (near.empty() ? "" : "; did you mean " + near + "?") << " (see rfsym --help)\n";
+      message(std::cerr, Level::Error,
+              "unknown command '" + printable(argv[1]) + "'" +
+                  (near.empty() ? "" : "; did you mean " + near + "?") + " (see rfsym --help)");
+    } else {
+      message(std::cerr, Level::Error, printable(e.what(), true) + " (see rfsym --help)");
     }
-    else
-      std::cerr << "rfsym: " << e.what() << " (see rfsym --help)\n";
     return kExitUsage;
   }
   return -1;
@@ -265,26 +267,32 @@ int main(int argc, char** argv) {
                "rfsym"};
   app.set_version_flag("--version", versionLine());
   app.require_subcommand(1);
-  app.footer("Exit status: 0 success, 1 the library or a file refused, 2 a bad command line.\n");
+  app.fallthrough();  // -q after the command as well as before it
+  bool quiet = false;
+  app.add_flag("-q,--quiet", quiet, "write only the answer: no warnings or notes (errors stay)");
+  app.footer("Colour marks the messages on a terminal, unless NO_COLOR is set.\n"
+             "Exit status: 0 success, 1 the library or a file refused, 2 a bad command line.\n");
   Options options;
   std::vector<Route> routes = {addEval(app, options),   addShow(app, options),
                                addSweep(app, options),  addDeps(app, options),
                                addSet(app, options),    addRemove(app, options),
                                addRepl(app, options),   addWaveguide(app, options),
                                addCheck(app, options)};
+  setMessageStyle(false, colourSuits(STDERR_FILENO));
   int parsed = parse(app, argc, argv);
   if (parsed >= 0) return parsed;
+  setMessageStyle(quiet, colourSuits(STDERR_FILENO));
   try {
     for (const Route& r : routes)
       if (r.command->parsed()) return r.run();
   } catch (const ToolError& e) {
-    std::cerr << "rfsym: " << printable(e.what(), true) << '\n';
+    message(std::cerr, Level::Error, printable(e.what(), true));
     return e.exitCode();
   } catch (const std::bad_alloc&) {
-    std::cerr << "rfsym: out of memory\n";
+    message(std::cerr, Level::Error, "out of memory");
     return kExitFailed;
   } catch (const std::exception& e) {
-    std::cerr << "rfsym: " << printable(e.what(), true) << '\n';
+    message(std::cerr, Level::Error, printable(e.what(), true));
     return kExitFailed;
   }
   return kExitUsage;
