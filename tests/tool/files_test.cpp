@@ -427,14 +427,14 @@ TEST(ToolSweep, NamesTheSymbolOfAWarningAndStrictFailsOnIt) {
   Output r = runTool(args);
   EXPECT_EQ(r.exit, 0);
   EXPECT_EQ(r.out, "FREQ,a,w\n1,1,1\n2,1,1\n");
-  EXPECT_TRUE(hasLine(r.err, {"rfsym: warning: at FREQ 1 and 1 more point, symbol 'w', line 3:",
+  EXPECT_TRUE(hasLine(r.err, {"rfsym: " + file + ":3:9: warning: at FREQ 1 and 1 more point, symbol 'w', line 3:",
                               "(code 101: the table file cannot be opened, ", "w.fr3)"}))
       << r.err;
   EXPECT_NE(r.err.find("\n  w = a + FREQTAB(3, 1)\n          ^\n"), std::string::npos) << r.err;
   args.push_back("--strict");
   Output strict = runTool(args);
   EXPECT_EQ(strict.exit, 1);
-  EXPECT_TRUE(hasLine(strict.err, {"rfsym: error: at FREQ 1", "symbol 'w', line 3"})) << strict.err;
+  EXPECT_TRUE(hasLine(strict.err, {"rfsym: " + file + ":3:9: error: at FREQ 1", "symbol 'w', line 3"})) << strict.err;
 }
 
 TEST(ToolShow, NamesTheSymbolOfAWarningAndStrictFailsOnIt) {
@@ -443,11 +443,11 @@ TEST(ToolShow, NamesTheSymbolOfAWarningAndStrictFailsOnIt) {
   Output r = runTool({"show", file});
   EXPECT_EQ(r.exit, 0) << r.err;
   EXPECT_EQ(r.err,
-            "rfsym: warning: symbol 'y', line 3: Syntax error (code 20: unknown function SQTR, "
+            "rfsym: " + file + ":3:9: warning: symbol 'y', line 3: Syntax error (code 20: unknown function SQTR, "
             "taken as 0)\n  y = x * SQTR(x)\n          ^\n");
   Output strict = runTool({"show", "--strict", file});
   EXPECT_EQ(strict.exit, 1);
-  EXPECT_TRUE(hasLine(strict.err, {"rfsym: error: symbol 'y', line 3"})) << strict.err;
+  EXPECT_TRUE(hasLine(strict.err, {"rfsym: " + file + ":3:9: error: symbol 'y', line 3"})) << strict.err;
   EXPECT_TRUE(hasLine(strict.out, {"y", "0", "x*SQTR(x)"})) << strict.out;  // the listing stays
 }
 

@@ -179,7 +179,7 @@ TEST(ToolSweepTables, ATableHeldBeyondItsRowsIsToldAndShaded) {
   EXPECT_EQ(inside.err, "");
   Output strict = runTool({"sweep", file, "--from", "2", "--to", "11", "--points", "2", "--strict"});
   EXPECT_EQ(strict.exit, 1);
-  EXPECT_TRUE(hasLine(strict.err, {"rfsym: error:", "table 1 ends at FREQ 10"})) << strict.err;
+  EXPECT_TRUE(hasLine(strict.err, {"m.sym:2:1: error: symbol 'er', line 2: table 1 ends at FREQ 10"})) << strict.err;
 }
 
 TEST(ToolSweepUnits, ModelUnitConvertsTheRangeAndWithoutItTheUnitIsALabel) {

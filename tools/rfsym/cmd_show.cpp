@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "explain.h"
 #include "files.h"
+#include "messages.h"
 #include "symfile.h"
 #include "text.h"
 
@@ -105,7 +106,7 @@ int runShow(const ShowOptions& options, std::ostream& out, std::ostream& err) {
   PlacedProblem at = placeOfSymbol(check.problem, lines);
   std::string where = check.ok ? at.where : "the set does not recalculate " + atFrequency(options.frequency);
   if (!check.ok && !at.where.empty()) where += ", at " + at.where;
-  reportProblem(err, failed, check.problem, where, at.text, at.offset);
+  reportProblem(err, failed, check.problem, where, at.text, at.offset, {options.file, at.line, at.column});
   int notComputed = firstNotComputed(set, check);
   std::string why = notComputed >= 0 ? failureText(set, check.problem, lines, options.frequency) : "";
   if (!json && n > 0) printSymbolTable(out, set, notComputed);
@@ -119,11 +120,11 @@ int runShow(const ShowOptions& options, std::ostream& out, std::ostream& err) {
     int p = shown[static_cast<std::size_t>(k)];
     Problem named;
     named.symbol = symbols[static_cast<std::size_t>(p)].name;
-    std::string place = placeOfSymbol(named, lines).where;
-    reportProblem(err, options.strict, toolProblem("the value is " + notFiniteText(values[static_cast<std::size_t>(p)]) + " " +
-                                                   atFrequency(options.frequency) +
-                                                   ", and the library gave no error"),
-                  place);
+    PlacedProblem place = placeOfSymbol(named, lines);
+    reportProblem(err, options.strict,
+                  toolProblem("the value is " + notFiniteText(values[static_cast<std::size_t>(p)]) + " " +
+                              atFrequency(options.frequency) + ", and the library gave no error"),
+                  place.where, {}, -1, {options.file, place.line, 1});
     failed = failed || options.strict;
   }
   std::vector<DroppedLine> dropped = explainDroppedLines(set, lines);

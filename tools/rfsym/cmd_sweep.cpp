@@ -60,8 +60,8 @@ std::vector<FileLine> linesForPlaces(const std::string& file) {
   }
 }
 
-void report(std::ostream& err, const std::vector<Sighting>& seen, const std::vector<FileLine>& lines,
-            bool strict) {
+void report(std::ostream& err, const std::vector<Sighting>& seen, const std::string& file,
+            const std::vector<FileLine>& lines, bool strict) {
   for (const Sighting& s : seen) {
     std::string where = "at FREQ " + formatNumber(s.first);
     if (s.count > 1)
@@ -69,7 +69,7 @@ void report(std::ostream& err, const std::vector<Sighting>& seen, const std::vec
     if (s.failure) where += ", the set does not recalculate: no values from this symbol on";
     PlacedProblem at = placeOfSymbol(s.problem, lines);
     if (!at.where.empty()) where += ", " + at.where;
-    reportProblem(err, strict, s.problem, where, at.text, at.offset);
+    reportProblem(err, strict, s.problem, where, at.text, at.offset, {file, at.line, at.column});
   }
 }
 
@@ -158,19 +158,21 @@ void noteHeld(std::vector<Held>& held, const std::vector<TableUse>& uses, double
   }
 }
 
-void reportHeld(std::ostream& err, const std::vector<Held>& held, const std::vector<FileLine>& lines,
-                bool strict) {
+void reportHeld(std::ostream& err, const std::vector<Held>& held, const std::string& file,
+                const std::vector<FileLine>& lines, bool strict) {
   for (const Held& h : held) {
     Problem named;
     named.symbol = h.symbol;
-    std::string where = placeOfSymbol(named, lines).where;
+    PlacedProblem at = placeOfSymbol(named, lines);
+    std::string where = at.where;
     if (where.empty()) where = "symbol '" + h.symbol + "'";
     message(err, strict ? Level::Error : Level::Warning,
             where + ": table " + std::to_string(h.table) + (h.above ? " ends" : " begins") + " at FREQ " +
                 formatNumber(h.edge) + "; its " + (h.above ? "last" : "first") + " row is held " +
                 (h.from == h.to ? "at FREQ " + formatNumber(h.from)
                                 : "from FREQ " + formatNumber(h.from) + " to " + formatNumber(h.to)) +
-                " (" + std::to_string(h.count) + (h.count == 1 ? " point)" : " points)"));
+                " (" + std::to_string(h.count) + (h.count == 1 ? " point)" : " points)"),
+            {file, at.line, 1});
   }
 }
 
@@ -212,12 +214,14 @@ bool reportNotFinite(std::ostream& err, const std::vector<NotFinite>& notFinite,
     any = true;
     Problem named;
     named.symbol = names[i];
-    std::string where = placeOfSymbol(named, lines).where;
+    PlacedProblem at = placeOfSymbol(named, lines);
+    std::string where = at.where;
     if (where.empty()) where = "symbol '" + names[i] + "'";
     std::string points = n.count == 1 ? "" : n.count == 2 ? " and 1 more point" : " and " + std::to_string(n.count - 1) + " more points";
     message(err, strict ? Level::Error : Level::Warning,
             where + ": the value is " + notFiniteText(n.value) + " at FREQ " + formatNumber(n.first) + points +
-                ", and the library gave no error");
+                ", and the library gave no error",
+            {file, at.line, 1});
   }
   return any;
 }
@@ -485,8 +489,8 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err) 
   };
   bool met = reportRead(err, set, options.file, options.strict, true, told);
   std::vector<FileLine> lines = seen.empty() && held.empty() ? std::vector<FileLine>() : linesForPlaces(options.file);
-  report(err, seen, lines, options.strict);
-  reportHeld(err, held, lines, options.strict);
+  report(err, seen, options.file, lines, options.strict);
+  reportHeld(err, held, options.file, lines, options.strict);
   bool notANumber = reportNotFinite(err, notFinite, names, options.file, options.strict);
   if ((met || !held.empty() || notANumber) && options.strict) return kExitFailed;
   for (const Sighting& s : seen)

@@ -110,8 +110,13 @@ bool reportRead(std::ostream& err, const SymbolSet& set, const std::string& file
 void reportWarning(std::ostream& err, const Problem& problem, const std::string& where = {});
 // Prints a problem as a warning or (error) an error, the place it names and,
 // when offset is a place in text, text with a caret under that place.
+// place is the file, line and column the message begins with, when it is
+// about one.
+struct Place;
 void reportProblem(std::ostream& err, bool error, const Problem& problem, const std::string& where,
                    std::string_view text = {}, int offset = -1);
+void reportProblem(std::ostream& err, bool error, const Problem& problem, const std::string& where,
+                   std::string_view text, int offset, const Place& place);
 // Two lines: text, and a caret under its byte at offset; empty when offset
 // is no place in text.
 std::string caretLines(std::string_view text, int offset);
@@ -124,6 +129,8 @@ struct PlacedProblem {
   std::string where;
   std::string text;
   int offset = -1;
+  int line = 0;     // 0: the symbol has no definition line
+  int column = 1;   // of offset in text, counted from 1
 };
 struct FileLine;
 PlacedProblem placeOfSymbol(const Problem& problem, const std::vector<FileLine>& lines);

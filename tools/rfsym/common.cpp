@@ -105,16 +105,23 @@ PlacedProblem placeOfSymbol(const Problem& problem, const std::vector<FileLine>&
       placed.where += ", line " + std::to_string(l.number);
       placed.text = l.text;
       placed.offset = offsetInDefinitionLine(l.text, problem.offset);
+      placed.line = l.number;
+      placed.column = placed.offset >= 0 ? placed.offset + 1 : 1;
       break;
     }
   return placed;
 }
 
 void reportProblem(std::ostream& err, bool error, const Problem& problem, const std::string& where,
-                   std::string_view text, int offset) {
+                   std::string_view text, int offset, const Place& place) {
   if (problem.code == 0 && problem.message.empty()) return;
   message(err, error ? Level::Error : Level::Warning, (where.empty() ? "" : where + ": ") + describe(problem),
-          {}, caretLines(text, offset));
+          place, caretLines(text, offset));
+}
+
+void reportProblem(std::ostream& err, bool error, const Problem& problem, const std::string& where,
+                   std::string_view text, int offset) {
+  reportProblem(err, error, problem, where, text, offset, Place{});
 }
 
 void reportWarning(std::ostream& err, const Problem& problem, const std::string& where) {
