@@ -73,7 +73,7 @@ def check_sweep(d):
     assert [p["FREQ"] for p in d] == [1, 2, 3]
     for p in d:
         assert (p["w"], p["h"], p["z"]) == (2, 6, None)
-        assert p["reasons"] == {"z": "NaN", "total": "NaN"}
+        assert p["null-reasons"] == {"z": "NaN", "total": "NaN"}
 
 
 def check_check(d):

@@ -389,7 +389,7 @@ TEST(ToolSweep, WritesJsonAndRefusesAChartOfAnotherKind) {
   std::string failing = dir.write("l.sym", std::string(kHeader) + "r=LOG(FREQ()-2)\r\n");
   Output gap = runTool({"sweep", failing, "--from", "3", "--to", "2", "--points", "2", "--format", "json"});
   EXPECT_EQ(gap.out,
-            "[\n  {\"FREQ\": 3, \"r\": 0},\n  {\"FREQ\": 2, \"r\": null, \"reasons\": {\"r\": \"not computed\"}}\n]\n");
+            "[\n  {\"FREQ\": 3, \"r\": 0},\n  {\"FREQ\": 2, \"r\": null, \"null-reasons\": {\"r\": \"not computed\"}}\n]\n");
   for (const char* name : {"chart.pdf", "chart", "chart.svg.txt"}) {
     SCOPED_TRACE(name);
     Output r = runTool({"sweep", file, "--from", "1", "--to", "2", "--plot", dir.path(name)});

@@ -355,8 +355,8 @@ void printCsv(std::ostream& out, const SweepOptions& o, const std::vector<std::s
 }
 
 // One JSON object a point: the frequency and each value, null where the set
-// did not recalculate or the value is not finite; "reasons" then says why,
-// by symbol.
+// did not recalculate or the value is not finite; "null-reasons" (a key no
+// symbol name can be) then says why, by symbol.
 void printJson(std::ostream& out, const SweepOptions& o, const std::vector<std::string>& names,
                const std::vector<Point>& points) {
   auto number = [&](double v) { return std::isfinite(v) ? formatNumber(v, o.digits) : "null"; };
@@ -375,7 +375,7 @@ void printJson(std::ostream& out, const SweepOptions& o, const std::vector<std::
                               : p.values[i] > 0        ? "+inf"
                                                        : "-inf");
     }
-    if (!reasons.empty()) out << ", \"reasons\": {" << reasons << "}";
+    if (!reasons.empty()) out << ", \"null-reasons\": {" << reasons << "}";
     out << "}";
   }
   out << (points.empty() ? "]\n" : "\n]\n");
