@@ -116,3 +116,17 @@ def test_bytes_that_are_no_utf8_and_control_bytes_still_give_json(tmp_path):
     path.write_bytes(b'h = 2 ; caf\xe9 \x01 "q" \\\n')
     d = run(["show", "--format", "json", str(path)])
     assert symbol(d, "h")["comment"] == 'caf\u00e9 \x01 "q" \\'
+
+
+@needs_tool
+def test_values_a_failed_recalculation_did_not_compute_are_null_with_the_failure(tmp_path):
+    path = tmp_path / "f.sym"
+    path.write_text("a = 1\nk = LOG(0)\nb = a + 1\n")
+    shown = run(["show", "--format", "json", str(path)])
+    listed = run(["repl", str(path)], "list --format json\n")
+    for d in (shown, listed):
+        values = values_of(d["symbols"])
+        assert values["a"] == (1, None)
+        for name in ("k", "b"):
+            value, reason = values[name]
+            assert value is None and reason.startswith("not computed: ") and "'k'" in reason, d
