@@ -63,7 +63,7 @@ TEST(ToolShow, ListsTheSymbolsAndWhyEachDroppedLineDropped) {
       {"15", "n=zz", "Symbol 'zz' is not defined"},
   };
   EXPECT_TRUE(hasLine(r.out, {"8 lines of the file did not become symbols"})) << r.out;
-  EXPECT_TRUE(hasLine(r.err, {"line 9: 'e' has no value where the file was read",
+  EXPECT_TRUE(hasLine(r.err, {":9:1: warning: 'e' has no value where the file was read",
                               "Argument out of range (code 23)"}))
       << r.err;
   for (const Dropped& d : dropped) {
@@ -123,7 +123,7 @@ TEST(ToolShow, RefusesWhatIsNoReadableFile) {
   const std::string missing = dir.path("missing.sym");
   Output r = runTool({"show", missing});
   EXPECT_EQ(r.exit, 1);
-  EXPECT_EQ(r.err, "rfsym: cannot read '" + missing + "': No such file or directory\n");
+  EXPECT_EQ(r.err, "rfsym: error: cannot read '" + missing + "': No such file or directory\n");
   Output folder = runTool({"show", dir.path("")});
   EXPECT_EQ(folder.exit, 1);
   EXPECT_NE(folder.err.find("not a regular file"), std::string::npos) << folder.err;
@@ -216,7 +216,7 @@ TEST(ToolEdit, KeepsTheLinesTheLibraryDroppedAndSaysWhy) {
   std::string file = dir.write("g.sym", std::string(kHeader) + "a=1\r\nb=zz\r\n");
   Output r = runTool({"set", file, "a=2"});
   EXPECT_EQ(r.exit, 0) << r.err;
-  EXPECT_TRUE(hasLine(r.err, {"warning", "line 3 (b=zz)", "Symbol 'zz' is not defined",
+  EXPECT_TRUE(hasLine(r.err, {"g.sym:3:1: warning: 'b=zz' did not become a symbol", "Symbol 'zz' is not defined",
                               "it stays in the file"}))
       << r.err;
   EXPECT_EQ(readFile(file), std::string(kHeader) + "a=2\r\nb=zz\r\n");
@@ -388,7 +388,8 @@ TEST(ToolSweep, WritesJsonAndRefusesAChartOfAnotherKind) {
   EXPECT_EQ(json.out, "[\n  {\"FREQ\": 1, \"a\": 2, \"b\": 3},\n  {\"FREQ\": 2, \"a\": 4, \"b\": 5}\n]\n");
   std::string failing = dir.write("l.sym", std::string(kHeader) + "r=LOG(FREQ()-2)\r\n");
   Output gap = runTool({"sweep", failing, "--from", "3", "--to", "2", "--points", "2", "--format", "json"});
-  EXPECT_EQ(gap.out, "[\n  {\"FREQ\": 3, \"r\": 0},\n  {\"FREQ\": 2, \"r\": null}\n]\n");
+  EXPECT_EQ(gap.out,
+            "[\n  {\"FREQ\": 3, \"r\": 0},\n  {\"FREQ\": 2, \"r\": null, \"null-reasons\": {\"r\": \"not computed\"}}\n]\n");
   for (const char* name : {"chart.pdf", "chart", "chart.svg.txt"}) {
     SCOPED_TRACE(name);
     Output r = runTool({"sweep", file, "--from", "1", "--to", "2", "--plot", dir.path(name)});
@@ -426,14 +427,14 @@ TEST(ToolSweep, NamesTheSymbolOfAWarningAndStrictFailsOnIt) {
   Output r = runTool(args);
   EXPECT_EQ(r.exit, 0);
   EXPECT_EQ(r.out, "FREQ,a,w\n1,1,1\n2,1,1\n");
-  EXPECT_TRUE(hasLine(r.err, {"rfsym: warning: at FREQ 1 and 1 more point, symbol 'w', line 3:",
+  EXPECT_TRUE(hasLine(r.err, {"rfsym: " + file + ":3:9: warning: at FREQ 1 and 1 more point, symbol 'w', line 3:",
                               "(code 101: the table file cannot be opened, ", "w.fr3)"}))
       << r.err;
   EXPECT_NE(r.err.find("\n  w = a + FREQTAB(3, 1)\n          ^\n"), std::string::npos) << r.err;
   args.push_back("--strict");
   Output strict = runTool(args);
   EXPECT_EQ(strict.exit, 1);
-  EXPECT_TRUE(hasLine(strict.err, {"rfsym: error: at FREQ 1", "symbol 'w', line 3"})) << strict.err;
+  EXPECT_TRUE(hasLine(strict.err, {"rfsym: " + file + ":3:9: error: at FREQ 1", "symbol 'w', line 3"})) << strict.err;
 }
 
 TEST(ToolShow, NamesTheSymbolOfAWarningAndStrictFailsOnIt) {
@@ -442,11 +443,11 @@ TEST(ToolShow, NamesTheSymbolOfAWarningAndStrictFailsOnIt) {
   Output r = runTool({"show", file});
   EXPECT_EQ(r.exit, 0) << r.err;
   EXPECT_EQ(r.err,
-            "rfsym: warning: symbol 'y', line 3: Syntax error (code 20: unknown function SQTR, "
+            "rfsym: " + file + ":3:9: warning: symbol 'y', line 3: Syntax error (code 20: unknown function SQTR, "
             "taken as 0)\n  y = x * SQTR(x)\n          ^\n");
   Output strict = runTool({"show", "--strict", file});
   EXPECT_EQ(strict.exit, 1);
-  EXPECT_TRUE(hasLine(strict.err, {"rfsym: error: symbol 'y', line 3"})) << strict.err;
+  EXPECT_TRUE(hasLine(strict.err, {"rfsym: " + file + ":3:9: error: symbol 'y', line 3"})) << strict.err;
   EXPECT_TRUE(hasLine(strict.out, {"y", "0", "x*SQTR(x)"})) << strict.out;  // the listing stays
 }
 
@@ -486,14 +487,14 @@ TEST(ToolRepl, ShowsWhereATypedLineFailed) {
   Output r = runTool({"repl"}, "a = 2\nc = 1 + * 2\nb = a * SQTR(a)\na + zz\n");
   EXPECT_EQ(r.out, "a = 2\nb = 0\n");
   EXPECT_EQ(r.err,
-            "error: cannot set 'c = 1 + * 2': Syntax error (code 4: an operator stands where an "
+            "rfsym: error: cannot set 'c = 1 + * 2': Syntax error (code 4: an operator stands where an "
             "operand is expected)\n"
             "  c = 1 + * 2\n          ^\n"
-            "warning: Syntax error (code 20: unknown function SQTR, taken as 0)\n"
+            "rfsym: warning: Syntax error (code 20: unknown function SQTR, taken as 0)\n"
             "  b = a * SQTR(a)\n          ^\n"
-            "error: status 1: Symbol 'zz' is not defined (code 7)\n"
+            "rfsym: error: status 1: Symbol 'zz' is not defined (code 7)\n"
             "  a + zz\n      ^\n"
-            "unsaved changes dropped\n");
+            "rfsym: warning: unsaved changes dropped\n");
 }
 
 TEST(ToolRepl, OpensAFileListsItAndReportsUnsavedChanges) {
@@ -501,7 +502,7 @@ TEST(ToolRepl, OpensAFileListsItAndReportsUnsavedChanges) {
   std::string file = dir.write("r.sym", std::string(kHeader) + "w=2\r\nv=w*zz\r\n");
   Output r = runTool({"repl", file}, "list\nw = 5\n(w)\n");
   EXPECT_EQ(r.exit, 0);
-  EXPECT_TRUE(hasLine(r.err, {"warning: line 3 (v=w*zz)", "Symbol 'zz' is not defined"})) << r.err;
+  EXPECT_TRUE(hasLine(r.err, {"r.sym:3:1: warning: 'v=w*zz' did not become a symbol", "Symbol 'zz' is not defined"})) << r.err;
   EXPECT_TRUE(hasLine(r.out, {"0", "w", "2", "2"})) << r.out;
   EXPECT_TRUE(hasLine(r.out, {"w = 5"}));
   EXPECT_TRUE(hasLine(r.out, {"5"}));

@@ -234,7 +234,7 @@ TEST(ToolFindings, RefusalsNameTheSymbolTheFrequencyAndTheReason) {
       {"eval of a value computed warns of the rest", kFailsAtOne, {"eval", "-s", "M", "-f", "1", "a+1"}, 0,
        {"1"}, {"warning: 'z' (line 2) does not recalculate at FREQ 1"}},
       {"--strict fails on it", kFailsAtOne, {"eval", "-s", "M", "-f", "1", "--strict", "a+1"}, 1, {},
-       {"error:", "line 2: 'z' has no value where the file was read at FREQ 1", "division by zero"}},
+       {"m.sym:2:1: error: 'z' has no value where the file was read at FREQ 1", "division by zero"}},
       {"eval suggests a close name", kFailsAtOne, {"eval", "-s", "M", "ww+1"}, 1, {},
        {"Symbol 'ww' is not defined (code 7); did you mean w?"}},
       {"set while another symbol fails", kFailsAtOne, {"set", "-f", "1", "M", "q=w+1"}, 1, {},

@@ -49,7 +49,7 @@ TEST(ToolKeepingRead, SweepsUpAndDownGiveTheSameSymbolsAndBits) {
   EXPECT_EQ(a[0], "5,6.5570000000000004,,");
   EXPECT_EQ(a[1], "6,6.5570000000000004,,");
   EXPECT_EQ(a[2].rfind("7,6.5570000000000004,1.", 0), 0u) << a[2];
-  EXPECT_TRUE(hasLine(up.err, {"line 2: 'ang' has no value where the file was read at FREQ 5"})) << up.err;
+  EXPECT_TRUE(hasLine(up.err, {"asin.sym:2:1: warning: 'ang' has no value where the file was read at FREQ 5"})) << up.err;
   EXPECT_FALSE(hasLine(down.err, {"where the file was read"})) << down.err;  // read at 15, it evaluates
   for (const Output* r : {&up, &down}) {
     EXPECT_EQ(r->exit, 1);  // points without values are a failure, never silent
@@ -90,37 +90,38 @@ TEST(ToolReadReport, EveryCommandTellsWhatTheReadMetAndStrictFailsOnIt) {
   struct Case {
     const char* name;
     const char* text;
-    const char* told;  // in the line stderr gives
+    const char* told;  // in the line stderr gives, after the file's name, line 2, and the level
     const char* symbol;  // what eval asks for
     bool recalculates;   // at the frequency of the read, so that set changes it
   };
   const Case cases[] = {
-      {"lpf.sym", "a=1\nerm=FREQTAB(0,1)\n", "line 2 (erm=FREQTAB(0,1)): Read frequency file - No File (code 101",
+      {"lpf.sym", "a=1\nerm=FREQTAB(0,1)\n", "'erm=FREQTAB(0,1)': Read frequency file - No File (code 101",
        "erm", true},
-      {"kept.sym", kAsinModel, "line 2: 'ang' has no value where the file was read at FREQ 5", "fc", false},
-      {"dropped.sym", "a=1\nb=zz*a\n", "line 2 (b=zz*a) did not become a symbol: Symbol 'zz' is not defined",
+      {"kept.sym", kAsinModel, "'ang' has no value where the file was read at FREQ 5", "fc", false},
+      {"dropped.sym", "a=1\nb=zz*a\n", "'b=zz*a' did not become a symbol: Symbol 'zz' is not defined",
        "a", true},
-      {"fn.sym", "a=1\nb=SQTR(a)\n", "line 2 (b=SQTR(a)): Syntax error (code 20", "a", true},
+      {"fn.sym", "a=1\nb=SQTR(a)\n", "'b=SQTR(a)': Syntax error (code 20", "a", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     std::string file = dir.write(c.name, c.text);
+    std::string warning = "rfsym: " + file + ":2:1: warning: ", error = "rfsym: " + file + ":2:1: error: ";
     Output eval = runTool({"eval", c.symbol, "-s", file, "-f", "5"});
     EXPECT_EQ(eval.exit, 0) << eval.err;
-    EXPECT_TRUE(hasLine(eval.err, {"rfsym: warning:", c.told})) << eval.err;
+    EXPECT_TRUE(hasLine(eval.err, {warning + c.told})) << eval.err;
     Output strict = runTool({"eval", c.symbol, "-s", file, "-f", "5", "--strict"});
     EXPECT_EQ(strict.exit, 1);
     EXPECT_EQ(strict.out, "");
-    EXPECT_TRUE(hasLine(strict.err, {"rfsym: error:", c.told})) << strict.err;
+    EXPECT_TRUE(hasLine(strict.err, {error + c.told})) << strict.err;
     Output sweep = runTool({"sweep", file, "--from", "5", "--to", "5", "--points", "1", "--strict"});
     EXPECT_EQ(sweep.exit, 1);
     Output deps = runTool({"deps", file, c.symbol, "-f", "5"});
     EXPECT_EQ(deps.exit, 0) << deps.err;
-    EXPECT_TRUE(hasLine(deps.err, {c.told})) << deps.err;
+    EXPECT_TRUE(hasLine(deps.err, {warning + c.told})) << deps.err;
     Output set = runTool({"set", file, "-f", "5", "zzz=2"});
     EXPECT_EQ(set.exit, c.recalculates ? 0 : 1) << set.err;
-    EXPECT_TRUE(hasLine(set.err, {c.told})) << set.err;
+    EXPECT_TRUE(hasLine(set.err, {warning + c.told})) << set.err;
     EXPECT_NE(readFile(file).find(c.text), std::string::npos);  // every line stays
   }
 }
@@ -134,7 +135,7 @@ TEST(ToolKeepingRead, ASaveAfterAKeepingReadWritesEveryLineBack) {
   // whole, and what has no value there is named.
   Output refused = runTool({"set", file, "-f", "5", "fc=7"});
   EXPECT_EQ(refused.exit, 1);
-  EXPECT_TRUE(hasLine(refused.err, {"line 2: 'ang' has no value where the file was read at FREQ 5"}))
+  EXPECT_TRUE(hasLine(refused.err, {"asin.sym:2:1: warning: 'ang' has no value where the file was read at FREQ 5"}))
       << refused.err;
   EXPECT_EQ(readFile(file), kAsinModel);
   Output set = runTool({"set", file, "-f", "10", "fc=7"});
@@ -178,7 +179,7 @@ TEST(ToolSweepTables, ATableHeldBeyondItsRowsIsToldAndShaded) {
   EXPECT_EQ(inside.err, "");
   Output strict = runTool({"sweep", file, "--from", "2", "--to", "11", "--points", "2", "--strict"});
   EXPECT_EQ(strict.exit, 1);
-  EXPECT_TRUE(hasLine(strict.err, {"rfsym: error:", "table 1 ends at FREQ 10"})) << strict.err;
+  EXPECT_TRUE(hasLine(strict.err, {"m.sym:2:1: error: symbol 'er', line 2: table 1 ends at FREQ 10"})) << strict.err;
 }
 
 TEST(ToolSweepUnits, ModelUnitConvertsTheRangeAndWithoutItTheUnitIsALabel) {

@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "commands.h"
+#include "text.h"
 
 namespace rfsym::tool {
 
@@ -23,13 +24,21 @@ void printDependants(std::ostream& out, const SymbolSet& set, const std::string&
   out << "transitive (" << all.size() << "): " << joined(all) << '\n';
 }
 
+std::string dependantsJson(const SymbolSet& set, const std::string& name) {
+  return "{\"symbol\": " + jsonName(name) + ", \"direct\": " + jsonNames(set.directDependants(name)) +
+         ", \"transitive\": " + jsonNames(allDependants(set, name)) + "}";
+}
+
 int runDeps(const DepsOptions& options, std::ostream& out, std::ostream& err) {
   applyFrequency(options.frequency);
   SymbolSet set = openExisting(options.file);
   reportRead(err, set, options.file, false);
   if (!set.has(options.name))
     throw ToolError("no symbol '" + options.name + "' in '" + options.file + "'");
-  printDependants(out, set, options.name);
+  if (options.format == "json")
+    out << dependantsJson(set, options.name) << '\n';
+  else
+    printDependants(out, set, options.name);
   return kExitOk;
 }
 

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "commands.h"
+#include "messages.h"
 #include "edit.h"
 #include "explain.h"
 #include "files.h"
@@ -21,8 +22,10 @@ namespace {
 void warnDroppedLines(const SymbolSet& set, const EditOptions& o, std::ostream& err,
                       const std::vector<FileLine>& lines) {
   for (const DroppedLine& d : explainDroppedLines(set, lines))
-    err << "rfsym: warning: '" << printable(o.file) << "': line " << d.line.number << " (" << d.line.text
-        << ") did not become a symbol: " << describe(d.reason) << "; it stays in the file\n";
+    message(err, Level::Warning,
+            "'" + printable(d.line.text) + "' did not become a symbol: " + describe(d.reason) +
+                "; it stays in the file",
+            {o.file, d.line.number, 1});
   reportRead(err, set, o.file, false, false);
 }
 

@@ -98,7 +98,12 @@ int runEval(const EvalOptions& options, std::ostream& out, std::ostream& err) {
     reportProblem(err, options.strict, toolProblem(why), options.strict ? "--strict" : "");
     if (options.strict) return kExitFailed;
   }
-  out << formatNumber(r.value) << '\n';
+  if (options.format == "json")
+    out << "{\"expression\": " << jsonString(text) << ", \"frequency\": "
+        << (options.frequency ? jsonNumber(*options.frequency) : "null") << ", "
+        << jsonValueFields(r.value) << "}\n";
+  else
+    out << formatNumber(r.value) << '\n';
   reportProblem(err, false, r.problem, when.empty() ? "" : quotedText(text) + when, text,
                 r.problem.offset);
   return kExitOk;

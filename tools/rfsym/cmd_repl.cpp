@@ -16,6 +16,7 @@
 #include "explain.h"
 #include "edit.h"
 #include "files.h"
+#include "messages.h"
 #include "symfile.h"
 #include "text.h"
 
@@ -28,7 +29,7 @@ constexpr const char* kPrompt = "rfsym> ";
 constexpr const char* kHelp =
     "  NAME = EXPR      define NAME, or redefine it in place (a \";\" starts a comment)\n"
     "  EXPR             evaluate an expression over the set\n"
-    "  list             the symbols with their values\n"
+    "  list [--format json]  the symbols with their values\n"
     "  del NAME...      delete symbols (refused while others use them)\n"
     "  deps NAME        the symbols that use NAME\n"
     "  freq [F | off]   show or set the frequency FREQ() sees, and recalculate\n"
@@ -70,16 +71,15 @@ struct Session {
   bool done = false;
 };
 
-void fail(Session& s, const std::string& what) { s.err << "error: " << what << '\n'; }
+void fail(Session& s, const std::string& what) { message(s.err, Level::Error, what); }
 
 // A failure of the text typed, with a caret under its place.
 void failOn(Session& s, const std::string& what, const std::string& line, const Problem& p) {
-  fail(s, what);
-  s.err << caretLines(line, p.offset);
+  message(s.err, Level::Error, what, {}, caretLines(line, p.offset));
 }
 
 void warn(Session& s, const Problem& p, const std::string& line = {}) {
-  if (p.code != 0) s.err << "warning: " << describe(p) << '\n' << caretLines(line, p.offset);
+  if (p.code != 0) message(s.err, Level::Warning, describe(p), {}, caretLines(line, p.offset));
 }
 
 // The words of a command line after its first.
@@ -128,8 +128,12 @@ void evaluate(Session& s, const std::string& line) {
   s.out << formatNumber(o.value) << '\n';
 }
 
-void list(Session& s, const std::string&) {
-  if (s.set.count() == 0) {
+void list(Session& s, const std::string& line) {
+  std::vector<std::string> args = argumentsOf(line);
+  bool json = args.size() == 2 && args[0] == "--format" && args[1] == "json";
+  if (!args.empty() && !json && !(args.size() == 2 && args[0] == "--format" && args[1] == "text"))
+    return fail(s, "list takes nothing, or --format text|json");
+  if (s.set.count() == 0 && !json) {
     s.out << "(no symbols)\n";
     return;
   }
@@ -137,10 +141,15 @@ void list(Session& s, const std::string&) {
   // frequency tells which of them are current.
   Outcome o = s.set.recalculate();
   int notComputed = firstNotComputed(s.set, o);
+  std::string why =
+      notComputed >= 0 ? failureText(s.set, o.problem, splitSymbolFile(s.text.bytes()), s.frequency) : "";
+  if (json) {
+    s.out << "{\"frequency\": " << (s.frequency ? jsonNumber(*s.frequency) : "null")
+          << ", \"symbols\": " << symbolsJson(s.set, notComputed, why) << "}\n";
+    return;
+  }
   printSymbolTable(s.out, s.set, notComputed);
-  if (notComputed >= 0)
-    s.out << "  - : not computed, since " << failureText(s.set, o.problem, splitSymbolFile(s.text.bytes()), s.frequency)
-          << '\n';
+  if (notComputed >= 0) s.out << "  - : not computed, since " << why << '\n';
 }
 
 void remove(Session& s, const std::string& line) {
@@ -220,7 +229,7 @@ void help(Session& s, const std::string&) { s.out << kHelp; }
 
 void quit(Session& s, const std::string&) {
   if (s.dirty && s.interactive && !s.warnedQuit) {
-    s.err << "unsaved changes: save, or quit again to drop them\n";
+    message(s.err, Level::Warning, "unsaved changes: save, or quit again to drop them");
     s.warnedQuit = true;
     return;
   }
@@ -315,8 +324,10 @@ Source openSource(const ReplOptions& o, std::ostream& out, std::ostream& err) {
   LockedFile file(o.file, false);  // read while no edit writes it
   SymbolSet set = SymbolSet::open(o.file, ReadMode::Keeping);
   for (const DroppedLine& d : explainDroppedLines(set, splitSymbolFile(file.bytes())))
-    err << "warning: line " << d.line.number << " (" << d.line.text
-        << ") did not become a symbol: " << describe(d.reason) << "; it stays in the file\n";
+    message(err, Level::Warning,
+            "'" + printable(d.line.text) + "' did not become a symbol: " + describe(d.reason) +
+                "; it stays in the file",
+            {o.file, d.line.number, 1});
   reportRead(err, set, o.file, false, false);
   return {std::move(set), o.file, file.bytes()};
 }
@@ -350,7 +361,7 @@ int runRepl(const ReplOptions& options, std::istream& in, std::ostream& out, std
     out.flush();
   }
   g_completing = nullptr;  // the set goes with the session
-  if (s.dirty && !s.warnedQuit) err << "unsaved changes dropped\n";
+  if (s.dirty && !s.warnedQuit) message(err, Level::Warning, "unsaved changes dropped");
   // Changes the user asked to save and that were lost are a failure; those
   // never asked for are the user's choice.
   return s.dirty && s.saveFailed ? kExitFailed : kExitOk;

@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "explain.h"
 #include "files.h"
+#include "messages.h"
 #include "symfile.h"
 #include "text.h"
 
@@ -37,7 +38,30 @@ void printSymbolTable(std::ostream& out, const SymbolSet& set, int notComputed) 
   table.print(out, "  ");
 }
 
+std::string symbolsJson(const SymbolSet& set, int notComputed, const std::string& why) {
+  std::vector<Symbol> symbols = set.symbols();
+  std::string json = "[";
+  for (std::size_t i = 0; i < symbols.size(); ++i) {
+    auto [expression, comment] = splitComment(symbols[i].expression);
+    bool computed = notComputed < 0 || i < static_cast<std::size_t>(notComputed);
+    json += (i ? ",\n    " : "\n    ") + std::string("{\"position\": ") + std::to_string(i) +
+            ", \"name\": " + jsonName(symbols[i].name) + ", " +
+            jsonValueFields(symbols[i].value, computed ? "" : "not computed: " + why) +
+            ", \"expression\": " + jsonString(expression) + ", \"comment\": " + jsonString(comment) + "}";
+  }
+  return json + (symbols.empty() ? "]" : "\n  ]");
+}
+
 namespace {
+
+std::string droppedJson(const std::vector<DroppedLine>& dropped) {
+  std::string json = "[";
+  for (std::size_t i = 0; i < dropped.size(); ++i)
+    json += (i ? ",\n    " : "\n    ") + std::string("{\"line\": ") +
+            std::to_string(dropped[i].line.number) + ", \"text\": " + jsonString(dropped[i].line.text) +
+            ", \"reason\": " + jsonString(describe(dropped[i].reason)) + "}";
+  return json + (dropped.empty() ? "]" : "\n  ]");
+}
 
 void printDropped(std::ostream& out, const std::vector<DroppedLine>& dropped) {
   bool one = dropped.size() == 1;
@@ -66,10 +90,13 @@ int runShow(const ShowOptions& options, std::ostream& out, std::ostream& err) {
   SymbolSet set = openExisting(options.file);
   std::vector<FileLine> lines = readSymbolFileLines(options.file);
   int n = set.count();
-  out << printable(options.file) << ": " << n << (n == 1 ? " symbol" : " symbols") << ", unit codes "
-      << unitCodesText(set.units());
-  if (options.frequency) out << ", at FREQ " << formatNumber(*options.frequency);
-  out << '\n';
+  bool json = options.format == "json";
+  if (!json) {
+    out << printable(options.file) << ": " << n << (n == 1 ? " symbol" : " symbols") << ", unit codes "
+        << unitCodesText(set.units());
+    if (options.frequency) out << ", at FREQ " << formatNumber(*options.frequency);
+    out << '\n';
+  }
   Outcome check = set.recalculate();  // the values stay; what it reports matters
   auto told = [&check](const ReadLine& r) {  // told below, with its place
     return r.warning == check.problem.code && r.name == check.problem.symbol;
@@ -79,12 +106,11 @@ int runShow(const ShowOptions& options, std::ostream& out, std::ostream& err) {
   PlacedProblem at = placeOfSymbol(check.problem, lines);
   std::string where = check.ok ? at.where : "the set does not recalculate " + atFrequency(options.frequency);
   if (!check.ok && !at.where.empty()) where += ", at " + at.where;
-  reportProblem(err, failed, check.problem, where, at.text, at.offset);
+  reportProblem(err, failed, check.problem, where, at.text, at.offset, {options.file, at.line, at.column});
   int notComputed = firstNotComputed(set, check);
-  if (n > 0) printSymbolTable(out, set, notComputed);
-  if (notComputed >= 0)
-    out << "  - : not computed, since " << failureText(set, check.problem, lines, options.frequency)
-        << '\n';
+  std::string why = notComputed >= 0 ? failureText(set, check.problem, lines, options.frequency) : "";
+  if (!json && n > 0) printSymbolTable(out, set, notComputed);
+  if (!json && notComputed >= 0) out << "  - : not computed, since " << why << '\n';
   // A value computed without an error that is no number: told where it arises.
   std::vector<int> shown;
   for (int i = 0; i < (notComputed < 0 ? n : notComputed); ++i) shown.push_back(i);
@@ -94,15 +120,25 @@ int runShow(const ShowOptions& options, std::ostream& out, std::ostream& err) {
     int p = shown[static_cast<std::size_t>(k)];
     Problem named;
     named.symbol = symbols[static_cast<std::size_t>(p)].name;
-    std::string place = placeOfSymbol(named, lines).where;
-    reportProblem(err, options.strict, toolProblem("the value is " + notFiniteText(values[static_cast<std::size_t>(p)]) + " " +
-                                                   atFrequency(options.frequency) +
-                                                   ", and the library gave no error"),
-                  place);
+    PlacedProblem place = placeOfSymbol(named, lines);
+    reportProblem(err, options.strict,
+                  toolProblem("the value is " + notFiniteText(values[static_cast<std::size_t>(p)]) + " " +
+                              atFrequency(options.frequency) + ", and the library gave no error"),
+                  place.where, {}, -1, {options.file, place.line, 1});
     failed = failed || options.strict;
   }
   std::vector<DroppedLine> dropped = explainDroppedLines(set, lines);
-  if (!dropped.empty()) printDropped(out, dropped);
+  if (json) {
+    std::vector<int> units = set.units();
+    std::string codes = "[";
+    for (std::size_t i = 0; i < units.size(); ++i) codes += (i ? ", " : "") + std::to_string(units[i]);
+    out << "{\"file\": " << jsonName(options.file) << ", \"frequency\": "
+        << (options.frequency ? jsonNumber(*options.frequency) : "null") << ", \"unit_codes\": " << codes
+        << "],\n  \"symbols\": " << symbolsJson(set, notComputed, why)
+        << ",\n  \"dropped\": " << droppedJson(dropped) << "}\n";
+  } else if (!dropped.empty()) {
+    printDropped(out, dropped);
+  }
   // Lines the library dropped are a failure of the file, even though it opens.
   return failed || !dropped.empty() ? kExitFailed : kExitOk;
 }

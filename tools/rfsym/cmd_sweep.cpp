@@ -11,6 +11,7 @@
 
 #include "check.h"
 #include "commands.h"
+#include "messages.h"
 #include "explain.h"
 #include "files.h"
 #include "plot.h"
@@ -59,8 +60,8 @@ std::vector<FileLine> linesForPlaces(const std::string& file) {
   }
 }
 
-void report(std::ostream& err, const std::vector<Sighting>& seen, const std::vector<FileLine>& lines,
-            bool strict) {
+void report(std::ostream& err, const std::vector<Sighting>& seen, const std::string& file,
+            const std::vector<FileLine>& lines, bool strict) {
   for (const Sighting& s : seen) {
     std::string where = "at FREQ " + formatNumber(s.first);
     if (s.count > 1)
@@ -68,7 +69,7 @@ void report(std::ostream& err, const std::vector<Sighting>& seen, const std::vec
     if (s.failure) where += ", the set does not recalculate: no values from this symbol on";
     PlacedProblem at = placeOfSymbol(s.problem, lines);
     if (!at.where.empty()) where += ", " + at.where;
-    reportProblem(err, strict, s.problem, where, at.text, at.offset);
+    reportProblem(err, strict, s.problem, where, at.text, at.offset, {file, at.line, at.column});
   }
 }
 
@@ -157,19 +158,21 @@ void noteHeld(std::vector<Held>& held, const std::vector<TableUse>& uses, double
   }
 }
 
-void reportHeld(std::ostream& err, const std::vector<Held>& held, const std::vector<FileLine>& lines,
-                bool strict) {
+void reportHeld(std::ostream& err, const std::vector<Held>& held, const std::string& file,
+                const std::vector<FileLine>& lines, bool strict) {
   for (const Held& h : held) {
     Problem named;
     named.symbol = h.symbol;
-    std::string where = placeOfSymbol(named, lines).where;
+    PlacedProblem at = placeOfSymbol(named, lines);
+    std::string where = at.where;
     if (where.empty()) where = "symbol '" + h.symbol + "'";
-    err << "rfsym: " << (strict ? "error: " : "warning: ") << where << ": table " << h.table
-        << (h.above ? " ends" : " begins") << " at FREQ " << formatNumber(h.edge) << "; its "
-        << (h.above ? "last" : "first") << " row is held "
-        << (h.from == h.to ? "at FREQ " + formatNumber(h.from)
-                           : "from FREQ " + formatNumber(h.from) + " to " + formatNumber(h.to))
-        << " (" << h.count << (h.count == 1 ? " point)\n" : " points)\n");
+    message(err, strict ? Level::Error : Level::Warning,
+            where + ": table " + std::to_string(h.table) + (h.above ? " ends" : " begins") + " at FREQ " +
+                formatNumber(h.edge) + "; its " + (h.above ? "last" : "first") + " row is held " +
+                (h.from == h.to ? "at FREQ " + formatNumber(h.from)
+                                : "from FREQ " + formatNumber(h.from) + " to " + formatNumber(h.to)) +
+                " (" + std::to_string(h.count) + (h.count == 1 ? " point)" : " points)"),
+            {file, at.line, 1});
   }
 }
 
@@ -211,12 +214,14 @@ bool reportNotFinite(std::ostream& err, const std::vector<NotFinite>& notFinite,
     any = true;
     Problem named;
     named.symbol = names[i];
-    std::string where = placeOfSymbol(named, lines).where;
+    PlacedProblem at = placeOfSymbol(named, lines);
+    std::string where = at.where;
     if (where.empty()) where = "symbol '" + names[i] + "'";
     std::string points = n.count == 1 ? "" : n.count == 2 ? " and 1 more point" : " and " + std::to_string(n.count - 1) + " more points";
-    err << "rfsym: " << (strict ? "error: " : "warning: ") << where << ": the value is "
-        << notFiniteText(n.value) << " at FREQ " << formatNumber(n.first) << points
-        << ", and the library gave no error\n";
+    message(err, strict ? Level::Error : Level::Warning,
+            where + ": the value is " + notFiniteText(n.value) + " at FREQ " + formatNumber(n.first) + points +
+                ", and the library gave no error",
+            {file, at.line, 1});
   }
   return any;
 }
@@ -350,7 +355,8 @@ void printCsv(std::ostream& out, const SweepOptions& o, const std::vector<std::s
 }
 
 // One JSON object a point: the frequency and each value, null where the set
-// did not recalculate or the value is not finite.
+// did not recalculate or the value is not finite; "null-reasons" (a key no
+// symbol name can be) then says why, by symbol.
 void printJson(std::ostream& out, const SweepOptions& o, const std::vector<std::string>& names,
                const std::vector<Point>& points) {
   auto number = [&](double v) { return std::isfinite(v) ? formatNumber(v, o.digits) : "null"; };
@@ -358,8 +364,18 @@ void printJson(std::ostream& out, const SweepOptions& o, const std::vector<std::
   for (std::size_t k = 0; k < points.size(); ++k) {
     const Point& p = points[k];
     out << (k ? ",\n  " : "\n  ") << "{\"FREQ\": " << number(p.frequency);
-    for (std::size_t i = 0; i < names.size(); ++i)
-      out << ", " << jsonName(names[i]) << ": " << (p.computed[i] ? number(p.values[i]) : "null");
+    std::string reasons;  // why each null is one
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      bool value = p.computed[i] && std::isfinite(p.values[i]);
+      out << ", " << jsonName(names[i]) << ": " << (value ? number(p.values[i]) : "null");
+      if (!value)
+        reasons += (reasons.empty() ? "" : ", ") + jsonName(names[i]) + ": " +
+                   jsonString(!p.computed[i] ? "not computed"
+                              : std::isnan(p.values[i]) ? "NaN"
+                              : p.values[i] > 0        ? "+inf"
+                                                       : "-inf");
+    }
+    if (!reasons.empty()) out << ", \"null-reasons\": {" << reasons << "}";
     out << "}";
   }
   out << (points.empty() ? "]\n" : "\n]\n");
@@ -429,7 +445,7 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err) 
   useFrequency(options.from * scale);
   SymbolSet set = openExisting(options.file);
   if (unitIsLabel(options) && options.format != "table")  // a table says it in its heading
-    err << "rfsym: note: FREQ in " << options.unit << ": " << kLabelOnly << '\n';
+    message(err, Level::Note, "FREQ in " + options.unit + ": " + kLabelOnly);
   std::vector<TableUse> tables = tableUses(set);
   std::vector<Held> held;
   std::vector<std::string> names = chosenNames(set, options);
@@ -473,8 +489,8 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err) 
   };
   bool met = reportRead(err, set, options.file, options.strict, true, told);
   std::vector<FileLine> lines = seen.empty() && held.empty() ? std::vector<FileLine>() : linesForPlaces(options.file);
-  report(err, seen, lines, options.strict);
-  reportHeld(err, held, lines, options.strict);
+  report(err, seen, options.file, lines, options.strict);
+  reportHeld(err, held, options.file, lines, options.strict);
   bool notANumber = reportNotFinite(err, notFinite, names, options.file, options.strict);
   if ((met || !held.empty() || notANumber) && options.strict) return kExitFailed;
   for (const Sighting& s : seen)

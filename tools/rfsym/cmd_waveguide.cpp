@@ -20,6 +20,13 @@ std::string note(bool (*band)(double, double&, double&), double f) {
   return band(f, low, high) ? bandText(low, high) : "by formula, no standard size";
 }
 
+// The band as JSON: {"low": .., "high": ..} for a standard size, else null.
+std::string bandJson(bool (*band)(double, double&, double&), double f) {
+  double low = 0, high = 0;
+  if (!band(f, low, high)) return "null";
+  return "{\"low\": " + jsonNumber(low) + ", \"high\": " + jsonNumber(high) + "}";
+}
+
 // The value of the built-in name at frequency f.
 double builtin(const SymbolSet& set, const std::string& name, double f) {
   Outcome o = set.evaluate(name + "(f)", {Parameter{"f", f}});
@@ -36,6 +43,14 @@ int runWaveguide(const WaveguideOptions& options, std::ostream& out, std::ostrea
   SymbolSet set = SymbolSet::scratch();
   double a = builtin(set, "A_RECT", f), b = builtin(set, "B_RECT", f);
   double r = builtin(set, "R_CIRC", f);
+  if (options.format == "json") {
+    out << "{\"frequency\": " << jsonNumber(f) << ", \"unit\": \"GHz\", \"size_unit\": \"mm\",\n"
+        << "  \"rectangular\": {\"a\": " << jsonNumber(a) << ", \"b\": " << jsonNumber(b)
+        << ", \"band\": " << bandJson(rfdata::rectBand, f) << "},\n"
+        << "  \"circular\": {\"r\": " << jsonNumber(r) << ", \"band\": " << bandJson(rfdata::circBand, f)
+        << "}}\n";
+    return kExitOk;
+  }
   Table table;
   table.addColumn(formatNumber(f) + " GHz", Table::Align::Left);
   table.addColumn("inner size (mm)", Table::Align::Left);

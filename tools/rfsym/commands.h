@@ -20,6 +20,7 @@ struct EvalOptions {
   std::optional<double> frequency;   // none: no frequency callback
   std::vector<std::string> parameters;  // NAME=VALUE
   bool strict = false;                  // a warning fails the command
+  std::string format = "text";          // text or json
 };
 int runEval(const EvalOptions& options, std::ostream& out, std::ostream& err);
 
@@ -27,6 +28,7 @@ struct ShowOptions {
   std::string file;
   std::optional<double> frequency;
   bool strict = false;  // a warning fails the command
+  std::string format = "text";  // text or json
 };
 int runShow(const ShowOptions& options, std::ostream& out, std::ostream& err);
 
@@ -55,6 +57,7 @@ struct DepsOptions {
   std::string file;
   std::string name;
   std::optional<double> frequency;
+  std::string format = "text";  // text or json
 };
 int runDeps(const DepsOptions& options, std::ostream& out, std::ostream& err);
 
@@ -83,6 +86,7 @@ int runRepl(const ReplOptions& options, std::istream& in, std::ostream& out, std
 
 struct WaveguideOptions {
   double frequency = 0.0;  // GHz
+  std::string format = "text";  // text or json
 };
 int runWaveguide(const WaveguideOptions& options, std::ostream& out, std::ostream& err);
 
@@ -106,8 +110,13 @@ bool reportRead(std::ostream& err, const SymbolSet& set, const std::string& file
 void reportWarning(std::ostream& err, const Problem& problem, const std::string& where = {});
 // Prints a problem as a warning or (error) an error, the place it names and,
 // when offset is a place in text, text with a caret under that place.
+// place is the file, line and column the message begins with, when it is
+// about one.
+struct Place;
 void reportProblem(std::ostream& err, bool error, const Problem& problem, const std::string& where,
                    std::string_view text = {}, int offset = -1);
+void reportProblem(std::ostream& err, bool error, const Problem& problem, const std::string& where,
+                   std::string_view text, int offset, const Place& place);
 // Two lines: text, and a caret under its byte at offset; empty when offset
 // is no place in text.
 std::string caretLines(std::string_view text, int offset);
@@ -120,6 +129,8 @@ struct PlacedProblem {
   std::string where;
   std::string text;
   int offset = -1;
+  int line = 0;     // 0: the symbol has no definition line
+  int column = 1;   // of offset in text, counted from 1
 };
 struct FileLine;
 PlacedProblem placeOfSymbol(const Problem& problem, const std::vector<FileLine>& lines);
@@ -133,8 +144,14 @@ std::vector<std::string> allDependants(const SymbolSet& set, const std::string& 
 // position notComputed on (a recalculation stopped there) each value is
 // "-": it was not computed, and what the set holds is no current value.
 void printSymbolTable(std::ostream& out, const SymbolSet& set, int notComputed = -1);
+// The same as a JSON array of objects: position, name, value (null, with a
+// reason, where there is no number), expression, comment.  why is the reason
+// of the values from notComputed on.
+std::string symbolsJson(const SymbolSet& set, int notComputed = -1, const std::string& why = {});
 // The direct and the transitive dependants of name, one line each.
 void printDependants(std::ostream& out, const SymbolSet& set, const std::string& name);
+// The same as a JSON object: symbol, direct, transitive.
+std::string dependantsJson(const SymbolSet& set, const std::string& name);
 // The unit codes as "-1 -1 -1 -1 -1".
 std::string unitCodesText(const std::vector<int>& codes);
 // NAME=VALUE texts as parameters; VALUE is a number or an expression over set.

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "commands.h"
+#include "messages.h"
 #include "symfile.h"
 #include "text.h"
 
@@ -50,19 +51,20 @@ bool reportRead(std::ostream& err, const SymbolSet& set, const std::string& file
     if (!tells(r)) continue;
     while (next < lines.size() && lines[next].number < r.line) ++next;
     bool known = next < lines.size() && lines[next].number == r.line;
-    std::string where = "'" + printable(file) + "': line " + std::to_string(r.line);
+    Place place{file, r.line, 1};
     std::string text = known ? lines[next].text : "";
-    std::string quoted = known ? " (" + printable(text) + ")" : "";
-    const char* level = strict ? "rfsym: error: " : "rfsym: warning: ";
+    std::string quoted = known ? "'" + printable(text) + "'" : "the line";
+    Level level = strict ? Level::Error : Level::Warning;
     if (r.dropped())
-      err << level << where << quoted << " did not become a symbol: " << describe(r.problem) << '\n';
+      message(err, level, quoted + " did not become a symbol: " + describe(r.problem), place);
     else if (r.kept())
-      err << level << where << ": '" << r.name << "' has no value where the file was " << read << ": "
-          << (r.problem.code == 7 && !r.missing.empty() ? "it uses '" + r.missing + "', which has none"
-                                                          : describe(r.problem))
-          << "; it is kept, and computed at the frequencies where it evaluates\n";
-    if (warns(r))
-      err << level << where << quoted << ": " << describe(warningOf(r)) << '\n';
+      message(err, level,
+              "'" + r.name + "' has no value where the file was " + read + ": " +
+                  (r.problem.code == 7 && !r.missing.empty() ? "it uses '" + r.missing + "', which has none"
+                                                               : describe(r.problem)) +
+                  "; it is kept, and computed at the frequencies where it evaluates",
+              place);
+    if (warns(r)) message(err, level, quoted + ": " + describe(warningOf(r)), place);
   }
   return true;
 }
@@ -103,17 +105,23 @@ PlacedProblem placeOfSymbol(const Problem& problem, const std::vector<FileLine>&
       placed.where += ", line " + std::to_string(l.number);
       placed.text = l.text;
       placed.offset = offsetInDefinitionLine(l.text, problem.offset);
+      placed.line = l.number;
+      placed.column = placed.offset >= 0 ? placed.offset + 1 : 1;
       break;
     }
   return placed;
 }
 
 void reportProblem(std::ostream& err, bool error, const Problem& problem, const std::string& where,
-                   std::string_view text, int offset) {
+                   std::string_view text, int offset, const Place& place) {
   if (problem.code == 0 && problem.message.empty()) return;
-  err << "rfsym: " << (error ? "error: " : "warning: ") << (where.empty() ? "" : where + ": ")
-      << describe(problem) << '\n'
-      << caretLines(text, offset);
+  message(err, error ? Level::Error : Level::Warning, (where.empty() ? "" : where + ": ") + describe(problem),
+          place, caretLines(text, offset));
+}
+
+void reportProblem(std::ostream& err, bool error, const Problem& problem, const std::string& where,
+                   std::string_view text, int offset) {
+  reportProblem(err, error, problem, where, text, offset, Place{});
 }
 
 void reportWarning(std::ostream& err, const Problem& problem, const std::string& where) {

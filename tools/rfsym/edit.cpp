@@ -1,6 +1,7 @@
 #include "edit.h"
 
 #include "commands.h"
+#include "messages.h"
 #include "explain.h"
 
 #include <fstream>
@@ -192,7 +193,7 @@ void requireReadsAs(std::string_view bytes, const SymbolSet& set, const std::str
   if (!force)
     throw ToolError("'" + path + "': after the change the file would read as another set (" +
                     what + "); nothing was saved (--force saves it all the same)");
-  err << "rfsym: warning: '" << printable(path) << "': the file now reads as another set (" << what << ")\n";
+  message(err, Level::Warning, "'" + printable(path) + "': the file now reads as another set (" + what + ")");
 }
 
 }  // namespace rfsym::tool

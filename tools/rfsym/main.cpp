@@ -9,6 +9,7 @@
 #include "check.h"
 #include "rfsym.h"
 #include "commands.h"
+#include "messages.h"
 #include "text.h"
 
 using namespace rfsym::tool;
@@ -39,6 +40,7 @@ struct Options {
   EditOptions set, rm;
   ReplOptions repl;
   std::string waveguide;
+  std::string waveguideFormat = "text";
   CheckOptions check;
   std::string checkFormat = "text";
   std::string checkFrom, checkTo, checkPoints = "21";
@@ -50,6 +52,14 @@ struct Route {
   CLI::App* command;
   std::function<int()> run;
 };
+
+// Gives c the --format option of the commands that write text or JSON.
+void addFormat(CLI::App* c, std::string& format) {
+  c->add_option("--format", format, "how the answer is written")
+      ->type_name("text|json")
+      ->capture_default_str()
+      ->check(CLI::IsMember({"text", "json"}));
+}
 
 // Gives c the -f option and routes it to run, with the frequency read into
 // the subcommand's options.
@@ -76,6 +86,7 @@ Route addEval(CLI::App& app, Options& o) {
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   c->add_flag("--strict", o.eval.strict, "a warning is an error (exit 1)");
+  addFormat(c, o.eval.format);
   return withFrequency(c, o, o.eval, runEval);
 }
 
@@ -83,6 +94,7 @@ Route addShow(CLI::App& app, Options& o) {
   CLI::App* c = app.add_subcommand("show", "List a symbol file's symbols, and the lines that did not define");
   c->add_option("FILE", o.show.file, "the symbol file")->type_name("")->required();
   c->add_flag("--strict", o.show.strict, "a warning is an error (exit 1)");
+  addFormat(c, o.show.format);
   return withFrequency(c, o, o.show, runShow);
 }
 
@@ -131,6 +143,7 @@ Route addDeps(CLI::App& app, Options& o) {
   CLI::App* c = app.add_subcommand("deps", "The symbols that use NAME, directly and transitively");
   c->add_option("FILE", o.deps.file, "the symbol file")->type_name("")->required();
   c->add_option("NAME", o.deps.name, "the symbol")->type_name("")->required();
+  addFormat(c, o.deps.format);
   return withFrequency(c, o, o.deps, runDeps);
 }
 
@@ -169,8 +182,9 @@ Route addRepl(CLI::App& app, Options& o) {
 Route addWaveguide(CLI::App& app, Options& o) {
   CLI::App* c = app.add_subcommand("waveguide", "The standard waveguides for a frequency in GHz");
   c->add_option("F", o.waveguide, "the frequency in GHz")->type_name("")->required()->check(kNumber);
+  addFormat(c, o.waveguideFormat);
   return {c, [&o] {
-            WaveguideOptions w{*parseNumber(o.waveguide)};
+            WaveguideOptions w{*parseNumber(o.waveguide), o.waveguideFormat};
             return runWaveguide(w, std::cout, std::cerr);
           }};
 }
@@ -234,11 +248,12 @@ int parse(CLI::App& app, int argc, char** argv) {
       std::vector<std::string> commands;
       for (const CLI::App* c : app.get_subcommands({})) commands.push_back(c->get_name());
       std::string near = closestName(argv[1], commands, false);
-      std::cerr << "rfsym: unknown command '" << argv[1] << "'"
-                << (near.empty() ? "" : "; did you mean " + near + "?") << " (see rfsym --help)\n";
+      message(std::cerr, Level::Error,
+              "unknown command '" + printable(argv[1]) + "'" +
+                  (near.empty() ? "" : "; did you mean " + near + "?") + " (see rfsym --help)");
+    } else {
+      message(std::cerr, Level::Error, printable(e.what(), true) + " (see rfsym --help)");
     }
-    else
-      std::cerr << "rfsym: " << e.what() << " (see rfsym --help)\n";
     return kExitUsage;
   }
   return -1;
@@ -252,26 +267,32 @@ int main(int argc, char** argv) {
                "rfsym"};
   app.set_version_flag("--version", versionLine());
   app.require_subcommand(1);
-  app.footer("Exit status: 0 success, 1 the library or a file refused, 2 a bad command line.\n");
+  app.fallthrough();  // -q after the command as well as before it
+  bool quiet = false;
+  app.add_flag("-q,--quiet", quiet, "write only the answer: no warnings or notes (errors stay)");
+  app.footer("Colour marks the messages on a terminal, unless NO_COLOR is set.\n"
+             "Exit status: 0 success, 1 the library or a file refused, 2 a bad command line.\n");
   Options options;
   std::vector<Route> routes = {addEval(app, options),   addShow(app, options),
                                addSweep(app, options),  addDeps(app, options),
                                addSet(app, options),    addRemove(app, options),
                                addRepl(app, options),   addWaveguide(app, options),
                                addCheck(app, options)};
+  setMessageStyle(false, colourSuits(STDERR_FILENO));
   int parsed = parse(app, argc, argv);
   if (parsed >= 0) return parsed;
+  setMessageStyle(quiet, colourSuits(STDERR_FILENO));
   try {
     for (const Route& r : routes)
       if (r.command->parsed()) return r.run();
   } catch (const ToolError& e) {
-    std::cerr << "rfsym: " << printable(e.what(), true) << '\n';
+    message(std::cerr, Level::Error, printable(e.what(), true));
     return e.exitCode();
   } catch (const std::bad_alloc&) {
-    std::cerr << "rfsym: out of memory\n";
+    message(std::cerr, Level::Error, "out of memory");
     return kExitFailed;
   } catch (const std::exception& e) {
-    std::cerr << "rfsym: " << printable(e.what(), true) << '\n';
+    message(std::cerr, Level::Error, printable(e.what(), true));
     return kExitFailed;
   }
   return kExitUsage;

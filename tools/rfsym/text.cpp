@@ -150,6 +150,25 @@ std::string jsonString(std::string_view text) { return jsonText(text, appendEsca
 
 // A stray byte is written as the lone surrogate U+DC80 to U+DCFF, the form
 // that surrogateescape decoding gives and encoding turns back into the byte.
+std::string jsonNumber(double value, int digits) {
+  return std::isfinite(value) ? formatNumber(value, digits) : "null";
+}
+
+std::string jsonValueFields(double value, std::string_view notComputed, int digits) {
+  if (notComputed.empty() && std::isfinite(value)) return "\"value\": " + formatNumber(value, digits);
+  std::string why = !notComputed.empty() ? std::string(notComputed)
+                    : std::isnan(value)  ? "NaN"
+                    : value > 0          ? "+inf"
+                                         : "-inf";
+  return "\"value\": null, \"reason\": " + jsonString(why);
+}
+
+std::string jsonNames(const std::vector<std::string>& names) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < names.size(); ++i) out += (i ? ", " : "") + jsonName(names[i]);
+  return out + "]";
+}
+
 std::string jsonName(std::string_view name) {
   return jsonText(name, [](std::string& out, unsigned char u) {
     static const char kHex[] = "0123456789abcdef";

@@ -48,6 +48,15 @@ std::string jsonString(std::string_view text);
 // \udc80 to \udcff, as surrogateescape decoding reads it (Python's
 // os.fsencode(json.loads(...)) is the name again).
 std::string jsonName(std::string_view name);
+// A number as JSON, or null when it is not finite (JSON has no NaN).
+std::string jsonNumber(double value, int digits = kValueDigits);
+// The fields of a value in every JSON shape the tool writes: "value": N when
+// it is a finite number; otherwise "value": null and "reason": why there is
+// no number (notComputed when it is given, else "NaN", "+inf" or "-inf").
+std::string jsonValueFields(double value, std::string_view notComputed = {},
+                            int digits = kValueDigits);
+// names as a JSON array of strings.
+std::string jsonNames(const std::vector<std::string>& names);
 // text for a terminal: control bytes (0x00 to 0x1f, 0x7f), the controls
 // U+0080 to U+009F and bytes that are no part of well-formed UTF-8 as
 // \xHH, everything else as it stands; with lines, line breaks and tabs
