@@ -4,6 +4,7 @@
 // codes must match what the output reports; and a line show or check calls
 // dropped must be one the library refuses.
 #include <cstdint>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -12,6 +13,7 @@
 #include "check.h"
 #include "commands.h"
 #include "fuzz_support.h"
+#include "messages.h"
 #include "symfile.h"
 
 namespace {
@@ -183,6 +185,16 @@ struct Run {
   std::string out, err;
 };
 
+// Whether one of the tool's messages is an error: "rfsym: error: ..." or,
+// with a place, "rfsym: FILE:LINE:COLUMN: error: ...".
+bool tellsAnError(const std::string& err) {
+  static const std::regex kError("^rfsym: ([^\\n]*:[0-9]+:[0-9]+: )?error: ");
+  std::istringstream lines(err);
+  for (std::string line; std::getline(lines, line);)
+    if (std::regex_search(line, kError)) return true;
+  return false;
+}
+
 template <class F>
 Run run(F&& command) {
   Run r;
@@ -191,7 +203,7 @@ Run run(F&& command) {
     r.status = command(out, err);
   } catch (const rfsym::tool::ToolError& e) {
     r.status = e.exitCode();
-    err << "rfsym: " << e.what() << '\n';
+    rfsym::tool::message(err, rfsym::tool::Level::Error, e.what());
   } catch (const std::logic_error& e) {
     fail("a logic error escaped: %s", e.what());
   }
@@ -294,7 +306,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (symbols + dropped != definitions)
     fail("show: %d symbols and %d dropped lines of %d definition lines\n%s", symbols, dropped,
          definitions, shown.out.c_str());
-  const bool strictError = shown.err.find("rfsym: error:") != std::string::npos;
+  const bool strictError = tellsAnError(shown.err);
   const int expected = dropped > 0 || (show.strict && strictError) ? 1 : 0;
   if (shown.status != expected)
     fail("show exits %d with %d dropped lines%s\n%s%s", shown.status, dropped,
