@@ -224,8 +224,9 @@ TEST(RfLibrary, BesselFunctionMatchesItsTables) {
 
 // The zeros j(n,m) of J_n and j'(n,m) of J_n', A&S Table 9.5 (10 or more
 // digits); the guide mode tables of Pozar, Microwave Engineering, 4th ed.,
-// Tables 3.4 and 3.5, give them to 4 digits.  The first positive zero of
-// J0' is 3.8317: x = 0, which some tables count for n = 0, is not counted.
+// Tables 3.4 and 3.5, give them to 4 digits.  The first zero of J0' is the
+// first positive one, 3.8317 (J0' = -J1): x = 0, which some references count
+// for n = 0, is not counted.
 TEST(RfLibrary, BesselZerosMatchTheirTables) {
   const double digits = 1e-10;
   const Published rows[] = {
@@ -239,8 +240,8 @@ TEST(RfLibrary, BesselZerosMatchTheirTables) {
       {"BESSELJZERO", {3, 1}, 6.380161895923984, digits, 0, "A&S Table 9.5"},
       {"BESSELJZERO", {10, 1}, 14.475500686554541, digits, 0, "A&S Table 9.5"},
       {"BESSELJZERO", {2, 3}, 11.620, 0, 5e-4, "Pozar Table 3.5, p(2,3)"},
-      {"BESSELJPZERO", {0, 1}, 3.831705970207512, digits, 0, "A&S Table 9.5 (j'(0,2) there)"},
-      {"BESSELJPZERO", {0, 2}, 7.015586669815619, digits, 0, "A&S Table 9.5 (j'(0,3) there)"},
+      {"BESSELJPZERO", {0, 1}, 3.831705970207512, digits, 0, "J0' = -J1: A&S Table 9.5, j(1,1)"},
+      {"BESSELJPZERO", {0, 2}, 7.015586669815619, digits, 0, "J0' = -J1: A&S Table 9.5, j(1,2)"},
       {"BESSELJPZERO", {1, 1}, 1.841183781340659, digits, 0, "A&S Table 9.5"},
       {"BESSELJPZERO", {1, 2}, 5.331442773525033, digits, 0, "A&S Table 9.5"},
       {"BESSELJPZERO", {1, 3}, 8.536316366346286, digits, 0, "A&S Table 9.5"},
@@ -280,8 +281,8 @@ TEST(RfLibrary, DerivativeZerosInterlaceWithTheZerosOfJ) {
 
 // Transmission lines and losses against worked examples and the published
 // sizes of precision lines.  Pozar (Microwave Engineering, 4th ed., 2012)
-// rounds to 3 or 4 digits and uses simpler closed forms than ours, which he
-// gives as good to about 1%; the tolerances allow for both.
+// rounds to 3 or 4 digits and uses simpler closed forms than ours (his
+// stripline fit he gives as good to about 1%); the tolerances allow for both.
 TEST(RfLibrary, LinesMatchWorkedExamples) {
   const Published rows[] = {
       // Pozar Example 3.7: 50 ohm on er 2.20, d = 0.127 cm: W/d = 3.081, eps_e = 1.87.
