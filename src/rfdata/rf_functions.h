@@ -1,6 +1,7 @@
 // The functions of the "rf" library, one per row of its table, and the
 // helpers they share.  Every function has the row's calling form: it reads
-// count arguments, stores the value in *result and returns 0, or returns 1
+// count arguments (the caller has checked count against the row's minimum
+// and maximum), stores the value in *result and returns 0, or returns 1
 // with *reason set to a text of static storage that names the argument at
 // fault.  None of them allocates, throws or returns a NaN or an infinity.
 #pragma once
