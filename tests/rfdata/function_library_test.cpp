@@ -2,6 +2,7 @@
 // published tables and worked examples, and its refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <limits>
@@ -17,9 +18,10 @@ namespace rfsym::rfdata {
 namespace {
 
 const FunctionLibrary& rf() {
+  static const FunctionLibrary empty{"none", nullptr, 0};
   const FunctionLibrary* library = findFunctionLibrary("rf");
-  EXPECT_NE(library, nullptr);
-  return *library;
+  EXPECT_NE(library, nullptr) << "no library named rf";
+  return library ? *library : empty;
 }
 
 const LibraryFunction* row(std::string_view name) {
@@ -371,6 +373,21 @@ TEST(RfLibrary, LineFormulasAgreeWhereTheirSourcesOverlap) {
     ASSERT_EQ(thick.status, 0);
     EXPECT_NEAR(thick.value, thin.value, 0.005 * thin.value) << u;
   }
+  // Wheeler's thick strip against Cohn's independent formula for a thick
+  // strip with w/(b-t) >= 0.35 (S. B. Cohn, "Problems in strip transmission
+  // lines", IRE Trans. MTT-3, 1955): the parallel-plate capacitance of the
+  // strip plus the fringing capacitance of its edges.  They agree within 1%.
+  auto cohn = [](double u, double x) {
+    double a = 1 / (1 - x);
+    double fringing = (2 * a * std::log(a + 1) - (a - 1) * std::log(a * a - 1)) / kPi;
+    return 94.15 / (u * a + fringing);
+  };
+  for (double u : {0.5, 1.0, 2.0, 5.0})
+    for (double x : {0.02, 0.05, 0.1, 0.2}) {
+      Outcome thick = call("SLZ0", {u, 1, 1, x});
+      ASSERT_EQ(thick.status, 0) << thick.reason;
+      EXPECT_NEAR(thick.value, cohn(u, x), 0.01 * thick.value) << u << " " << x;
+    }
   // A wide thin strip is the parallel-plate line with its edges' fringing:
   // K(k') -> ln(4/k) (A&S 17.3.26) gives Z0 -> eta0 / (4 (w/b + 2 ln 2 / pi)).
   for (double u : {20.0, 100.0, 400.0}) {
