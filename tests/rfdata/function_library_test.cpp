@@ -395,6 +395,18 @@ TEST(RfLibrary, LineFormulasAgreeWhereTheirSourcesOverlap) {
     ASSERT_EQ(wide.status, 0);
     EXPECT_NEAR(wide.value, kMu0 * kC0 / (4 * (u + 2 * std::log(2.0) / kPi)), 1e-9 * wide.value) << u;
   }
+  // Hammerstad and Jensen against the simpler closed forms of Pozar's
+  // section 3.8 (after Hammerstad, 1975) for 0.1 <= w/h <= 10: within 1.5%
+  // in Z0 and 2.5% in eeff, whose simple form leaves out a narrow strip's
+  // correction.
+  for (double u : {0.1, 0.3, 1.0, 3.0, 10.0})
+    for (double er : {2.2, 4.4, 9.8}) {
+      double e = (er + 1) / 2 + (er - 1) / 2 / std::sqrt(1 + 12 / u);
+      double z = u <= 1 ? 60 / std::sqrt(e) * std::log(8 / u + u / 4)
+                        : 120 * kPi / (std::sqrt(e) * (u + 1.393 + 0.667 * std::log(u + 1.444)));
+      EXPECT_NEAR(call("MSZ0", {u, 1, er}).value, z, 0.015 * z) << u << " " << er;
+      EXPECT_NEAR(call("MSEEFF", {u, 1, er}).value, e, 0.025 * e) << u << " " << er;
+    }
   // A thicker strip has a lower impedance and, on a microstrip, a lower
   // effective permittivity; in air the permittivity is 1.
   EXPECT_LT(call("SLZ0", {1, 1, 2.2, 0.1}).value, call("SLZ0", {1, 1, 2.2}).value);
