@@ -143,8 +143,8 @@ void expectPublished(const Published& p) {
 }
 
 // Elementary values: Abramowitz and Stegun (A&S), Handbook of Mathematical
-// Functions, 1964, ch. 4 (constants 4.1, 4.5 and the tables 4.17 to 4.19
-// give 10 or more digits); the dB figures are those of every RF handbook.
+// Functions, 1964, ch. 4 (its constants and tables give 10 or more
+// digits); the dB figures are those of every RF handbook.
 TEST(RfLibrary, ElementaryFunctionsGiveThePublishedValues) {
   const double tight = 1e-13;
   const Published rows[] = {
@@ -152,10 +152,10 @@ TEST(RfLibrary, ElementaryFunctionsGiveThePublishedValues) {
       {"LN", {10}, 2.302585092994045684, tight, 0, "A&S ch. 4, ln 10"},
       {"LOG2", {10}, 3.321928094887362348, tight, 0, "A&S ch. 4, 1 / log10 2"},
       {"LOG2", {0.125}, -3, 0, tight, "exact"},
-      {"SINH", {1}, 1.175201193643801457, tight, 0, "A&S Table 4.19"},
-      {"COSH", {1}, 1.543080634815243779, tight, 0, "A&S Table 4.19"},
-      {"TANH", {1}, 0.761594155955764888, tight, 0, "A&S Table 4.19"},
-      {"SINH", {-2}, -3.626860407847018767, tight, 0, "A&S Table 4.19"},
+      {"SINH", {1}, 1.175201193643801457, tight, 0, "A&S ch. 4, hyperbolic functions"},
+      {"COSH", {1}, 1.543080634815243779, tight, 0, "A&S ch. 4, hyperbolic functions"},
+      {"TANH", {1}, 0.761594155955764888, tight, 0, "A&S ch. 4, hyperbolic functions"},
+      {"SINH", {-2}, -3.626860407847018767, tight, 0, "A&S ch. 4, hyperbolic functions"},
       {"ASINH", {1}, 0.881373587019543025, tight, 0, "A&S 4.6.20: ln(1 + sqrt 2)"},
       {"ACOSH", {2}, 1.316957896924816709, tight, 0, "A&S 4.6.21: ln(2 + sqrt 3)"},
       {"ACOSH", {1}, 0, 0, tight, "exact"},
