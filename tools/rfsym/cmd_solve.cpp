@@ -32,15 +32,6 @@ struct SolveOptions {
   std::string format = "text";  // text, json or csv
 };
 
-// The shortest text that reads back as exactly value, as the library's
-// number reader reads it.
-std::string exactText(double value) {
-  char buffer[32];
-  auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-  std::string text(buffer, r.ptr);
-  return text == "-0" ? "0" : text;
-}
-
 // NAME=REST split at the first "="; a usage error when either side is empty.
 std::pair<std::string, std::string> splitAssignment(const std::string& text, const char* what) {
   std::size_t eq = text.find('=');
@@ -125,9 +116,9 @@ void writeAnswer(std::ostream& out, const SolveOptions& o, const Request& r, con
         << ", \"written\": " << (o.write ? "true" : "false") << "}\n";
   } else if (o.format == "csv") {
     out << "varied,value,target,goal,reached,iterations,frequency\n"
-        << csvField(r.varied) << ',' << exactText(s.value) << ',' << csvField(r.target) << ','
-        << exactText(r.goal) << ',' << exactText(s.reached) << ',' << s.iterations << ','
-        << (r.frequency ? exactText(*r.frequency) : "") << '\n';
+        << csvField(r.varied) << ',' << exactNumber(s.value) << ',' << csvField(r.target) << ','
+        << exactNumber(r.goal) << ',' << exactNumber(s.reached) << ',' << s.iterations << ','
+        << (r.frequency ? exactNumber(*r.frequency) : "") << '\n';
   } else {
     out << r.varied << " = " << formatNumber(s.value) << '\n'
         << r.target << " = " << formatNumber(s.reached) << " after " << s.iterations << " trials"
@@ -142,10 +133,10 @@ void writeSolution(const SolveOptions& o, const Request& r, const Solution& s, c
                    LockedFile& file, const ScratchDir& scratch, const std::vector<FileLine>& lines,
                    std::ostream& err) {
   SymbolText text(file.bytes(), set);
-  Definition d = defineChecked(set, r.varied + "=" + exactText(s.value), r.frequency, lines);
+  Definition d = defineChecked(set, r.varied + "=" + exactNumber(s.value), r.frequency, lines);
   int p = set.position(r.varied);
   if (p < 0 || set.value(p) != s.value)
-    throw ToolError("the library reads " + exactText(s.value) + " as another number; " + o.file +
+    throw ToolError("the library reads " + exactNumber(s.value) + " as another number; " + o.file +
                     " was not changed");
   text.define(d);
   std::string bytes = editedBytes(text, scratch);

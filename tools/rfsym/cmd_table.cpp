@@ -32,14 +32,6 @@ struct TableImportOptions {
   std::string format = "text";  // text, json or csv
 };
 
-// The shortest text that reads back as exactly value.
-std::string exactText(double value) {
-  char buffer[32];
-  auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-  std::string text(buffer, r.ptr);
-  return text == "-0" ? "0" : text;
-}
-
 // The fields of one CSV line: separated by commas, a field in double quotes
 // may hold commas and "" for a quote.  Blanks around a field go.  False for
 // a quote that is not closed on the line.
@@ -108,7 +100,9 @@ int columnNumber(const std::string& text, const char* what) {
 struct Imported {
   std::vector<std::string> headings;   // of the frequency and the value columns; empty without a heading line
   std::vector<double> frequencies;
-  std::vector<std::vector<double>> rows;  // the values of each row, in --cols order
+  std::size_t width = 0;                  // values a row
+  std::vector<double> values;             // row after row, each in --cols order
+  double value(std::size_t row, std::size_t column) const { return values[row * width + column]; }
 };
 
 // A line of the CSV file that cannot become a row, with its place.
@@ -121,7 +115,9 @@ Imported readCsv(const TableImportOptions& o, int freqColumn, const std::vector<
                  const Scale& scale) {
   std::string bytes = readWholeFile(o.input);
   Imported t;
+  t.width = columns.size();
   std::vector<std::string> fields;
+  std::vector<std::optional<double>> numbers;
   std::vector<int> wanted{freqColumn};
   wanted.insert(wanted.end(), columns.begin(), columns.end());
   int lineNumber = 0, previousLine = 0;
@@ -138,7 +134,7 @@ Imported readCsv(const TableImportOptions& o, int freqColumn, const std::vector<
     auto refuse = [&](const std::string& why) { throw LineRefused{place, why}; };
     if (trim(line).empty()) continue;
     if (!splitCsvLine(line, fields)) refuse("a quote is not closed on this line");
-    std::vector<std::optional<double>> numbers;
+    numbers.clear();
     for (int c : wanted) {
       if (static_cast<std::size_t>(c) > fields.size())
         refuse("the line has " + std::to_string(fields.size()) + " fields and no column " + std::to_string(c));
@@ -165,9 +161,7 @@ Imported readCsv(const TableImportOptions& o, int freqColumn, const std::vector<
       refuse("the frequency " + formatNumber(f) + " is below " + formatNumber(t.frequencies.back()) + " of line " +
              std::to_string(previousLine) + "; the rows must be in rising frequency");
     t.frequencies.push_back(f);
-    std::vector<double> values;
-    for (std::size_t i = 1; i < numbers.size(); ++i) values.push_back(*numbers[i]);
-    t.rows.push_back(std::move(values));
+    for (std::size_t i = 1; i < numbers.size(); ++i) t.values.push_back(*numbers[i]);
     previousLine = lineNumber;
   }
   if (t.frequencies.empty()) throw ToolError(printable(o.input) + " holds no row of numbers");
@@ -179,8 +173,8 @@ Imported readCsv(const TableImportOptions& o, int freqColumn, const std::vector<
 std::string tableBytes(const Imported& t) {
   std::string out;
   for (std::size_t r = 0; r < t.frequencies.size(); ++r) {
-    out += exactText(t.frequencies[r]);
-    for (double v : t.rows[r]) out.append(" ").append(exactText(v));
+    out += exactNumber(t.frequencies[r]);
+    for (std::size_t c = 0; c < t.width; ++c) out.append(" ").append(exactNumber(t.value(r, c)));
     out += '\n';
   }
   return out;
@@ -211,16 +205,18 @@ void requireReadsBack(const std::string& path, int n, const Imported& t, const s
   if (!range || range->first != t.frequencies.front() || range->second != t.frequencies.back())
     throw ToolError("the library does not read " + printable(shownAs) + " back as written");
   std::optional<double> before = frequencyInForce();
-  const std::string table = std::to_string(n);
+  std::vector<std::string> lookups;  // FREQTAB(n,c) for each column, made once
+  for (std::size_t c = 0; c < t.width; ++c)
+    lookups.push_back("FREQTAB(" + std::to_string(n) + "," + std::to_string(c + 1) + ")");
   for (std::size_t r = 0; r < t.frequencies.size(); ++r) {
     useFrequency(t.frequencies[r]);
-    for (std::size_t c = 0; c < t.rows[r].size(); ++c) {
-      Outcome o = set.evaluate("FREQTAB(" + table + "," + std::to_string(c + 1) + ")", {});
-      if (!o.ok || o.problem.code != 0 || o.value != t.rows[r][c]) {
+    for (std::size_t c = 0; c < t.width; ++c) {
+      Outcome o = set.evaluate(lookups[c], {});
+      if (!o.ok || o.problem.code != 0 || o.value != t.value(r, c)) {
         if (before) useFrequency(*before); else noFrequency();
         throw ToolError("the library reads row " + std::to_string(r + 1) + ", column " + std::to_string(c + 1) +
                         " of " + printable(shownAs) + " as " + formatNumber(o.value) + ", not " +
-                        formatNumber(t.rows[r][c]));
+                        formatNumber(t.value(r, c)));
       }
     }
   }
@@ -228,7 +224,7 @@ void requireReadsBack(const std::string& path, int n, const Imported& t, const s
 }
 
 void writeAnswer(std::ostream& out, const TableImportOptions& o, const Imported& t) {
-  const std::size_t columns = t.rows.front().size();
+  const std::size_t columns = t.width;
   if (o.format == "json") {
     out << "{\"file\": " << jsonName(o.output) << ", \"source\": " << jsonName(o.input)
         << ", \"rows\": " << t.frequencies.size() << ", \"columns\": " << columns
@@ -237,7 +233,7 @@ void writeAnswer(std::ostream& out, const TableImportOptions& o, const Imported&
   } else if (o.format == "csv") {
     out << "file,source,rows,columns,first,last\n"
         << csvField(o.output) << ',' << csvField(o.input) << ',' << t.frequencies.size() << ',' << columns << ','
-        << exactText(t.frequencies.front()) << ',' << exactText(t.frequencies.back()) << '\n';
+        << exactNumber(t.frequencies.front()) << ',' << exactNumber(t.frequencies.back()) << '\n';
   } else {
     out << "wrote " << printable(o.output) << ": " << t.frequencies.size() << " rows, " << columns
         << (columns == 1 ? " column" : " columns") << ", from " << formatNumber(t.frequencies.front()) << " to "
@@ -279,7 +275,7 @@ int runTableImport(const TableImportOptions& o, std::ostream& out, std::ostream&
 
 AddedCommand addTableImport(CLI::App& app) {
   auto o = std::make_shared<TableImportOptions>();
-  CLI::App* table = app.add_subcommand("table", "Frequency tables (NAME.frN) for FREQTAB");
+  CLI::App* table = app.add_subcommand("table", "Make frequency tables from CSV files");
   table->require_subcommand(1);
   CLI::App* c = table->add_subcommand("import", "Make a frequency table from columns of a CSV file");
   c->add_option("CSV", o->input, "the CSV file (a heading line first is allowed)")->type_name("")->required();
