@@ -275,3 +275,40 @@ TEST(SolveFrequency, SolvesAtTheCallbacksFrequency) {
 
 }  // namespace
 }  // namespace rfsym::testing
+
+namespace rfsym::testing {
+namespace {
+
+// The work a solve does, counted in calls of the frequency callback: the
+// symbols before the varied one once, the ones from it through the target
+// once a trial, and none of the symbols after the target, however many.
+TEST(SolveWork, EachTrialEvaluatesFromTheVariedSymbolThroughTheTarget) {
+  rfsym_engine* e = rfsym_engine_new();
+  ASSERT_NE(e, nullptr);
+  struct Counter {
+    long calls = 0;
+    static double frequency(void* self) {
+      ++static_cast<Counter*>(self)->calls;
+      return 2;
+    }
+  } counter;
+  long& calls = counter.calls;
+  rfsym_FreqFunction(e, &Counter::frequency, &counter);
+  int set = -1;
+  ASSERT_EQ(rfsym_newSymbols(e, &set), RFSYM_OK);
+  ASSERT_EQ(rfsym_addSymbol(e, set, "f", "FREQ()"), RFSYM_OK);
+  ASSERT_EQ(rfsym_addSymbol(e, set, "W", "3"), RFSYM_OK);
+  ASSERT_EQ(rfsym_addSymbol(e, set, "y", "W*FREQ()"), RFSYM_OK);
+  for (int i = 0; i < 2000; ++i)
+    ASSERT_EQ(rfsym_addSymbol(e, set, ("z" + std::to_string(i)).c_str(), "y*FREQ()"), RFSYM_OK);
+  calls = 0;
+  double w = 0;
+  int iterations = 0;
+  ASSERT_EQ(rfsym_solveSymbol(e, set, "y", 7, "W", 0, 10, 0, 0, &w, &iterations, nullptr), RFSYM_OK);
+  EXPECT_NEAR(w, 3.5, 1e-12);
+  EXPECT_EQ(calls, 1 + iterations);  // f once, y at every trial
+  rfsym_engine_free(e);
+}
+
+}  // namespace
+}  // namespace rfsym::testing
