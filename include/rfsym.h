@@ -135,6 +135,9 @@ extern "C" {
 #define RFSYM_ERR_NOT_REPLACED      28  /* "Symbol file can not be replaced whole" */
 #define RFSYM_ERR_CALLBACK_DEPTH    29  /* "Frequency callbacks nested too deeply" */
 #define RFSYM_ERR_CALLBACK_FAILED   35  /* "Frequency callback failed" */
+#define RFSYM_ERR_NOT_BRACKETED     40  /* "Target not reached inside the bounds" */
+#define RFSYM_ERR_NO_CONVERGENCE    41  /* "Solution not found within the iterations" */
+#define RFSYM_ERR_NOT_VARIED        42  /* "Symbol '%s' can not be varied" */
 
 /* The other codes; their message is "Syntax error" unless given here
 ** (docs/codes.md says when each one comes). */
@@ -894,6 +897,56 @@ RFSYM_API int rfsym_builtinInfo(int index, rfsym_builtin_info* info);
 ** 102); 32; 34 (null engine, first or last). */
 RFSYM_API int rfsym_freqTableRange(rfsym_engine* engine, int set, int table, double* first,
                                    double* last);
+
+/* ---- Solving -----------------------------------------------------------
+** No plain twin: asked of an engine. */
+
+/* Flags of rfsym_solveSymbol. RFSYM_SOLVE_KEEP keeps the solution: the
+** varied symbol's number is replaced by it. */
+#define RFSYM_SOLVE_KEEP 1
+/* The most trial values one rfsym_solveSymbol evaluates the target at. */
+#define RFSYM_SOLVE_MAX_ITERATIONS 100
+
+/* rfsym_solveSymbol -- the value of the symbol named varied, between lower
+** and upper, at which the symbol named target takes the value goal, at the
+** frequency the engine's callback gives.  The varied symbol is one whose
+** expression is a single number (a sign allowed, a ";" comment kept) and
+** that stands before the target; at each trial value it holds that value
+** exactly, as a double, and the symbols from it through the target are
+** evaluated as a recalculation evaluates them.  The root is bracketed by
+** the two bounds (the target minus goal changes sign between them) and
+** found by TOMS 748 (Alefeld, Potra and Shi), until the bracket is no wider
+** than tolerance, or, for a tolerance of 0, as narrow as doubles allow;
+** *value is its middle.  Each trial value counts in *iterations, the two
+** bounds and the value given back included, at most
+** RFSYM_SOLVE_MAX_ITERATIONS.  When reached is not null, *reached is the
+** target's value at *value.
+** The set is left as it was (every value, the varied symbol's expression)
+** unless flags holds RFSYM_SOLVE_KEEP and the solve succeeds: the varied
+** symbol's number then becomes the shortest text that reads back as
+** *value exactly, and the set is recalculated (its outcome in the last
+** error, as for setSymbolValue()).
+** Status: 0 with *value, *iterations (and *reached) written; 30 with last
+** error 7 when no symbol is named target or varied (the name recorded);
+** 32; 34 for a null value or iterations, or a flag bit not defined; 27 for
+** a call inside the engine's frequency callback (status 1); otherwise 1
+** with the reason in the last error and rfsym_errorSymbol naming the symbol:
+**   23 (the varied symbol) a bound, goal or tolerance that is infinite or
+**      NaN, lower not below upper, or a negative tolerance;
+**   42 (the varied symbol) it is not a single number, it is the target, or
+**      the target stands before it;
+**   40 (the target) the target minus goal has the same sign at both bounds;
+**   41 (the target) the bracket was still wider than tolerance after the
+**      last trial; *value holds its middle;
+**   the code of a failed evaluation (8, 23, 7, a frequency-table or callback
+**      code ...) when a symbol from the first through the target failed at a
+**      trial value: *value holds that trial value, rfsym_errorSymbol names
+**      the symbol that failed; a target without a value (NaN) fails with 23.
+** *iterations is written on every status 1 but 23 and 42. */
+RFSYM_API int rfsym_solveSymbol(rfsym_engine* engine, int set, const char* target, double goal,
+                                const char* varied, double lower, double upper,
+                                double tolerance, int flags, double* value, int* iterations,
+                                double* reached);
 
 #ifdef __cplusplus
 }

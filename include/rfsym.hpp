@@ -109,6 +109,14 @@ struct Parameter {
 };
 
 /* The standard waveguide chosen for a frequency, sides and radius in mm. */
+/* What Set::solve found: the varied symbol's value, the trial values it
+** took, and the target's value there (rfsym_solveSymbol). */
+struct Solution {
+  double value = 0.0;
+  int iterations = 0;
+  double reached = 0.0;
+};
+
 /* One line of a set's read report (rfsym_read_line, with texts copied). */
 struct ReadLine {
   int line = 0;
@@ -566,6 +574,19 @@ class Set {
   std::pair<double, double> frequencyRange(int table) {
     std::pair<double, double> r;
     detail::check(handle_, tryFrequencyRange(table, r.first, r.second));
+    return r;
+  }
+  /* The value of varied between lower and upper at which target takes the
+  ** value goal; keep gives varied that value in the set (RFSYM_SOLVE_KEEP).
+  ** A bound not bracketing the goal, no convergence, a refused argument or
+  ** a trial value that fails is thrown with its code (40, 41, 23, 42 or the
+  ** evaluation's). */
+  Solution solve(const std::string& target, double goal, const std::string& varied, double lower,
+                 double upper, double tolerance = 0.0, bool keep = false) {
+    Solution r;
+    detail::check(handle_, rfsym_solveSymbol(h(), index_, target.c_str(), goal, varied.c_str(),
+                                             lower, upper, tolerance, keep ? RFSYM_SOLVE_KEEP : 0,
+                                             &r.value, &r.iterations, &r.reached));
     return r;
   }
   /* The standard waveguide for ghz. */

@@ -13,11 +13,13 @@ from ._engine import (Engine, ReadLine, Record, Set, Waveguide, contains_name, d
                       new, open, reduce_expression, replace_name, type_expression, waveguide)
 from ._args import MAX_THREADS
 from ._errors import (DefinitionError, Error, EvaluationError, ExpressionSyntaxError, FileError,
-                      ReadWarning, RfsymWarning, SetClosedError, UndefinedNameError)
+                      ReadWarning, RfsymWarning, SetClosedError, SolveError, UndefinedNameError)
 from ._check import Finding
 from ._model import Model
 from ._random import Distribution, Normal, Uniform, normal, uniform
 from ._runs import MonteCarloResult, SweepResult
+from ._solve import Solution
+from . import tables
 
 from ._native import __version__  # the library's version, built into the module
 
@@ -28,5 +30,5 @@ __all__ = [
     "Error", "UndefinedNameError", "ExpressionSyntaxError", "EvaluationError",
     "DefinitionError", "FileError", "SetClosedError", "RfsymWarning", "ReadWarning",
     "Distribution", "Normal", "Uniform", "normal", "uniform",
-    "SweepResult", "MonteCarloResult", "MAX_THREADS",
+    "SweepResult", "MonteCarloResult", "MAX_THREADS", "SolveError", "Solution",
 ]

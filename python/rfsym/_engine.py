@@ -983,6 +983,62 @@ class Set:
         from ._runs import monte_carlo
         return monte_carlo(self.snapshot(), n, vary, outputs, seed=seed, threads=threads)
 
+    def solve(self, goals, vary, frequency=None, tol=None, keep=False):
+        """The value of one symbol that brings another to a goal.
+
+        The engine brackets the goal between the bounds and narrows the
+        bracket (TOMS 748); each trial value is held in the varied symbol
+        exactly.  The set is left as it was unless ``keep``.
+
+        Parameters
+        ----------
+        goals : mapping of str to float
+            The target symbol and its goal: ``{"Z0": 50}``.
+        vary : mapping of str to (float, float)
+            The symbol varied, one whose expression is a single number and
+            that stands above the target, with its bounds: ``{"W": (0.1, 10)}``.
+        frequency : float, optional
+            What FREQ() answers while solving; the set's frequency when None.
+        tol : float, optional
+            Stop once the bracket is this narrow; None (or 0): as narrow as
+            doubles allow.
+        keep : bool, default False
+            Give the varied symbol the value found (its comment kept) and
+            recalculate the set at its frequency.
+
+        Returns
+        -------
+        Solution
+            ``symbol``, ``value``, ``iterations`` (the trial values taken),
+            ``target``, ``goal``, ``reached`` (the target at ``value``) and
+            ``frequency``.
+
+        Raises
+        ------
+        SolveError
+            The bounds do not bracket the goal (code 40), no convergence
+            (41), or a symbol that cannot be varied (42).
+        EvaluationError
+            A symbol failed at a trial value: ``symbol`` names it, ``hint``
+            gives the value.
+        UndefinedNameError
+            A name the set does not have.
+
+        Examples
+        --------
+        >>> import rfsym
+        >>> s = rfsym.new()
+        >>> s.define("L", "10 ; length, mm")
+        10.0
+        >>> s.define("theta", "L*L")
+        100.0
+        >>> r = s.solve({"theta": 2}, vary={"L": (0, 10)})
+        >>> round(r.value, 12), s["L"]
+        (1.414213562373, 10.0)
+        """
+        from ._solve import solve
+        return solve(self, goals, vary, frequency, tol, keep)
+
 
 # ---- the default engine: one per thread, as an engine is one thread's -------
 

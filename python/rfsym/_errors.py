@@ -144,6 +144,11 @@ class ReadWarning(RfsymWarning):
         self.file, self.frequency = file, frequency
 
 
+class SolveError(Error):
+    """A solve that found no value: the goal not bracketed by the bounds
+    (40), no convergence (41), or a symbol that cannot be varied (42)."""
+
+
 # code -> family; codes not listed are plain Error.
 _FAMILY = {
     7: UndefinedNameError, 30: UndefinedNameError,
@@ -152,6 +157,7 @@ _FAMILY = {
     13: DefinitionError, 15: DefinitionError, 16: DefinitionError, 17: DefinitionError,
     25: FileError, 26: FileError, 28: FileError, **{c: FileError for c in range(101, 110)},
     32: SetClosedError,
+    40: SolveError, 41: SolveError, 42: SolveError,
 }
 
 # Fallback messages for statuses that leave no last error of their own.

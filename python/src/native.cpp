@@ -13,6 +13,8 @@
 
 #include <rfsym.hpp>
 
+#include "platform/textfile.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -144,6 +146,17 @@ py::tuple tableRange(Engine& e, int set, int table) {
   double first = 0.0, last = 0.0;
   int status = rfsym_freqTableRange(e.get(), set, table, &first, &last);
   return py::make_tuple(status, first, last);
+}
+
+// (status, value, trial values, the target's value there) of rfsym_solveSymbol.
+py::tuple solveSymbol(Engine& e, int set, const std::string& target, double goal,
+                      const std::string& varied, double lower, double upper, double tolerance,
+                      int flags) {
+  double value = 0.0, reached = 0.0;
+  int iterations = 0;
+  int status = rfsym_solveSymbol(e.get(), set, target.c_str(), goal, varied.c_str(), lower, upper,
+                                 tolerance, flags, &value, &iterations, &reached);
+  return py::make_tuple(status, value, iterations, reached);
 }
 
 std::pair<int, int> newSet(Engine& e) {
@@ -614,6 +627,14 @@ PYBIND11_MODULE(_native, m) {
   m.def("is_warning", &isWarning, "Whether a code leaves the value in place (RFSYM_IS_WARNING).");
   m.attr("MAX_THREADS") = kMaxThreads;
   m.attr("OPEN_KEEP_FAILING") = RFSYM_OPEN_KEEP_FAILING;
+  m.attr("SOLVE_KEEP") = RFSYM_SOLVE_KEEP;
+  // The library's own save: a whole new file in the old one's place, its
+  // mode kept, under the save lock; (saved, the reason it was not).
+  m.def("write_file_atomic", [](const std::string& path, py::bytes bytes) {
+    std::string data = bytes;
+    rfsym::platform::SaveResult r = rfsym::platform::writeFileAtomic(path, data);
+    return std::make_pair(static_cast<bool>(r), r ? std::string() : r.reason());
+  });
   // The library is linked into the module, so the version it reports is the
   // one the module was built with.
   const char* version = "";
@@ -632,6 +653,7 @@ PYBIND11_MODULE(_native, m) {
       })
       .def("read_report", &readReport)
       .def("table_range", &tableRange)
+      .def("solve", &solveSymbol)
       .def("clear", [](Engine& e, int s) { return rfsym_clearSymbols(e.get(), s); })
       .def("save", [](Engine& e, int s) { return rfsym_saveSymbols(e.get(), s); })
       .def("save_as", [](Engine& e, int s, const std::string& p) {

@@ -40,6 +40,9 @@ enum Code : int {
   kFull = 33,
   kMisuse = 34,             // "Invalid argument"
   kCallbackFailed = 35,     // "Frequency callback failed"
+  kNotBracketed = 40,       // "Target not reached inside the bounds"
+  kNoConvergence = 41,      // "Solution not found within the iterations"
+  kNotVaried = 42,          // "Symbol '%s' can not be varied"
   kBlank = 99,
   kFreqBase = 100,          // 100 + a frequency-table result code: warnings 101..109
 };

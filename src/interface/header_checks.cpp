@@ -34,6 +34,8 @@ static_assert(RFSYM_ERR_NOT_REPLACED == kNotReplaced);
 static_assert(RFSYM_ERR_DURING_EVALUATION == kDuringEvaluation);
 static_assert(RFSYM_ERR_CALLBACK_DEPTH == kCallbackDepth);
 static_assert(RFSYM_ERR_CALLBACK_FAILED == kCallbackFailed);
+static_assert(RFSYM_ERR_NOT_BRACKETED == kNotBracketed && RFSYM_ERR_NO_CONVERGENCE == kNoConvergence);
+static_assert(RFSYM_ERR_NOT_VARIED == kNotVaried);
 
 static_assert(RFSYM_ERR_FREQ_BASE == kFreqBase);
 static_assert(RFSYM_ERR_FREQ_NO_FILE == kFreqBase + freq::kNoFile);

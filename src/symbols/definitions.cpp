@@ -369,6 +369,24 @@ int recalculateAll(Engine& e) {
   return fullPass(e);
 }
 
+int evaluatePinned(Engine& e, Symbol* start, const Symbol* pinned, const Symbol* through) {
+  e.error.diag.clear();
+  e.error.set(codes::kOk);
+  SymbolList& l = e.list();
+  refreshPositions(l);
+  Recalculation run;
+  run.byPosition = true;
+  PassScope scope(e, run);
+  for (Symbol* s = start; s; s = s->next) {
+    if (s != pinned) {
+      run.boundary = s;
+      if (evaluateSymbol(e, *s) != 0) return 1;
+    }
+    if (s == through) break;
+  }
+  return 0;
+}
+
 // An insertion that leaves the set unable to recalculate is taken back.
 int insertDefinition(Engine& e, std::string_view text, int mode) {
   SymbolList& l = e.list();

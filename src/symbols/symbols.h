@@ -96,6 +96,15 @@ int evaluateSymbol(Engine& e, Symbol& s);
 // Evaluates every symbol in list order, each seeing only itself and the
 // symbols before it; stops at the first failure (its value 0).
 int recalculateAll(Engine& e);
+// Evaluates the symbols from start through through, in list order, as a
+// recalculation would, except that pinned keeps the value it holds instead
+// of evaluating its expression.  start is pinned's successor when the
+// symbols before it hold what they should, or the first symbol.  The
+// list's settled state and live list are not touched: the pass is a trial,
+// and the caller puts the values back or recalculates.  0, or 1 with the
+// failure in the last error and the symbol it stopped at in the
+// diagnostics.
+int evaluatePinned(Engine& e, Symbol* start, const Symbol* pinned, const Symbol* through);
 // True when no symbol before s occurs as a whole name in its expression,
 // judged at the first occurrence of each name.
 bool isBasic(Engine& e, const Symbol* s);

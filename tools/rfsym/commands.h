@@ -12,7 +12,20 @@
 
 #include "session.h"
 
+namespace CLI {
+class App;
+}
+
 namespace rfsym::tool {
+
+// A subcommand that registers itself, with its options, and what runs it
+// once the command line is parsed.
+struct AddedCommand {
+  CLI::App* command;
+  std::function<int()> run;
+};
+AddedCommand addSolve(CLI::App& app);
+AddedCommand addTableImport(CLI::App& app);
 
 struct EvalOptions {
   std::string expression;

@@ -278,6 +278,10 @@ int main(int argc, char** argv) {
                                addSet(app, options),    addRemove(app, options),
                                addRepl(app, options),   addWaveguide(app, options),
                                addCheck(app, options)};
+  for (auto add : {addSolve, addTableImport}) {
+    AddedCommand added = add(app);
+    routes.push_back({added.command, added.run});
+  }
   setMessageStyle(false, colourSuits(STDERR_FILENO));
   int parsed = parse(app, argc, argv);
   if (parsed >= 0) return parsed;

@@ -299,6 +299,18 @@ Outcome SymbolSet::evaluate(std::string_view expression,
   return o;
 }
 
+Solution SymbolSet::solve(const std::string& target, double goal, const std::string& varied,
+                          double lower, double upper, double tolerance) const {
+  takeLastError();
+  Solution r;
+  r.outcome.status = rfsym_solveSymbol(engine(), index_, target.c_str(), goal, varied.c_str(), lower,
+                                       upper, tolerance, 0, &r.value, &r.iterations, &r.reached);
+  r.outcome.ok = r.outcome.status == RFSYM_OK;
+  r.outcome.value = r.value;
+  r.outcome.problem = takeLastError();
+  return r;
+}
+
 Outcome SymbolSet::define(std::string_view definition) const {
   std::size_t eq = definition.find('=');
   if (eq == std::string_view::npos)

@@ -111,6 +111,16 @@ struct ReadLine {
   bool kept() const;    // a symbol with the value NaN
 };
 
+// What a solve found (rfsym_solveSymbol): on success the varied value, the
+// trial values taken and the target's value there; on failure the reason,
+// with value the trial value a symbol failed at.
+struct Solution {
+  Outcome outcome;
+  double value = 0.0;
+  int iterations = 0;
+  double reached = 0.0;
+};
+
 // One open set of the library; closing it is the destructor's work.
 class SymbolSet {
  public:
@@ -167,6 +177,10 @@ class SymbolSet {
   Outcome remove(const std::string& name) const;
   // Saves the set to its file, or to file when one is given.
   Outcome save(const std::string& file = {}) const;
+  // The value of varied between lower and upper at which target equals
+  // goal; the set is left as it was.
+  Solution solve(const std::string& target, double goal, const std::string& varied, double lower,
+                 double upper, double tolerance) const;
 
  private:
   explicit SymbolSet(int index) : index_(index) {}

@@ -35,6 +35,13 @@ std::string formatNumber(double value, int digits) {
   return text == "-0" ? "0" : text;
 }
 
+std::string exactNumber(double value) {
+  char buffer[32];
+  auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+  std::string text(buffer, r.ptr);
+  return text == "-0" ? "0" : text;
+}
+
 std::string formatFixed(double value, int decimals) {
   char buffer[400];  // room for the widest double in fixed notation
   auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);

@@ -28,6 +28,9 @@ std::string trim(std::string_view text);
 // so "2.5" whatever the locale): "22.86", "1e-12", "nan" (whatever the
 // NaN's sign), "-inf".
 std::string formatNumber(double value, int digits = kValueDigits);
+// The shortest text that reads back as exactly value ("0.30000000000000004",
+// "1e-05"); "0" for a negative zero.  value is finite.
+std::string exactNumber(double value);
 // value with exactly decimals digits after the point.
 std::string formatFixed(double value, int decimals);
 

@@ -61,7 +61,7 @@ _rfsym()
             -s | --file) file=${words[i+1]}; ((i++)) ;;
             --file=*) file=${w#--file=} ;;
             -f | --freq | -p | --param | --from | --to | --points | --symbols | --format | \
-                --plot | --unit | --digits) ((i++)) ;;
+                --plot | --unit | --digits | --vary | --tol) ((i++)) ;;
             -*) ;;
             *) ((i < cword)) && ((operands++)); [[ -z $first ]] && first=$w ;;
         esac
@@ -90,7 +90,7 @@ _rfsym()
             COMPREPLY=($(compgen -P "$done" -W "$(_rfsym_symbol_names "$file")" -- "$last"))
             compopt -o nospace 2>/dev/null
             return 0 ;;
-        -p | --param)
+        -p | --param | --vary)
             COMPREPLY=($(compgen -S = -W "$(_rfsym_symbol_names "$file")" -- "$cur"))
             compopt -o nospace 2>/dev/null
             return 0 ;;
@@ -112,6 +112,9 @@ _rfsym()
             compopt -o nospace 2>/dev/null ;;
         eval)
             [[ -n $file ]] && COMPREPLY=($(compgen -W "$(_rfsym_symbol_names "$file")" -- "$cur")) ;;
+        solve)
+            COMPREPLY=($(compgen -S = -W "$(_rfsym_symbol_names "$file")" -- "$cur"))
+            compopt -o nospace 2>/dev/null ;;
         waveguide) ;;
         *) _rfsym_files '@(sym|SYM)' ;;
     esac
