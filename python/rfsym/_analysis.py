@@ -675,6 +675,11 @@ class SensitivityResult:
         return ax
 
 
+def _as_stored(values: np.ndarray) -> np.ndarray:
+    """The values as a symbol holds them once set: 15 significant digits."""
+    return np.array([float(f"{v:.15g}") for v in np.ravel(values)]).reshape(np.shape(values))
+
+
 def _sensitivities(model: Model, inputs, outputs, at, freqs, *, step, scale, threads):
     inputs = [inputs] if isinstance(inputs, str) else list(inputs)
     if not inputs:
@@ -685,6 +690,7 @@ def _sensitivities(model: Model, inputs, outputs, at, freqs, *, step, scale, thr
     bad = [n for n, v in zip(inputs, x) if not math.isfinite(v)]
     if bad:
         raise ValueError(f"{bad[0]} has no value to differentiate at (not computed)")
+    x = _as_stored(x)
     typical = np.array([_args.positive(scale[n], f"scale of {n}") if n in scale else
                         (abs(v) if v != 0 else 1.0) for n, v in zip(inputs, x)])
     h = step * typical
@@ -693,6 +699,7 @@ def _sensitivities(model: Model, inputs, outputs, at, freqs, *, step, scale, thr
     for i in range(k):
         rows[1 + 2 * i, i] = x[i] + h[i]
         rows[2 + 2 * i, i] = x[i] - h[i]
+    rows = _as_stored(rows)  # so the steps below are those the model saw
     values, _, outputs = _run_block(model, inputs, rows, outputs, freqs, _args.threads(threads))
     nominal = values[0]                         # (frequency, output)
     up, down = values[1::2], values[2::2]       # (input, frequency, output)

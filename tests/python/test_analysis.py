@@ -237,6 +237,15 @@ def test_sensitivities_match_the_analytic_derivatives():
     assert s["a"] == 2.0
 
 
+def test_the_steps_are_those_of_the_values_the_model_holds():
+    # A symbol keeps 15 significant digits of a value it is given: the
+    # differences are taken over those, so y = x has a slope of exactly 1
+    # even where x + h has more digits than the model keeps.
+    s = model("x = 1/3", "y = x")
+    r = s.sensitivities(["x"], ["y"], step=1e-5)
+    assert r.derivative[0, 0, 0] == 1.0 and r.normalized[0, 0, 0] == 1.0
+
+
 def test_the_step_follows_the_input_scale_and_an_input_at_zero_takes_its_scale():
     s = model("big = 1e6", "zero = 0", "y = SIN(big/1e6) + zero^2 + 3*zero")
     r = s.sensitivities(["big", "zero"], ["y"], scale={"zero": 1e-3})
