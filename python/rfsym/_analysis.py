@@ -79,6 +79,14 @@ def _run_block(model: Model, varied, x, outputs, freqs, threads=1):
     return values, failed, outputs
 
 
+def _first_not_computed(values, symbols, freqs, varied, x) -> str:
+    """Where the first value not computed is: "theta at FREQ 2.4 with
+    er=4.2, h=1.5"."""
+    row, f, j = np.argwhere(np.isnan(values))[0]
+    inputs = ", ".join(f"{n}={v:.6g}" for n, v in zip(varied, x[row]))
+    return f"{symbols[j]} at FREQ {freqs[f]:g} with {inputs}"
+
+
 def _bounds(vary, what: str) -> tuple[list[str], np.ndarray, np.ndarray]:
     if not isinstance(vary, Mapping) or not vary:
         raise TypeError(f"{what} maps symbol names to (low, high), e.g. {{\"er\": (4.2, 4.6)}}")
@@ -450,6 +458,8 @@ def spec_ranges(specs) -> dict[str, tuple[float | None, float | None]]:
 def yield_plan(specs, vary, n, level, seed):
     specs = spec_ranges(specs)
     n = _args.count(n, "number of draws")
+    if n < 1:
+        raise ValueError("a yield needs at least one draw")
     level = float(level)
     if not 0 < level < 1:
         raise ValueError(f"the confidence level lies between 0 and 1, not {level!r}")
@@ -470,7 +480,8 @@ def finish_yield(specs, symbols, values, freqs, varied, x, failed, seed, level) 
     if failed.any():
         _errors.warn(_errors.RfsymWarning(
             0, f"{int(failed.any(axis=1).sum())} of {len(x)} draws could not be computed at "
-               f"some frequency of the band (they fail the specs)"))
+               f"some frequency of the band (they fail the specs); first "
+               + _first_not_computed(values, symbols, freqs, varied, x)))
     return YieldResult(specs, symbols, values, freqs, inputs, failed, seed, level)
 
 
@@ -579,7 +590,8 @@ def _corners(model: Model, vary, outputs, freqs, *, max_inputs, threads) -> Corn
     if len(result.failed):
         _errors.warn(_errors.RfsymWarning(
             0, f"{len(result.failed)} of {len(grid)} corners could not be computed at some "
-               "frequency: the worst case of the outputs they reach is not known"))
+               "frequency: the worst case of the outputs they reach is not known; first "
+               + _first_not_computed(values, outputs, freqs, names, grid)))
     return result
 
 
@@ -787,6 +799,9 @@ def optimize(self, goals, vary, *, frequency=None, band=None, minimize=None, max
     (4.0, True)
     """
     names = list(vary) if isinstance(vary, Mapping) else []
+    stray = [k for k in (x0 or {}) if k not in names]
+    if stray:
+        raise ValueError(f"x0 gives {stray[0]!r}, which is not varied")
     freqs = band_of(band, None, None, None,
                     self.frequency if frequency is None else _args.real(frequency, "frequency"))
     start = _values_of(self, [n for n in names if not (x0 and n in x0)])

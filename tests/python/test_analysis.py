@@ -69,7 +69,7 @@ def test_yield_per_spec_and_the_tables_it_converts_to():
 
 def test_a_draw_the_model_cannot_compute_fails_the_spec():
     s = model("x = 1", "y = SQRT(x)")
-    with pytest.warns(rfsym.RfsymWarning, match="could not be computed"):
+    with pytest.warns(rfsym.RfsymWarning, match=r"could not be computed.*first y at FREQ 0 with x=-"):
         r = s.yield_analysis({"y": (None, 10)}, {"x": rfsym.uniform(-1, 1)}, 1000, seed=2)
     negative = r.inputs["x"] < 0
     assert r.failures == int(negative.sum()) > 0
@@ -107,6 +107,12 @@ def test_yield_refuses_what_it_cannot_check(specs, vary, kwargs, error):
     s = model("x = 0", "y = x")
     with pytest.raises(error):
         s.yield_analysis(specs, vary, 10, seed=1, **kwargs)
+
+
+def test_yield_refuses_no_draws_rather_than_show_a_yield_of_nothing():
+    s = model("x = 0", "y = x")
+    with pytest.raises(ValueError, match="at least one draw"):
+        s.yield_analysis({"y": (0, 1)}, {"x": rfsym.normal(0, 1)}, 0, seed=1)
 
 
 # ---- distributions ----------------------------------------------------------------
@@ -210,7 +216,7 @@ def test_corners_refuse_more_inputs_than_allowed_unless_raised():
 
 def test_a_corner_not_computed_leaves_the_worst_case_unknown():
     s = model("x = 1", "y = SQRT(x)", "z = x")
-    with pytest.warns(rfsym.RfsymWarning, match="1 of 2 corners"):
+    with pytest.warns(rfsym.RfsymWarning, match="1 of 2 corners.*first y at FREQ 0 with x=-1"):
         r = s.corners({"x": (-1, 4)}, ["y", "z"])
     assert math.isnan(r.worst["y"]["min"].value) and r.worst["y"]["min"].corner is None
     assert r.worst["z"]["min"].value == -1.0  # an output the failure does not reach
@@ -323,6 +329,7 @@ def test_optimize_reports_a_goal_out_of_reach_as_missed_with_its_residual():
     ({}, {"x": (0, 1)}, {}, ValueError),
     ({"y": 1}, {"x": (0, 1)}, {"minimize": "y", "maximize": "y"}, TypeError),
     ({("y", 1, 2): 1}, {"x": (0, 1)}, {}, TypeError),
+    ({"y": 1}, {"x": (0, 1)}, {"x0": {"y": 0.5}}, ValueError),      # x0 of a symbol not varied
 ])
 def test_optimize_refuses_goals_it_cannot_pursue(goals, vary, kwargs, error):
     s = model("x = 1", "y = x")
