@@ -1,9 +1,11 @@
 """Design questions over a model: optimise, yield over a band, corners and
 sensitivities.
 
-Every one of them evaluates blocks: rows of values for some symbols (set as
-exact doubles, never through text) times a list of frequencies, on private
-engines as a Monte Carlo run does, so the set itself is never changed.
+Every one of them evaluates blocks: rows of values for some symbols times a
+list of frequencies, on private engines as a Monte Carlo run does, so the
+set itself is never changed.  The values go in as numbers (the engine's
+setSymbolValue, which keeps 15 significant digits), never as text written
+here.
 """
 from __future__ import annotations
 
