@@ -16,10 +16,12 @@ from ._errors import (DefinitionError, Error, EvaluationError, ExpressionSyntaxE
                       ReadWarning, RfsymWarning, SetClosedError, SolveError, UndefinedNameError)
 from ._check import Finding
 from ._model import Model
-from ._random import Distribution, Normal, Uniform, normal, uniform
+from ._random import (Choice, Distribution, LogNormal, Normal, Triangular, TruncatedNormal, Uniform,
+                      choice, lognormal, normal, tolerance, triangular, truncated_normal, uniform)
 from ._runs import MonteCarloResult, SweepResult
 from ._solve import Solution
 from . import tables
+from ._analysis import CornersResult, GoalOutcome, OptimizeResult, SensitivityResult, Worst, YieldResult
 
 from ._native import __version__  # the library's version, built into the module
 
@@ -30,5 +32,8 @@ __all__ = [
     "Error", "UndefinedNameError", "ExpressionSyntaxError", "EvaluationError",
     "DefinitionError", "FileError", "SetClosedError", "RfsymWarning", "ReadWarning",
     "Distribution", "Normal", "Uniform", "normal", "uniform",
+    "TruncatedNormal", "LogNormal", "Triangular", "Choice", "truncated_normal", "lognormal",
+    "triangular", "choice", "tolerance",
     "SweepResult", "MonteCarloResult", "MAX_THREADS", "SolveError", "Solution",
+    "OptimizeResult", "GoalOutcome", "YieldResult", "CornersResult", "Worst", "SensitivityResult",
 ]

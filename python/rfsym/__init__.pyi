@@ -96,8 +96,43 @@ class Uniform(Distribution):
     def __init__(self, low: float, high: float) -> None: ...
     def draw(self, rng: np.random.Generator, size: int) -> npt.NDArray[np.float64]: ...
 
+class TruncatedNormal(Distribution):
+    mean: float
+    std: float
+    low: float
+    high: float
+    def __init__(self, mean: float, std: float, low: float, high: float) -> None: ...
+    def draw(self, rng: np.random.Generator, size: int) -> npt.NDArray[np.float64]: ...
+
+class LogNormal(Distribution):
+    median: float
+    sigma: float
+    def __init__(self, median: float, sigma: float) -> None: ...
+    def draw(self, rng: np.random.Generator, size: int) -> npt.NDArray[np.float64]: ...
+
+class Triangular(Distribution):
+    low: float
+    mode: float
+    high: float
+    def __init__(self, low: float, mode: float, high: float) -> None: ...
+    def draw(self, rng: np.random.Generator, size: int) -> npt.NDArray[np.float64]: ...
+
+class Choice(Distribution):
+    values: tuple[float, ...]
+    weights: tuple[float, ...] | None
+    def __init__(self, values: tuple[float, ...],
+                 weights: tuple[float, ...] | None = ...) -> None: ...
+    def draw(self, rng: np.random.Generator, size: int) -> npt.NDArray[np.float64]: ...
+
 def normal(mean: float, std: float) -> Normal: ...
 def uniform(low: float, high: float) -> Uniform: ...
+def truncated_normal(mean: float, std: float, low: float = ...,
+                     high: float = ...) -> TruncatedNormal: ...
+def lognormal(median: float, sigma: float) -> LogNormal: ...
+def triangular(low: float, mode: float, high: float) -> Triangular: ...
+def choice(values: Sequence[float], weights: Sequence[float] | None = ...) -> Choice: ...
+def tolerance(nominal: float, tol: str | float, kind: Literal["uniform", "normal"] = ..., *,
+              sigmas: float = ...) -> Distribution: ...
 
 FrequencyUnit = Literal["Hz", "kHz", "MHz", "GHz"] | float | None  # a factor to hertz
 
@@ -148,6 +183,80 @@ class MonteCarloResult(Mapping[str, npt.NDArray[np.float64]]):
     def _repr_html_(self) -> str: ...
 
 Frequencies = npt.ArrayLike | Any  # an array in the set's unit, or an skrf.Frequency
+
+# A goal or spec: a target number, ("<=", v), (">=", v), ("==", v) or (low, high).
+Condition = float | tuple[str, float] | tuple[float | None, float | None]
+
+class GoalOutcome(NamedTuple):
+    symbol: str
+    op: str
+    bound: float
+    frequency: float
+    value: float
+    residual: float
+    met: bool
+
+class OptimizeResult:
+    values: dict[str, float]
+    goals: list[GoalOutcome]
+    objective: float | None
+    scipy: Any  # scipy.optimize.OptimizeResult
+    @property
+    def met(self) -> bool: ...
+    def to_pandas(self) -> Any: ...  # a pandas DataFrame
+    def to_xarray(self) -> Any: ...  # an xarray Dataset
+
+class YieldResult:
+    specs: dict[str, tuple[float | None, float | None]]
+    symbols: list[str]
+    values: npt.NDArray[np.float64]
+    freqs: npt.NDArray[np.float64]
+    inputs: dict[str, npt.NDArray[np.float64]]
+    seed: int
+    level: float
+    n: int
+    failures: int
+    passed: int
+    estimate: float
+    interval: tuple[float, float]
+    pass_fraction: dict[str, float]
+    worst_frequency: dict[str, float]
+    pass_at: npt.NDArray[np.float64]
+    failing: npt.NDArray[np.intp]
+    failing_inputs: dict[str, npt.NDArray[np.float64]]
+    def to_pandas(self) -> Any: ...
+    def to_xarray(self) -> Any: ...
+
+class Worst(NamedTuple):
+    value: float
+    corner: dict[str, float] | None
+    frequency: float
+
+class CornersResult:
+    names: list[str]
+    corners: npt.NDArray[np.float64]
+    outputs: list[str]
+    values: npt.NDArray[np.float64]
+    freqs: npt.NDArray[np.float64]
+    failed: npt.NDArray[np.intp]
+    worst: dict[str, dict[str, Worst]]
+    def to_pandas(self) -> Any: ...
+    def to_xarray(self) -> Any: ...
+
+class SensitivityResult:
+    inputs: list[str]
+    outputs: list[str]
+    at: npt.NDArray[np.float64]
+    steps: npt.NDArray[np.float64]
+    freqs: npt.NDArray[np.float64]
+    nominal: npt.NDArray[np.float64]
+    derivative: npt.NDArray[np.float64]
+    normalized: npt.NDArray[np.float64]
+    def rows(self) -> Iterator[tuple[float, str, str, float, float, float, float, float]]: ...
+    def to_pandas(self) -> Any: ...
+    def to_xarray(self) -> Any: ...
+    def plot(self, path: str | os.PathLike[str] | None = ..., *, ax: Any = ...,
+             frequency: float | None = ...) -> Any: ...  # a matplotlib Axes
 
 class Set:
     def __enter__(self) -> Set: ...
@@ -201,6 +310,22 @@ class Set:
     def solve(self, goals: Mapping[str, float], vary: Mapping[str, tuple[float, float]],
               frequency: float | None = ..., tol: float | None = ...,
               keep: bool = ...) -> Solution: ...
+    def optimize(self, goals: Mapping[str | tuple[str, float | tuple[float, ...]], Condition],
+                 vary: Mapping[str, tuple[float, float]], *, frequency: float | None = ...,
+                 band: npt.ArrayLike | None = ..., minimize: str | None = ...,
+                 maximize: str | None = ..., x0: Mapping[str, float] | None = ...,
+                 tolerance: float = ..., threads: int = ..., **options: Any) -> OptimizeResult: ...
+    def yield_analysis(self, specs: Mapping[str, Condition], vary: Mapping[str, Distribution],
+                       n: int, *, band: npt.ArrayLike | None = ..., start: float | None = ...,
+                       stop: float | None = ..., points: int | None = ..., level: float = ...,
+                       seed: int | None = ..., threads: int = ...) -> YieldResult: ...
+    def corners(self, vary: Mapping[str, tuple[float, float]], outputs: str | Sequence[str], *,
+                frequency: float | None = ..., band: npt.ArrayLike | None = ...,
+                max_inputs: int = ..., threads: int = ...) -> CornersResult: ...
+    def sensitivities(self, inputs: str | Sequence[str], outputs: str | Sequence[str], *,
+                      frequency: float | None = ..., band: npt.ArrayLike | None = ...,
+                      step: float = ..., scale: Mapping[str, float] | None = ...,
+                      threads: int = ...) -> SensitivityResult: ...
 
 class Solution(NamedTuple):
     symbol: str

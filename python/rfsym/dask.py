@@ -21,7 +21,7 @@ from . import _args, _model, _native, _random, _runs
 from ._engine import Set
 from ._model import Model
 
-__all__ = ["sweep", "monte_carlo", "as_model"]
+__all__ = ["sweep", "monte_carlo", "yield_analysis", "as_model"]
 
 
 def as_model(model, *, frequency_unit=None) -> Model:
@@ -143,3 +143,13 @@ def monte_carlo(client, model, n: int, vary, outputs, seed=None, *,
     _runs._report(failed, n, "draws")
     inputs = {name: x[:, j] for j, name in enumerate(varied)}
     return _runs.MonteCarloResult(outputs, values, inputs, failed, seed)
+
+
+def yield_analysis(client, model, specs, vary, n: int, *, band=None, start=None, stop=None,
+                   points=None, level: float = 0.95, seed=None, chunk: int = 10_000):
+    """Set.yield_analysis on the cluster, ``chunk`` draws per task: the same
+    result as the local run with the same seed, whatever the chunking or
+    the number of workers."""
+    from ._analysis import dask_yield_analysis
+    return dask_yield_analysis(client, model, specs, vary, n, band=band, start=start, stop=stop,
+                               points=points, level=level, seed=seed, chunk=chunk)

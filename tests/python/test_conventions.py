@@ -98,7 +98,9 @@ def documented_parameters(doc: str) -> set[str]:
 
 @pytest.mark.parametrize("name", [
     "Set.sweep", "Set.monte_carlo", "Set.check", "Engine.open", "open", "Engine.new", "evaluate",
-    "normal", "uniform", "SweepResult.plot",
+    "normal", "uniform", "SweepResult.plot", "Set.optimize", "Set.yield_analysis", "Set.corners",
+    "Set.sensitivities", "SensitivityResult.plot", "truncated_normal", "lognormal", "triangular",
+    "choice", "tolerance",
 ])
 def test_help_documents_every_parameter(name):
     function = rfsym

@@ -112,3 +112,18 @@ def test_a_set_opened_where_a_line_fails_sweeps_as_locally(client, tmp_path):
     assert remote.names == local.names == ["fc", "ang", "deg"]
     assert remote.values.tobytes() == local.values.tobytes()
     assert remote.failed_symbols == local.failed_symbols == {"ang": 4}
+
+
+@pytest.mark.parametrize("chunk", [333, 100000])
+def test_yield_over_a_band_equals_the_local_run(client, patch, chunk):
+    specs = {"theta": (178, 182), "alphad": ("<=", 7.6)}
+    vary = {"er": rfsym.tolerance(4.43, "2%", "normal"), "h": rfsym.choice([1.5, 1.6, 1.7])}
+    local = patch.yield_analysis(specs, vary, 2000, start=2.44, stop=2.46, points=5, seed=6)
+    remote = rfsym.dask.yield_analysis(client, patch, specs, vary, 2000, start=2.44, stop=2.46,
+                                       points=5, seed=6, chunk=chunk)
+    np.testing.assert_array_equal(remote.values, local.values)
+    np.testing.assert_array_equal(remote.failing, local.failing)
+    assert (remote.estimate, remote.interval, remote.worst_frequency, remote.pass_fraction) == \
+        (local.estimate, local.interval, local.worst_frequency, local.pass_fraction)
+    assert 0 < local.passed < 2000
+    assert local.values[0, 0, 0] != local.values[0, 4, 0]  # the band's frequencies differ

@@ -89,6 +89,24 @@ def check_repl_list(d):
     assert symbol(d, "h")["value"] == 6
 
 
+def check_sens(d):
+    assert d["frequency"] is None and [i["name"] for i in d["inputs"]] == ["w"]
+    pairs = {(p["output"], p["input"]): p for p in d["sensitivities"]}
+    h = pairs["h", "w"]
+    assert math.isclose(h["derivative"], 3) and math.isclose(h["normalized"], 1)
+    total = pairs["total", "w"]
+    assert total["derivative"] is None and total["normalized"] is None and total["reason"]
+
+
+def check_corners(d):
+    assert d["corners"] == 2 and d["vary"] == [{"name": "w", "low": 1, "high": 3}]
+    worst = {(w["output"], w["case"]): w for w in d["worst"]}
+    assert (worst["h", "min"]["value"], worst["h", "min"]["corner"]) == (3, {"w": 1})
+    assert (worst["h", "max"]["value"], worst["h", "max"]["corner"]) == (9, {"w": 3})
+    unknown = worst["total", "max"]
+    assert unknown["value"] is None and unknown["corner"] is None and "not known" in unknown["reason"]
+
+
 CASES = [
     ("eval", lambda f: ["eval", "-s", f, "-f", "3", "--format", "json", "w*2+1"], "", check_eval),
     ("eval-nan", lambda f: ["eval", "--format", "json", "SQRT(0-1)"], "", check_eval_nan),
@@ -99,6 +117,10 @@ CASES = [
      check_sweep),
     ("check", lambda f: ["check", "--format", "json", f], "", check_check),
     ("repl-list", lambda f: ["repl", f], "list --format json\n", check_repl_list),
+    ("sens", lambda f: ["sens", "-s", f, "--inputs", "w", "--outputs", "h,total", "--format", "json"], "",
+     check_sens),
+    ("corners", lambda f: ["corners", "-s", f, "--vary", "w=1:3", "--outputs", "h,total", "--format",
+                           "json"], "", check_corners),
 ]
 
 

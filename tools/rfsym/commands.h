@@ -103,8 +103,34 @@ struct WaveguideOptions {
 };
 int runWaveguide(const WaveguideOptions& options, std::ostream& out, std::ostream& err);
 
+struct SensOptions {
+  std::string file;
+  std::vector<std::string> inputs;   // the symbols differentiated by
+  std::vector<std::string> outputs;  // the symbols differentiated
+  std::optional<double> frequency;
+  double step = 6e-6;                // relative to each input's value (1 for one at 0)
+  std::string plot;                  // empty: no chart; NAME.svg or NAME.png
+  std::string format = "text";       // text, csv or json
+};
+int runSens(const SensOptions& options, std::ostream& out, std::ostream& err);
+
+struct CornersOptions {
+  std::string file;
+  std::vector<std::string> vary;     // NAME=LOW:HIGH
+  std::vector<std::string> outputs;
+  std::optional<double> frequency;
+  int maxInputs = 12;                // more varied symbols are refused
+  std::string format = "text";       // text, csv or json
+};
+int runCorners(const CornersOptions& options, std::ostream& out, std::ostream& err);
+
 // ---- shared by the subcommands ----------------------------------------------
 
+// The symbols names gives (blanks trimmed, empty ones dropped), each of
+// which set must have, each once; what is what they are given to, for the
+// messages.
+std::vector<std::string> chosenSymbols(const SymbolSet& set, const std::vector<std::string>& names,
+                                       const std::string& file, const char* what);
 // Registers the frequency for FREQ() and FREQTAB(), or none.
 void applyFrequency(const std::optional<double>& frequency);
 // Opens a file that must exist, keeping the lines that fail only at the

@@ -44,6 +44,10 @@ struct Options {
   CheckOptions check;
   std::string checkFormat = "text";
   std::string checkFrom, checkTo, checkPoints = "21";
+  SensOptions sens;
+  std::string sensStep = "6e-6";
+  CornersOptions corners;
+  std::string maxInputs = "12";
   std::string frequency;  // -f of whichever subcommand ran
 };
 
@@ -223,6 +227,62 @@ Route addCheck(CLI::App& app, Options& o) {
           }};
 }
 
+// Gives c the --format option of the commands that write text, CSV or JSON.
+void addTableFormat(CLI::App* c, std::string& format) {
+  c->add_option("--format", format, "how the answer is written")
+      ->type_name("text|csv|json")
+      ->capture_default_str()
+      ->check(CLI::IsMember({"text", "csv", "json"}));
+}
+
+Route addSens(CLI::App& app, Options& o) {
+  CLI::App* c = app.add_subcommand("sens", "Each output's derivative and normalised sensitivity to each input");
+  c->add_option("-s,--file", o.sens.file, "the symbol file")->type_name("FILE")->required();
+  c->add_option("--inputs", o.sens.inputs, "the symbols to differentiate by")
+      ->type_name("NAME,...")
+      ->delimiter(',')
+      ->required();
+  c->add_option("--outputs", o.sens.outputs, "the symbols to differentiate")
+      ->type_name("NAME,...")
+      ->delimiter(',')
+      ->required();
+  c->add_option("--step", o.sensStep, "the central-difference step, a fraction of each input's value")
+      ->type_name("S")
+      ->capture_default_str()
+      ->check(kNumber);
+  c->add_option("--plot", o.sens.plot, "also write a bar chart to this file, SVG or PNG by its extension")
+      ->type_name("OUT.svg|OUT.png");
+  addTableFormat(c, o.sens.format);
+  Route r = withFrequency(c, o, o.sens, runSens);
+  return {c, [&o, run = r.run] {
+            o.sens.step = *parseNumber(o.sensStep);
+            return run();
+          }};
+}
+
+Route addCorners(CLI::App& app, Options& o) {
+  CLI::App* c = app.add_subcommand("corners", "Every combination of the ends of ranges, and each output's worst cases");
+  c->add_option("-s,--file", o.corners.file, "the symbol file")->type_name("FILE")->required();
+  c->add_option("--vary", o.corners.vary, "a symbol and its range (repeat, or separate by commas)")
+      ->type_name("NAME=LOW:HIGH")
+      ->delimiter(',')
+      ->required();
+  c->add_option("--outputs", o.corners.outputs, "the symbols whose lowest and highest values are wanted")
+      ->type_name("NAME,...")
+      ->delimiter(',')
+      ->required();
+  c->add_option("--max-inputs", o.maxInputs, "the most varied symbols run (2^N corners)")
+      ->type_name("N")
+      ->capture_default_str()
+      ->check(kInteger);
+  addTableFormat(c, o.corners.format);
+  Route r = withFrequency(c, o, o.corners, runCorners);
+  return {c, [&o, run = r.run] {
+            o.corners.maxInputs = *parseInt(o.maxInputs);
+            return run();
+          }};
+}
+
 // What --version prints: the version of the library that is loaded, which
 // the tool's own is; a library other than the one the tool was built with
 // is named as such.
@@ -277,7 +337,8 @@ int main(int argc, char** argv) {
                                addSweep(app, options),  addDeps(app, options),
                                addSet(app, options),    addRemove(app, options),
                                addRepl(app, options),   addWaveguide(app, options),
-                               addCheck(app, options)};
+                               addCheck(app, options),  addSens(app, options),
+                               addCorners(app, options)};
   for (auto add : {addSolve, addTableImport}) {
     AddedCommand added = add(app);
     routes.push_back({added.command, added.run});

@@ -337,6 +337,17 @@ Outcome SymbolSet::define(std::string_view definition) const {
   return o;
 }
 
+Outcome SymbolSet::setValue(const std::string& name, double value) const {
+  takeLastError();
+  int status = rfsym_setSymbolValue(engine(), index_, name.c_str(), value);
+  Outcome o;
+  o.status = status;
+  o.problem = takeLastError();  // the outcome of the redefinition is told here only
+  o.ok = status == RFSYM_OK && (o.problem.code == 0 || isWarning(o.problem.code));
+  if (o.ok) rfsym_getSymbolValue(engine(), index_, name.c_str(), &o.value);
+  return o;
+}
+
 Outcome SymbolSet::probe(std::string_view definition) const {
   std::string text(definition);
   // The stand-in is an unnamed symbol at the end, made once: a definition

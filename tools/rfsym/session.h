@@ -173,6 +173,10 @@ class SymbolSet {
   // which the next probe uses again; when the set no longer recalculates,
   // the symbol a successful probe made may stay as well.
   Outcome probe(std::string_view definition) const;
+  // Gives the named symbol value as a number, in place of its expression,
+  // and recalculates the symbols after it (setSymbolValue); the outcome's
+  // value is the value the symbol then holds.
+  Outcome setValue(const std::string& name, double value) const;
   // Deletes the named symbol; the library keeps it when others use it.
   Outcome remove(const std::string& name) const;
   // Saves the set to its file, or to file when one is given.
