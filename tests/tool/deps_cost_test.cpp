@@ -7,7 +7,7 @@
 
 #include <sstream>
 
-#include "commands.h"
+#include "commands/commands.h"
 #include "rfsym.h"
 #include "tool_runner.h"
 

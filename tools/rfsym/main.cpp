@@ -6,11 +6,11 @@
 #include <new>
 #include <iostream>
 
-#include "check.h"
+#include "check/check.h"
 #include "rfsym.h"
-#include "commands.h"
-#include "messages.h"
-#include "text.h"
+#include "commands/commands.h"
+#include "text/messages.h"
+#include "text/text.h"
 
 using namespace rfsym::tool;
 

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <ostream>
 
-#include "check.h"
-#include "commands.h"
-#include "explain.h"
+#include "check/check.h"
+#include "commands/commands.h"
+#include "check/explain.h"
 #include "rfsym.h"
-#include "symfile.h"
-#include "text.h"
+#include "io/symfile.h"
+#include "text/text.h"
 
 namespace rfsym::tool {
 

@@ -9,15 +9,15 @@
 #include <ostream>
 #include <utility>
 
-#include "check.h"
-#include "commands.h"
-#include "messages.h"
-#include "explain.h"
-#include "files.h"
-#include "plot.h"
-#include "png.h"
-#include "symfile.h"
-#include "text.h"
+#include "check/check.h"
+#include "commands/commands.h"
+#include "text/messages.h"
+#include "check/explain.h"
+#include "io/files.h"
+#include "plot/plot.h"
+#include "plot/png.h"
+#include "io/symfile.h"
+#include "text/text.h"
 
 namespace rfsym::tool {
 

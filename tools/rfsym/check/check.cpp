@@ -1,4 +1,4 @@
-#include "check.h"
+#include "check/check.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,12 +9,12 @@
 #include <set>
 #include <unordered_map>
 
-#include "commands.h"
-#include "explain.h"
-#include "files.h"
+#include "commands/commands.h"
+#include "check/explain.h"
+#include "io/files.h"
 #include "rfsym.h"
-#include "symfile.h"
-#include "text.h"
+#include "io/symfile.h"
+#include "text/text.h"
 
 namespace rfsym::tool {
 

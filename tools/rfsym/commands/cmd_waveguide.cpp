@@ -1,9 +1,9 @@
 // rfsym waveguide: the standard waveguides the library picks for a frequency.
 #include <ostream>
 
-#include "commands.h"
+#include "commands/commands.h"
 #include "rfdata/rfdata.h"
-#include "text.h"
+#include "text/text.h"
 
 namespace rfsym::tool {
 

@@ -11,14 +11,14 @@
 #include <ostream>
 #include <sstream>
 
-#include "check.h"
-#include "commands.h"
-#include "explain.h"
-#include "edit.h"
-#include "files.h"
-#include "messages.h"
-#include "symfile.h"
-#include "text.h"
+#include "check/check.h"
+#include "commands/commands.h"
+#include "check/explain.h"
+#include "commands/edit.h"
+#include "io/files.h"
+#include "text/messages.h"
+#include "io/symfile.h"
+#include "text/text.h"
 
 namespace rfsym::tool {
 

@@ -1,4 +1,4 @@
-#include "symfile.h"
+#include "io/symfile.h"
 
 #include <stdlib.h>
 
@@ -11,10 +11,10 @@
 #include <unordered_map>
 
 #include "engine/characters.h"
-#include "files.h"
+#include "io/files.h"
 #include "rfsym.h"
-#include "scratch.h"
-#include "text.h"
+#include "io/scratch.h"
+#include "text/text.h"
 
 namespace fs = std::filesystem;
 

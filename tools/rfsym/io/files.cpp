@@ -1,4 +1,4 @@
-#include "files.h"
+#include "io/files.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "session.h"
+#include "session/session.h"
 
 namespace rfsym::tool {
 

@@ -1,11 +1,11 @@
-#include "messages.h"
+#include "text/messages.h"
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 
-#include "text.h"
+#include "text/text.h"
 
 namespace rfsym::tool {
 

@@ -1,14 +1,14 @@
-#include "edit.h"
+#include "commands/edit.h"
 
-#include "commands.h"
-#include "messages.h"
-#include "explain.h"
+#include "commands/commands.h"
+#include "text/messages.h"
+#include "check/explain.h"
 
 #include <fstream>
 #include <iterator>
 #include <ostream>
 
-#include "text.h"
+#include "text/text.h"
 
 namespace fs = std::filesystem;
 

@@ -1,8 +1,8 @@
 // rfsym deps: which symbols use a symbol, directly and through others.
 #include <ostream>
 
-#include "commands.h"
-#include "text.h"
+#include "commands/commands.h"
+#include "text/text.h"
 
 namespace rfsym::tool {
 

@@ -4,10 +4,10 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "commands.h"
-#include "messages.h"
-#include "symfile.h"
-#include "text.h"
+#include "commands/commands.h"
+#include "text/messages.h"
+#include "io/symfile.h"
+#include "text/text.h"
 
 namespace rfsym::tool {
 

@@ -1,4 +1,4 @@
-#include "explain.h"
+#include "check/explain.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,10 +7,10 @@
 #include <map>
 #include <unordered_map>
 
-#include "check.h"
-#include "commands.h"
-#include "symfile.h"
-#include "text.h"
+#include "check/check.h"
+#include "commands/commands.h"
+#include "io/symfile.h"
+#include "text/text.h"
 
 namespace rfsym::tool {
 

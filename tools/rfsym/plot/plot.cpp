@@ -1,11 +1,11 @@
-#include "plot.h"
+#include "plot/plot.h"
 
 #include <algorithm>
 #include <cmath>
 #include <sstream>
 
-#include "session.h"
-#include "text.h"
+#include "session/session.h"
+#include "text/text.h"
 
 namespace rfsym::tool {
 

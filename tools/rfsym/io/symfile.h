@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "scratch.h"
-#include "session.h"
+#include "io/scratch.h"
+#include "session/session.h"
 
 namespace rfsym::tool {
 

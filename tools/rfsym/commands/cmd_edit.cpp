@@ -5,13 +5,13 @@
 // write, and is left as it was when anything fails.
 #include <ostream>
 
-#include "commands.h"
-#include "messages.h"
-#include "edit.h"
-#include "explain.h"
-#include "files.h"
-#include "symfile.h"
-#include "text.h"
+#include "commands/commands.h"
+#include "text/messages.h"
+#include "commands/edit.h"
+#include "check/explain.h"
+#include "io/files.h"
+#include "io/symfile.h"
+#include "text/text.h"
 
 namespace rfsym::tool {
 

@@ -1,4 +1,4 @@
-#include "session.h"
+#include "session/session.h"
 
 #include <sys/stat.h>
 
@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "rfsym.h"
-#include "text.h"
+#include "text/text.h"
 
 namespace rfsym::tool {
 

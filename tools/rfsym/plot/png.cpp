@@ -1,11 +1,11 @@
-#include "png.h"
+#include "plot/png.h"
 
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
 #include <memory>
 
-#include "session.h"
+#include "session/session.h"
 
 namespace rfsym::tool {
 

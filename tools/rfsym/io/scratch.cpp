@@ -1,4 +1,4 @@
-#include "scratch.h"
+#include "io/scratch.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 #include <climits>
 #include <cstring>
 
-#include "session.h"
+#include "session/session.h"
 
 namespace fs = std::filesystem;
 

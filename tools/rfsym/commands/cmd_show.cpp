@@ -1,12 +1,12 @@
 // rfsym show: the set as the library holds it, and the lines it dropped.
 #include <ostream>
 
-#include "commands.h"
-#include "explain.h"
-#include "files.h"
-#include "messages.h"
-#include "symfile.h"
-#include "text.h"
+#include "commands/commands.h"
+#include "check/explain.h"
+#include "io/files.h"
+#include "text/messages.h"
+#include "io/symfile.h"
+#include "text/text.h"
 
 namespace rfsym::tool {
 

@@ -10,9 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "scratch.h"
-#include "session.h"
-#include "symfile.h"
+#include "io/scratch.h"
+#include "session/session.h"
+#include "io/symfile.h"
 
 namespace rfsym::tool {
 
