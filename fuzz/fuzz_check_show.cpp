@@ -13,8 +13,8 @@
 #include "check/check.h"
 #include "commands/commands.h"
 #include "fuzz_support.h"
-#include "text/messages.h"
-#include "io/symfile.h"
+#include "messages/messages.h"
+#include "symfile/symfile.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 
 #include "commands/commands.h"
 #include "plot/plot.h"
-#include "plot/png.h"
 #include "session/session.h"
 #include "tool_runner.h"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "check/check.h"
+#include "names/names.h"
 #include "tool_runner.h"
 
 namespace rfsym::tool::testing {

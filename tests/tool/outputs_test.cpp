@@ -7,7 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "io/files.h"
+#include "io/io.h"
 #include "text/text.h"
 #include "tool_runner.h"
 

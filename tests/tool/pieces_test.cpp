@@ -8,7 +8,7 @@
 #include "commands/commands.h"
 #include "commands/edit.h"
 #include "plot/plot.h"
-#include "io/symfile.h"
+#include "symfile/symfile.h"
 #include "text/text.h"
 #include "tool_runner.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "session/session.h"
-#include "io/symfile.h"
+#include "symfile/symfile.h"
 #include "tool_runner.h"
 
 namespace rfsym::tool {

@@ -7,9 +7,10 @@
 #include <iostream>
 
 #include "check/check.h"
+#include "names/names.h"
 #include "rfsym.h"
 #include "commands/commands.h"
-#include "text/messages.h"
+#include "messages/messages.h"
 #include "text/text.h"
 
 using namespace rfsym::tool;

@@ -1,10 +1,14 @@
 # The tool's pieces, main() apart: the one list that the tool, its tests and
 # the fuzz build compile.  Paths are relative to tools/rfsym/, one room a line.
 set(RFSYM_TOOL_CORE_SOURCES
-  text/messages.cpp text/text.cpp
+  text/text.cpp
+  messages/messages.cpp
   session/session.cpp
-  io/files.cpp io/scratch.cpp io/symfile.cpp
-  check/check.cpp check/check_run.cpp check/explain.cpp
+  io/files.cpp io/scratch.cpp
+  symfile/symfile.cpp
+  explain/explain.cpp
+  names/builtins.cpp names/definition.cpp
+  check/check.cpp check/check_run.cpp
   plot/plot.cpp plot/png.cpp
   commands/cmd_deps.cpp commands/cmd_edit.cpp commands/cmd_eval.cpp commands/cmd_repl.cpp
   commands/cmd_show.cpp commands/cmd_sweep.cpp commands/cmd_waveguide.cpp commands/common.cpp

@@ -10,19 +10,17 @@
 #include <unordered_map>
 
 #include "commands/commands.h"
-#include "check/explain.h"
-#include "io/files.h"
+#include "explain/explain.h"
+#include "io/io.h"
+#include "names/names.h"
 #include "rfsym.h"
-#include "io/symfile.h"
+#include "symfile/symfile.h"
 #include "text/text.h"
 
 namespace rfsym::tool {
 
 namespace {
 
-constexpr std::string_view kDelimiters = "+-*/^(),";
-
-bool isDelimiter(char c) { return kDelimiters.find(c) != std::string_view::npos; }
 bool isHighByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 bool isDigitOrDot(char c) { return (c >= '0' && c <= '9') || c == '.'; }
 
@@ -33,44 +31,6 @@ std::string upper(std::string_view s) {
 }
 
 std::string inQuotes(std::string_view s) { return "'" + std::string(s) + "'"; }
-
-// The end of the number token that begins at i: digits and dots, then an
-// exponent with its sign and digits, as the scanner takes them.
-std::size_t numberEnd(const std::string& e, std::size_t i) {
-  while (i < e.size() && isDigitOrDot(e[i])) ++i;
-  if (i < e.size() && (e[i] == 'e' || e[i] == 'E')) {
-    ++i;
-    if (i < e.size() && (e[i] == '+' || e[i] == '-')) ++i;
-    while (i < e.size() && e[i] >= '0' && e[i] <= '9') ++i;
-  }
-  return i;
-}
-
-std::vector<NameUse> scanUses(const std::string& e, const std::vector<int>& columns) {
-  std::vector<NameUse> uses;
-  for (std::size_t i = 0; i < e.size();) {
-    if (isDelimiter(e[i])) {
-      ++i;
-    } else if (isDigitOrDot(e[i])) {
-      i = numberEnd(e, i);
-    } else {
-      std::size_t start = i;
-      while (i < e.size() && !isDelimiter(e[i])) ++i;
-      bool call = i < e.size() && e[i] == '(';
-      uses.push_back({e.substr(start, i - start), columns[start], call, start});
-    }
-  }
-  return uses;
-}
-
-// The word around the byte at i, bounded by blanks below 0x80 and delimiters.
-std::string wordAround(std::string_view line, std::size_t i) {
-  auto bounds = [](char c) { return (!isHighByte(c) && isBlank(c)) || isDelimiter(c) || c == '=' || c == ';'; };
-  std::size_t begin = i, end = i;
-  while (begin > 0 && !bounds(line[begin - 1])) --begin;
-  while (end < line.size() && !bounds(line[end])) ++end;
-  return std::string(line.substr(begin, end - begin));
-}
 
 }  // namespace
 
@@ -99,162 +59,6 @@ std::string findingsJson(const std::vector<Finding>& findings) {
            ", \"message\": " + jsonString(f.message) + "}";
   }
   return out + (findings.empty() ? "]\n" : "\n]\n");
-}
-
-DefinitionText readDefinitionText(std::string_view line) {
-  DefinitionText d;
-  std::size_t cut = std::min(line.find(';'), line.size());
-  std::string bare;
-  std::vector<int> columns;
-  for (std::size_t i = 0; i < cut; ++i) {
-    if (isHighByte(line[i]) && d.highByteColumn == 0) {
-      d.highByteColumn = static_cast<int>(i) + 1;
-      d.highByteWord = wordAround(line, i);
-    }
-    if (isBlank(line[i])) continue;
-    bare.push_back(line[i]);
-    columns.push_back(static_cast<int>(i) + 1);
-  }
-  std::size_t eq = bare.find('=');
-  if (eq == std::string::npos) return d;
-  d.name = bare.substr(0, eq);
-  d.nameColumn = columns.empty() ? 1 : columns[0];
-  d.expression = bare.substr(eq + 1);
-  d.columns.assign(columns.begin() + static_cast<std::ptrdiff_t>(eq) + 1, columns.end());
-  d.uses = scanUses(d.expression, d.columns);
-  return d;
-}
-
-namespace {
-
-// The library's own table of built-ins, read once: the tool keeps no list
-// of its own.
-const std::vector<Builtin>& builtinTable() {
-  static const std::vector<Builtin> table = [] {
-    std::vector<Builtin> all;
-    int count = rfsym_builtinCount();
-    for (int i = 0; i < count; ++i) {
-      rfsym_builtin_info info{};
-      if (rfsym_builtinInfo(i, &info) == 0 && info.name)
-        all.push_back({info.name, info.minArguments, info.maxArguments});
-    }
-    return all;
-  }();
-  return table;
-}
-
-}  // namespace
-
-const std::vector<std::string>& builtinNames() {
-  static const std::vector<std::string> names = [] {
-    std::vector<std::string> all;
-    for (const Builtin& b : builtinTable()) all.push_back(b.name);
-    return all;
-  }();
-  return names;
-}
-
-const Builtin* findBuiltin(std::string_view name) {
-  std::string u = upper(name);
-  for (const Builtin& b : builtinTable())
-    if (u == b.name) return &b;
-  return nullptr;
-}
-
-bool isBuiltinName(std::string_view name) { return findBuiltin(name) != nullptr; }
-
-namespace {
-
-std::size_t g_editDistanceCells = 0;
-
-// The rows of one edit-distance table, kept from one comparison to the next.
-struct DistanceRows {
-  std::vector<int> before, previous, current;
-};
-
-// The edit distance of a and b when it is at most limit, limit + 1 when it
-// is more.  What the two begin and end with alike costs no edit and is
-// passed over (each byte compared counts as a cell); of the rest, only the
-// band of cells within limit of the diagonal can hold a distance that
-// small, so only it is worked out; and once two rows in a row are all above
-// limit, no later row can come back under it.
-int boundedDistance(std::string_view a, std::string_view b, int limit, DistanceRows& rows) {
-  const int over = limit + 1;
-  std::size_t apart = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
-  if (apart > static_cast<std::size_t>(limit)) return over;
-  std::size_t head = 0;
-  while (head < a.size() && head < b.size() && a[head] == b[head]) ++head;
-  a.remove_prefix(head);
-  b.remove_prefix(head);
-  std::size_t tail = 0;
-  while (tail < a.size() && tail < b.size() && a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
-    ++tail;
-  a.remove_suffix(tail);
-  b.remove_suffix(tail);
-  g_editDistanceCells += head + tail;
-  const std::size_t band = static_cast<std::size_t>(limit);
-  rows.before.assign(b.size() + 1, over);
-  rows.previous.assign(b.size() + 1, over);
-  rows.current.assign(b.size() + 1, over);
-  for (std::size_t j = 0; j <= b.size() && j <= band; ++j) rows.previous[j] = static_cast<int>(j);
-  bool lastRowOver = false;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t first = i > band ? i - band : 1;
-    std::size_t last = std::min(b.size(), i + band);
-    rows.current[first - 1] = i <= band ? static_cast<int>(i) : over;
-    int rowMin = rows.current[first - 1];
-    for (std::size_t j = first; j <= last; ++j) {
-      ++g_editDistanceCells;
-      int cost = a[i - 1] == b[j - 1] ? 0 : 1;
-      int d = std::min({rows.previous[j] + 1, rows.current[j - 1] + 1, rows.previous[j - 1] + cost});
-      // The swap of two neighbours looks two rows back.
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-        d = std::min(d, rows.before[j - 2] + 1);
-      rows.current[j] = std::min(d, over);
-      rowMin = std::min(rowMin, rows.current[j]);
-    }
-    if (last < b.size()) rows.current[last + 1] = over;  // the band's edge in the next row
-    if (rowMin > limit && lastRowOver) return over;
-    lastRowOver = rowMin > limit;
-    rows.before.swap(rows.previous);
-    rows.previous.swap(rows.current);
-  }
-  return std::min(rows.previous[b.size()], over);
-}
-
-// The cells one suggestion may compute: a hundred comparisons of the longest
-// names, thousands of short ones.  Past that the best name found so far is
-// the suggestion.
-constexpr std::size_t kSuggestionCells = std::size_t{1} << 18;
-
-}  // namespace
-
-std::size_t editDistanceCells() { return g_editDistanceCells; }
-
-int editDistance(std::string_view a, std::string_view b) {
-  DistanceRows rows;
-  return boundedDistance(a, b, static_cast<int>(std::max(a.size(), b.size())), rows);
-}
-
-std::string closestName(std::string_view name, const std::vector<std::string>& candidates,
-                        bool caseless) {
-  std::string key = caseless ? upper(name) : std::string(name);
-  // A short name is close only to a name one edit away; a longer one to two.
-  int limit = key.size() <= 3 ? 1 : 2;
-  std::string best;
-  DistanceRows rows;
-  const std::size_t start = g_editDistanceCells;
-  for (const std::string& c : candidates) {
-    if (limit < 0 || g_editDistanceCells - start >= kSuggestionCells) break;
-    std::size_t apart = c.size() > key.size() ? c.size() - key.size() : key.size() - c.size();
-    if (apart > static_cast<std::size_t>(limit) || c == name) continue;
-    int d = boundedDistance(key, caseless ? upper(c) : c, limit, rows);
-    if (d <= limit) {
-      best = c;
-      limit = d - 1;  // only a closer name can take its place
-    }
-  }
-  return best;
 }
 
 // ---- one model file ----------------------------------------------------------

@@ -6,11 +6,11 @@
 #include <ostream>
 
 #include "commands/commands.h"
-#include "text/messages.h"
+#include "messages/messages.h"
 #include "commands/edit.h"
-#include "check/explain.h"
-#include "io/files.h"
-#include "io/symfile.h"
+#include "explain/explain.h"
+#include "io/io.h"
+#include "symfile/symfile.h"
 #include "text/text.h"
 
 namespace rfsym::tool {

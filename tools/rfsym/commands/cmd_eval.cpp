@@ -4,11 +4,11 @@
 #include <cmath>
 #include <ostream>
 
-#include "check/check.h"
+#include "names/names.h"
 #include "commands/commands.h"
-#include "check/explain.h"
+#include "explain/explain.h"
 #include "rfsym.h"
-#include "io/symfile.h"
+#include "symfile/symfile.h"
 #include "text/text.h"
 
 namespace rfsym::tool {

@@ -11,13 +11,13 @@
 #include <ostream>
 #include <sstream>
 
-#include "check/check.h"
+#include "names/names.h"
 #include "commands/commands.h"
-#include "check/explain.h"
+#include "explain/explain.h"
 #include "commands/edit.h"
-#include "io/files.h"
-#include "text/messages.h"
-#include "io/symfile.h"
+#include "io/io.h"
+#include "messages/messages.h"
+#include "symfile/symfile.h"
 #include "text/text.h"
 
 namespace rfsym::tool {

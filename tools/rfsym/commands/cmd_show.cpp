@@ -2,10 +2,10 @@
 #include <ostream>
 
 #include "commands/commands.h"
-#include "check/explain.h"
-#include "io/files.h"
-#include "text/messages.h"
-#include "io/symfile.h"
+#include "explain/explain.h"
+#include "io/io.h"
+#include "messages/messages.h"
+#include "symfile/symfile.h"
 #include "text/text.h"
 
 namespace rfsym::tool {

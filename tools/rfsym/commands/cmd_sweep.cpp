@@ -9,14 +9,13 @@
 #include <ostream>
 #include <utility>
 
-#include "check/check.h"
+#include "names/names.h"
 #include "commands/commands.h"
-#include "text/messages.h"
-#include "check/explain.h"
-#include "io/files.h"
+#include "messages/messages.h"
+#include "explain/explain.h"
+#include "io/io.h"
 #include "plot/plot.h"
-#include "plot/png.h"
-#include "io/symfile.h"
+#include "symfile/symfile.h"
 #include "text/text.h"
 
 namespace rfsym::tool {

@@ -5,8 +5,8 @@
 #include <unordered_map>
 
 #include "commands/commands.h"
-#include "text/messages.h"
-#include "io/symfile.h"
+#include "messages/messages.h"
+#include "symfile/symfile.h"
 #include "text/text.h"
 
 namespace rfsym::tool {

@@ -1,13 +1,14 @@
 #include "commands/edit.h"
 
 #include "commands/commands.h"
-#include "text/messages.h"
-#include "check/explain.h"
+#include "messages/messages.h"
+#include "explain/explain.h"
 
 #include <fstream>
 #include <iterator>
 #include <ostream>
 
+#include "io/io.h"
 #include "text/text.h"
 
 namespace fs = std::filesystem;

@@ -10,11 +10,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "io/scratch.h"
 #include "session/session.h"
-#include "io/symfile.h"
+#include "symfile/symfile.h"
 
 namespace rfsym::tool {
+
+class ScratchDir;  // io/io.h
 
 // A definition the library accepted, and what it stores for it.
 struct Definition {

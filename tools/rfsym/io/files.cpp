@@ -1,4 +1,4 @@
-#include "io/files.h"
+#include "io/io.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -17,7 +17,7 @@ namespace {
 // How long an edit waits for another save's lock on the file.
 constexpr int kLockWaitMs = 60000;
 
-std::string quoted(const std::string& path) { return "'" + path + "'"; }
+std::string quotedPath(const std::string& path) { return "'" + path + "'"; }
 
 // The mode bits decide, for root too: a file nobody may write is not
 // replaced, although root could.
@@ -58,7 +58,7 @@ bool readAll(int fd, std::string& bytes) {
 // The error of a save that failed, with the system's reason.
 ToolError saveError(const std::string& path, const platform::SaveResult& r) {
   std::string reason = r.reason();
-  std::string text = "cannot write " + quoted(path) + (reason.empty() ? "" : ": " + reason);
+  std::string text = "cannot write " + quotedPath(path) + (reason.empty() ? "" : ": " + reason);
   if (r.status == platform::SaveStatus::kNotReplaced) text += " (its owner keeps it whole)";
   return ToolError(text);
 }
@@ -66,7 +66,7 @@ ToolError saveError(const std::string& path, const platform::SaveResult& r) {
 }  // namespace
 
 std::string tooLargeToRead(const std::string& path) {
-  return "cannot read " + quoted(path) + ": larger than the " +
+  return "cannot read " + quotedPath(path) + ": larger than the " +
          std::to_string(kMaxReadBytes >> 20) + " MiB the tool reads of a file";
 }
 
@@ -79,13 +79,13 @@ void requireReadableSize(const std::string& path) {
 
 std::string readWholeFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) throw ToolError("cannot read " + quoted(path) + ": " + std::strerror(errno));
+  if (fd < 0) throw ToolError("cannot read " + quotedPath(path) + ": " + std::strerror(errno));
   std::string bytes;
   bool read = readAll(fd, bytes);
   int error = errno;
   ::close(fd);
   if (!read && error == EFBIG) throw ToolError(tooLargeToRead(path));
-  if (!read) throw ToolError("cannot read " + quoted(path) + ": " + std::strerror(error));
+  if (!read) throw ToolError("cannot read " + quotedPath(path) + ": " + std::strerror(error));
   return bytes;
 }
 
@@ -93,9 +93,9 @@ void requireWritableTarget(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return;  // a new file, or the save says why not
   if (!S_ISREG(st.st_mode))
-    throw ToolError("cannot write " + quoted(path) + ": not a regular file");
+    throw ToolError("cannot write " + quotedPath(path) + ": not a regular file");
   if (!grantsWrite(path, st))
-    throw ToolError("cannot write " + quoted(path) + ": no write permission");
+    throw ToolError("cannot write " + quotedPath(path) + ": no write permission");
 }
 
 void saveFile(const std::string& path, std::string_view bytes) {
@@ -111,8 +111,8 @@ void saveFile(const std::string& path, std::string_view bytes) {
 LockedFile::LockedFile(const std::string& path, bool create) : path_(path) {
   platform::SaveResult locked = lock_.take(path_, kLockWaitMs);
   if (!locked && locked.error == EWOULDBLOCK)
-    throw ToolError(quoted(path_) + " is locked by another program; nothing was changed");
-  if (!locked) throw ToolError("cannot lock " + quoted(path_) + ": " + locked.reason());
+    throw ToolError(quotedPath(path_) + " is locked by another program; nothing was changed");
+  if (!locked) throw ToolError("cannot lock " + quotedPath(path_) + ": " + locked.reason());
   read(create);
 }
 
@@ -128,20 +128,20 @@ void LockedFile::read(bool create) {
   fd_ = ::open(path_.c_str(), flags);
   if (fd_ < 0 && errno == ENOENT && create) {
     if (danglingLink(path_))
-      throw ToolError("cannot create " + quoted(path_) + ": a link to a missing file");
+      throw ToolError("cannot create " + quotedPath(path_) + ": a link to a missing file");
     created_ = true;
     bytes_.clear();
     return;
   }
-  if (fd_ < 0) throw ToolError("cannot read " + quoted(path_) + ": " + std::strerror(errno));
+  if (fd_ < 0) throw ToolError("cannot read " + quotedPath(path_) + ": " + std::strerror(errno));
   struct stat st {};
   if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))
-    throw ToolError("cannot read " + quoted(path_) + ": not a regular file");
+    throw ToolError("cannot read " + quotedPath(path_) + ": not a regular file");
   device_ = st.st_dev;
   inode_ = st.st_ino;
   if (!readAll(fd_, bytes_))
     throw ToolError(errno == EFBIG ? tooLargeToRead(path_)
-                                   : "cannot read " + quoted(path_) + ": " + std::strerror(errno));
+                                   : "cannot read " + quotedPath(path_) + ": " + std::strerror(errno));
 }
 
 // Another program that writes the file without the lock may still have
@@ -157,7 +157,7 @@ bool LockedFile::stillTheOneRead() const {
 
 void LockedFile::replace(std::string_view bytes) {
   if (!stillTheOneRead())
-    throw ToolError(quoted(path_) + " changed since it was read; nothing was saved");
+    throw ToolError(quotedPath(path_) + " changed since it was read; nothing was saved");
   requireWritableTarget(path_);
   platform::SaveResult r = platform::writeFileLocked(lock_, bytes);
   if (!r) throw saveError(path_, r);

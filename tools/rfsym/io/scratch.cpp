@@ -1,4 +1,4 @@
-#include "io/scratch.h"
+#include "io/io.h"
 
 #include <dirent.h>
 #include <fcntl.h>

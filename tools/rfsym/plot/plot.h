@@ -1,4 +1,4 @@
-// An SVG line chart of symbol values against frequency.
+// An SVG line chart of symbol values against frequency, and its PNG image.
 #pragma once
 
 #include <string>
@@ -72,5 +72,9 @@ const char* seriesColour(std::size_t i);
 // single frequency as a thin stripe), its label at its top, reading inwards.  Throws ToolError, naming the series or the x values,
 // when a panel's values or the x values are a range axisProblem refuses.
 std::string renderSvg(const Chart& chart);
+
+// The PNG image of svg at its own size; throws ToolError when the document
+// cannot be rendered.
+std::string renderPng(const std::string& svg);
 
 }  // namespace rfsym::tool

@@ -1,4 +1,4 @@
-#include "plot/png.h"
+#include "plot/plot.h"
 
 #include <cairo.h>
 #include <librsvg/rsvg.h>

@@ -1,4 +1,4 @@
-#include "io/symfile.h"
+#include "symfile/symfile.h"
 
 #include <stdlib.h>
 
@@ -11,9 +11,8 @@
 #include <unordered_map>
 
 #include "engine/characters.h"
-#include "io/files.h"
+#include "io/io.h"
 #include "rfsym.h"
-#include "io/scratch.h"
 #include "text/text.h"
 
 namespace fs = std::filesystem;

@@ -7,10 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "io/scratch.h"
 #include "session/session.h"
 
 namespace rfsym::tool {
+
+class ScratchDir;  // io/io.h
 
 // What the reader makes of one line.
 enum class LineKind {

@@ -1,4 +1,4 @@
-#include "check/explain.h"
+#include "explain/explain.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,9 +7,9 @@
 #include <map>
 #include <unordered_map>
 
-#include "check/check.h"
+#include "names/names.h"
 #include "commands/commands.h"
-#include "io/symfile.h"
+#include "symfile/symfile.h"
 #include "text/text.h"
 
 namespace rfsym::tool {

@@ -1,11 +1,12 @@
-// The files the tool writes: output files through the library's one save
-// routine, and symbol files edited under the lock every save takes, refused
-// when they changed since they were read.
+// The files the tool reads and writes: output files through the library's
+// one save routine, symbol files edited under the lock every save takes,
+// refused when they changed since they were read, and scratch directories.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -68,6 +69,24 @@ class LockedFile {
   dev_t device_ = 0;
   ino_t inode_ = 0;
   bool created_ = false;
+};
+
+// The tool's scratch directories: made in the temporary directory, removed
+// with everything in them when they go out of use, and also when the tool
+// is stopped by SIGINT or SIGTERM.
+class ScratchDir {
+ public:
+  // Throws ToolError when no directory can be made.
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  int slot_ = -1;  // where the signal handler finds it
 };
 
 }  // namespace rfsym::tool
