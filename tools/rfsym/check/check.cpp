@@ -9,11 +9,11 @@
 #include <set>
 #include <unordered_map>
 
-#include "commands/commands.h"
 #include "explain/explain.h"
 #include "io/io.h"
 #include "names/names.h"
 #include "rfsym.h"
+#include "session/session.h"
 #include "symfile/symfile.h"
 #include "text/text.h"
 

@@ -7,9 +7,9 @@
 
 #include "check/check.h"
 #include "names/names.h"
-#include "commands/commands.h"
 #include "explain/explain.h"
 #include "rfsym.h"
+#include "session/session.h"
 #include "symfile/symfile.h"
 #include "text/text.h"
 

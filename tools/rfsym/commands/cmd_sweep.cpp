@@ -417,21 +417,6 @@ Chart chartOf(const SweepOptions& o, const std::vector<std::string>& names,
 // No step of the way overflows: a log sweep interpolates the logarithms of
 // its ends, and a linear one whose span is beyond a double weighs the ends
 // (from*(1-t) + to*t) rather than adding a fraction of the span.
-double sweepFrequency(double from, double to, int points, bool log, int i) {
-  if (i <= 0) return from;
-  if (points > 1 && i == points - 1) return to;  // the last point is the end, not its rounding
-  double t = points <= 1 ? 0.0 : static_cast<double>(i) / (points - 1);
-  if (log) return std::pow(10.0, std::log10(from) * (1 - t) + std::log10(to) * t);
-  double span = to - from;
-  return std::isfinite(span) ? from + span * t : from * (1 - t) + to * t;
-}
-
-std::vector<double> sweepFrequencies(double from, double to, int points, bool log) {
-  std::vector<double> f;
-  for (int i = 0; i < points; ++i) f.push_back(sweepFrequency(from, to, points, log, i));
-  return f;
-}
-
 int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err) {
   validate(options);
   if (!options.plot.empty()) {  // before the work, not after

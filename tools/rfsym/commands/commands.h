@@ -47,11 +47,6 @@ struct SweepOptions {
   bool strict = false;               // a warning fails the command
 };
 int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err);
-// The frequencies of a sweep: points of them from from to to, both included,
-// evenly spaced or (log) evenly spaced in ratio.
-std::vector<double> sweepFrequencies(double from, double to, int points, bool log);
-// The frequency of point i of such a sweep.
-double sweepFrequency(double from, double to, int points, bool log, int i);
 
 struct DepsOptions {
   std::string file;
@@ -92,8 +87,6 @@ int runWaveguide(const WaveguideOptions& options, std::ostream& out, std::ostrea
 
 // ---- shared by the subcommands ----------------------------------------------
 
-// Registers the frequency for FREQ() and FREQTAB(), or none.
-void applyFrequency(const std::optional<double>& frequency);
 // Opens a file that must exist, keeping the lines that fail only at the
 // frequency in force (they are symbols without a value until a frequency
 // where they evaluate), so that the set is the same at any frequency.

@@ -11,13 +11,6 @@
 
 namespace rfsym::tool {
 
-void applyFrequency(const std::optional<double>& frequency) {
-  if (frequency)
-    useFrequency(*frequency);
-  else
-    noFrequency();
-}
-
 SymbolSet openExisting(const std::string& file) {
   requireReadableFile(file);  // the library would open a missing file as an empty set
   return SymbolSet::open(file, ReadMode::Keeping);

@@ -8,7 +8,6 @@
 #include <unordered_map>
 
 #include "names/names.h"
-#include "commands/commands.h"
 #include "symfile/symfile.h"
 #include "text/text.h"
 

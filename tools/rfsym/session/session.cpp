@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -103,6 +104,28 @@ void noFrequency() {
 std::optional<double> frequencyInForce() {
   if (!g_hasFrequency) return std::nullopt;
   return g_frequency;
+}
+
+void applyFrequency(const std::optional<double>& frequency) {
+  if (frequency)
+    useFrequency(*frequency);
+  else
+    noFrequency();
+}
+
+double sweepFrequency(double from, double to, int points, bool log, int i) {
+  if (i <= 0) return from;
+  if (points > 1 && i == points - 1) return to;  // the last point is the end, not its rounding
+  double t = points <= 1 ? 0.0 : static_cast<double>(i) / (points - 1);
+  if (log) return std::pow(10.0, std::log10(from) * (1 - t) + std::log10(to) * t);
+  double span = to - from;
+  return std::isfinite(span) ? from + span * t : from * (1 - t) + to * t;
+}
+
+std::vector<double> sweepFrequencies(double from, double to, int points, bool log) {
+  std::vector<double> f;
+  for (int i = 0; i < points; ++i) f.push_back(sweepFrequency(from, to, points, log, i));
+  return f;
 }
 
 Problem problemOfCode(int code, const std::string& name, const std::string& file) {

@@ -63,6 +63,13 @@ void useFrequency(double frequency);
 void noFrequency();
 // The frequency in force, none when there is no callback.
 std::optional<double> frequencyInForce();
+// Registers the frequency for FREQ() and FREQTAB(), or none.
+void applyFrequency(const std::optional<double>& frequency);
+// The frequencies of a sweep: points of them from from to to, both included,
+// evenly spaced or (log) evenly spaced in ratio.
+std::vector<double> sweepFrequencies(double from, double to, int points, bool log);
+// The frequency of point i of such a sweep.
+double sweepFrequency(double from, double to, int points, bool log, int i);
 
 // The library's message and reason of a code, name filled in, as a
 // problem of its own (a warning a read left on a line, for instance).
