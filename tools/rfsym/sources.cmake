@@ -8,7 +8,7 @@ set(RFSYM_TOOL_CORE_SOURCES
   symfile/symfile.cpp
   explain/explain.cpp
   names/builtins.cpp names/definition.cpp
-  check/check.cpp check/check_run.cpp
+  check/check.cpp check/check_run.cpp check/model.cpp check/model_run.cpp check/tables.cpp
   plot/plot.cpp plot/png.cpp
   commands/cmd_deps.cpp commands/cmd_edit.cpp commands/cmd_eval.cpp commands/cmd_repl.cpp
   commands/cmd_show.cpp commands/cmd_sweep.cpp commands/cmd_waveguide.cpp commands/common.cpp
