@@ -18,6 +18,7 @@ from ._check import Finding
 from ._model import Model
 from ._random import Distribution, Normal, Uniform, normal, uniform
 from ._runs import MonteCarloResult, SweepResult
+from . import _set_runs  # noqa: F401  (gives Set its sweep and monte_carlo)
 
 from ._native import __version__  # the library's version, built into the module
 
