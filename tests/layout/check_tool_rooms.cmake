@@ -5,7 +5,9 @@
 #  - a file of one room (or main.cpp, which is in none) includes any other
 #    header of another room: that header is the other room's own business;
 #  - an include climbs out with "..", or names a header that stands in no
-#    room.
+#    room;
+#  - rooms reach each other: a room that includes another's header, directly
+#    or through further rooms, is never included back.
 # A room's files include each other freely.  Headers from outside the tool
 # (rfsym.h, the library's platform/ and rfdata/) are not the tool's rooms and
 # are left to the library's layout check.
@@ -53,6 +55,9 @@ foreach(_f IN LISTS _files)
       if(NOT _room IN_LIST _rooms OR _room STREQUAL _own)
         continue()
       endif()
+      if(NOT _own STREQUAL "")
+        list(APPEND _uses_${_own} ${_room})
+      endif()
       if(NOT _target STREQUAL "${_room}/${_room}.h")
         string(APPEND _faults
                "\n  ${_f} includes ${_target}: room ${_room}/ is reached through ${_room}/${_room}.h")
@@ -64,6 +69,32 @@ foreach(_f IN LISTS _files)
       endif()
     endif()
   endforeach()
+endforeach()
+
+# The rooms each room reaches, followed until nothing more is added.
+foreach(_r IN LISTS _rooms)
+  set(_reach ${_uses_${_r}})
+  list(REMOVE_DUPLICATES _reach)
+  set(_size -1)
+  list(LENGTH _reach _now)
+  while(NOT _now EQUAL _size)
+    set(_size ${_now})
+    foreach(_x IN LISTS _reach)
+      list(APPEND _reach ${_uses_${_x}})
+    endforeach()
+    list(REMOVE_DUPLICATES _reach)
+    list(LENGTH _reach _now)
+  endwhile()
+  if(_r IN_LIST _reach)
+    set(_back "")
+    foreach(_x IN LISTS _reach)
+      if(NOT _x STREQUAL _r AND _r IN_LIST _uses_${_x})
+        list(APPEND _back ${_x}/)
+      endif()
+    endforeach()
+    list(JOIN _back ", " _back)
+    string(APPEND _faults "\n  room ${_r}/ is included back by the rooms it reaches (${_back})")
+  endif()
 endforeach()
 
 if(_faults)

@@ -48,7 +48,9 @@ set(_cases
   "a room's header further down@b/b.cpp|#include \"a/deep/a.h\"@b/b.cpp includes a/deep/a.h"
   "a path that climbs out@b/b.cpp|#include \"../a/inner.h\"@b/b.cpp includes ../a/inner.h: a path that climbs"
   "a header at the top, in no room@top.h|#pragma once,b/b.cpp|#include \"top.h\"@b/b.cpp includes top.h: a header that stands in no room"
-  "a room without its header@c/c.cpp|#include \"a/a.h\"@room c/ has no header c/c.h")
+  "a room without its header@c/c.cpp|#include \"a/a.h\"@room c/ has no header c/c.h"
+  "two rooms that include each other@a/a.cpp|#include \"b/b.h\"@room a/ is included back by the rooms it reaches (b/)"
+  "three rooms in a ring@c/c.h|#pragma once,c/c.h|#include \"b/b.h\",a/a.cpp|#include \"c/c.h\"@room a/ is included back by the rooms it reaches (b/)")
 foreach(_case IN LISTS _cases)
   string(REPLACE "@" ";" _parts "${_case}")
   list(GET _parts 0 _name)
