@@ -1,19 +1,10 @@
 #include "check/check.h"
 
 #include <algorithm>
-#include <iterator>
-#include <map>
 #include <ostream>
-#include <set>
-#include <unordered_map>
 
-#include "explain/explain.h"
-#include "io/io.h"
 #include "check/model.h"
-#include "names/names.h"
-#include "rfsym.h"
 #include "session/session.h"
-#include "symfile/symfile.h"
 #include "text/text.h"
 
 namespace rfsym::tool {
