@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "commands/commands.h"
+#include "commands/common.h"
 #include "rfsym.h"
 #include "tool_runner.h"
 

@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "commands/commands.h"
+#include "commands/common.h"
 #include "text/text.h"
 
 namespace rfsym::tool {

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "commands/commands.h"
+#include "commands/common.h"
 #include "messages/messages.h"
 #include "commands/edit.h"
 #include "explain/explain.h"

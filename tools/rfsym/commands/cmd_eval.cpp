@@ -6,6 +6,7 @@
 
 #include "names/names.h"
 #include "commands/commands.h"
+#include "commands/common.h"
 #include "explain/explain.h"
 #include "rfsym.h"
 #include "symfile/symfile.h"

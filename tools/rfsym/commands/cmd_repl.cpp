@@ -13,6 +13,7 @@
 
 #include "names/names.h"
 #include "commands/commands.h"
+#include "commands/common.h"
 #include "explain/explain.h"
 #include "commands/edit.h"
 #include "io/io.h"

@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "commands/commands.h"
+#include "commands/common.h"
 #include "explain/explain.h"
 #include "io/io.h"
 #include "messages/messages.h"

@@ -11,6 +11,7 @@
 
 #include "names/names.h"
 #include "commands/commands.h"
+#include "commands/common.h"
 #include "messages/messages.h"
 #include "explain/explain.h"
 #include "io/io.h"

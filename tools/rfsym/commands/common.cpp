@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "commands/commands.h"
+#include "commands/common.h"
 #include "messages/messages.h"
 #include "symfile/symfile.h"
 #include "text/text.h"

@@ -1,6 +1,7 @@
 #include "commands/edit.h"
 
 #include "commands/commands.h"
+#include "commands/common.h"
 #include "messages/messages.h"
 #include "explain/explain.h"
 
