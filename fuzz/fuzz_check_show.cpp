@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "check.h"
-#include "commands.h"
+#include "check/check.h"
+#include "commands/commands.h"
 #include "fuzz_support.h"
-#include "messages.h"
-#include "symfile.h"
+#include "messages/messages.h"
+#include "symfile/symfile.h"
 
 namespace {
 

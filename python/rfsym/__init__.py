@@ -19,6 +19,7 @@ from ._model import Model
 from ._random import (Choice, Distribution, LogNormal, Normal, Triangular, TruncatedNormal, Uniform,
                       choice, lognormal, normal, tolerance, triangular, truncated_normal, uniform)
 from ._runs import MonteCarloResult, SweepResult
+from . import _set_runs  # noqa: F401  (gives Set its sweep and monte_carlo)
 from ._solve import Solution
 from . import tables
 from ._analysis import CornersResult, GoalOutcome, OptimizeResult, SensitivityResult, Worst, YieldResult

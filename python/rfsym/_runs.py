@@ -11,7 +11,6 @@ from typing import Mapping, Sequence
 import numpy as np
 
 from . import _args, _errors, _native, _random
-from ._engine import Engine
 from ._model import Model
 
 
@@ -180,13 +179,14 @@ def frequencies(freqs, unit: float | None = None,
     return np.ascontiguousarray(f)
 
 
-def model_names(path: str, model: Model) -> list[str]:
-    """The symbols a written model defines, in list order."""
+def model_names(path: str, model: Model, engine) -> list[str]:
+    """The symbols a written model defines, in list order, read (when the
+    model does not list them) by opening it in ``engine``, an Engine."""
     if model.names is not None:
         return list(model.names)
     # Opened as the workers open it (keeping the lines that fail at the
     # model's frequency); its warnings were the set's when it was read.
-    with Engine()._open(path, model.frequency, None, True, report=False) as s:
+    with engine._open(path, model.frequency, None, True, report=False) as s:
         return [r.name for r in s.records() if r.name]
 
 
@@ -206,14 +206,14 @@ def run_sweep(path: str, model: Model, f: np.ndarray, names: list[str], threads:
     return _native.sweep(path, model.frequency, model.count, f, names, threads)
 
 
-def sweep(model: Model, freqs, symbols=None, *, threads: int = 1, unit=None,
+def sweep(model: Model, freqs, symbols=None, *, engine, threads: int = 1, unit=None,
           table_ranges=None) -> SweepResult:
-    """``table_ranges`` ({table file: (first, last)}) are the tables whose
+    """``engine`` (an Engine) reads the model's names; ``table_ranges`` ({table file: (first, last)}) are the tables whose
     end rows the points beyond them read, to be counted and reported."""
     threads = _args.threads(threads)
     f = frequencies(freqs, unit, model.frequency_unit)
     with model.written() as path:
-        known = model_names(path, model)
+        known = model_names(path, model, engine)
         names = known if symbols is None else check_names(symbols, known)
         values, failed, warned, code, at, _ = run_sweep(path, model, f, names, threads)
     held = points_held(f, table_ranges)
@@ -250,15 +250,16 @@ def run_monte_carlo(path: str, model: Model, varied, x: np.ndarray, outputs, thr
     return _native.monte_carlo(path, model.frequency, model.count, varied, x, outputs, threads)
 
 
-def monte_carlo(model: Model, n: int, vary, outputs, *, seed=None,
+def monte_carlo(model: Model, n: int, vary, outputs, *, engine, seed=None,
                 threads: int = 1) -> MonteCarloResult:
+    """``engine`` (an Engine) reads the model's names."""
     n = _args.count(n, "number of draws")
     threads = _args.threads(threads)
     seed = _random.resolve_seed(seed)
     varied, dists = plan(vary)
     x = _random.draws(seed, dists, 0, n)
     with model.written() as path:
-        known = model_names(path, model)
+        known = model_names(path, model, engine)
         check_names(varied, known)
         outputs = check_names(outputs, known)
         values, failed, _ = run_monte_carlo(path, model, varied, x, outputs, threads)

@@ -18,7 +18,7 @@ import os
 import numpy as np
 
 from . import _args, _model, _native, _random, _runs
-from ._engine import Set
+from ._engine import Engine, Set
 from ._model import Model
 
 __all__ = ["sweep", "monte_carlo", "yield_analysis", "as_model"]
@@ -71,7 +71,7 @@ def _runs_until_tables_known(model: Model, run):
 
 def _names(model: Model, wanted, outputs_of_vary=()):
     with model.written() as path:
-        known = _runs.model_names(path, model)
+        known = _runs.model_names(path, model, Engine())
     _runs.check_names(list(outputs_of_vary), known)
     return known if wanted is None else _runs.check_names(wanted, known)
 

@@ -8,10 +8,9 @@
 #include <limits>
 #include <sstream>
 
-#include "commands.h"
-#include "plot.h"
-#include "png.h"
-#include "session.h"
+#include "commands/commands.h"
+#include "plot/plot.h"
+#include "session/session.h"
 #include "tool_runner.h"
 
 namespace rfsym::tool {

@@ -2,7 +2,8 @@
 // and the pieces that place and name a finding.
 #include <gtest/gtest.h>
 
-#include "check.h"
+#include "check/check.h"
+#include "names/names.h"
 #include "tool_runner.h"
 
 namespace rfsym::tool::testing {

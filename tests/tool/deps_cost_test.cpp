@@ -7,7 +7,8 @@
 
 #include <sstream>
 
-#include "commands.h"
+#include "commands/commands.h"
+#include "commands/common.h"
 #include "rfsym.h"
 #include "tool_runner.h"
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "rfsym.h"
-#include "symfile.h"
+#include "symfile/symfile.h"
 #include "tool_runner.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "files.h"
-#include "text.h"
+#include "io/io.h"
+#include "text/text.h"
 #include "tool_runner.h"
 
 namespace rfsym::tool::testing {

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <sstream>
 
-#include "commands.h"
-#include "edit.h"
-#include "plot.h"
-#include "symfile.h"
-#include "text.h"
+#include "commands/commands.h"
+#include "commands/edit.h"
+#include "plot/plot.h"
+#include "symfile/symfile.h"
+#include "text/text.h"
 #include "tool_runner.h"
 
 namespace rfsym::tool {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "session.h"
-#include "symfile.h"
+#include "session/session.h"
+#include "symfile/symfile.h"
 #include "tool_runner.h"
 
 namespace rfsym::tool {

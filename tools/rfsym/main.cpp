@@ -6,11 +6,12 @@
 #include <new>
 #include <iostream>
 
-#include "check.h"
+#include "check/check.h"
+#include "names/names.h"
 #include "rfsym.h"
-#include "commands.h"
-#include "messages.h"
-#include "text.h"
+#include "commands/commands.h"
+#include "messages/messages.h"
+#include "text/text.h"
 
 using namespace rfsym::tool;
 
