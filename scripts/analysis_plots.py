@@ -12,15 +12,14 @@ import re
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parents[1]
-BLOCK = re.compile(r"^```python( solve)?\n(.*?)^```", re.S | re.M)
+BLOCK = re.compile(r"^```python\n(.*?)^```", re.S | re.M)
 
 
-def blocks(text: str, with_solve: bool) -> list[str]:
-    """The page's Python blocks in order (the solve ones only when asked),
-    each after as many blank lines as stand before it on the page, so that
-    a traceback names the page's own line."""
-    return ["\n" * text.count("\n", 0, m.start(2)) + m.group(2) for m in BLOCK.finditer(text)
-            if with_solve or not m.group(1)]
+def blocks(text: str) -> list[str]:
+    """The page's Python blocks in order, each after as many blank lines as
+    stand before it on the page, so that a traceback names the page's own
+    line."""
+    return ["\n" * text.count("\n", 0, m.start(1)) + m.group(1) for m in BLOCK.finditer(text)]
 
 
 def main() -> int:
@@ -29,7 +28,7 @@ def main() -> int:
     os.chdir(ROOT)
     namespace: dict = {}
     page = (ROOT / "docs" / "analysis.md").read_text()
-    for code in blocks(page, hasattr(rfsym.Set, "solve")):
+    for code in blocks(page):
         exec(compile(code, "docs/analysis.md", "exec"), namespace)  # noqa: S102
     return 0
 

@@ -17,6 +17,7 @@ from typing import Mapping, NamedTuple
 import numpy as np
 
 from . import _args, _errors, _random, _runs
+from ._engine import Engine, Set
 from ._model import Model
 
 _OPERATORS = ("==", "<=", ">=")
@@ -74,7 +75,7 @@ def evaluate_block(model: Model, path: str, varied, x: np.ndarray, outputs, freq
 
 def _run_block(model: Model, varied, x, outputs, freqs, threads=1):
     with model.written() as path:
-        known = _runs.model_names(path, model)
+        known = _runs.model_names(path, model, Engine())
         _runs.check_names(varied, known)
         outputs = _runs.check_names(outputs, known)
         values, failed, _ = evaluate_block(model, path, varied, x, outputs, freqs, threads)
@@ -259,7 +260,7 @@ def _optimize(model: Model, goals, vary, *, band, minimize, maximize, x0, tolera
     span = high - low
 
     with model.written() as path:
-        known = _runs.model_names(path, model)
+        known = _runs.model_names(path, model, Engine())
         _runs.check_names(names, known)
         _runs.check_names(outputs, known)
         cache: dict[bytes, np.ndarray] = {}
@@ -485,26 +486,6 @@ def finish_yield(specs, symbols, values, freqs, varied, x, failed, seed, level) 
                f"some frequency of the band (they fail the specs); first "
                + _first_not_computed(values, symbols, freqs, varied, x)))
     return YieldResult(specs, symbols, values, freqs, inputs, failed, seed, level)
-
-
-def _dask_yield_analysis(client, model, specs, vary, n, freqs, *, level, seed, chunk):
-    from . import dask as rdask
-    specs, n, level, varied, dists, seed = yield_plan(specs, vary, n, level, seed)
-    symbols = rdask._names(model, list(specs), varied)
-    chunks = rdask._chunks(n, chunk)
-
-    def run(travelling):
-        shared = client.scatter(travelling, broadcast=True, hash=False)
-        futures = [client.submit(_yield_task, shared, seed, varied, dists, a, b, symbols, freqs,
-                                 pure=False) for a, b in chunks]
-        return client.gather(futures)
-
-    parts = rdask._runs_until_tables_known(model, run)
-    shape = (0, len(freqs))
-    values = np.concatenate([p[0] for p in parts]) if parts else np.empty(shape + (len(symbols),))
-    failed = np.concatenate([p[1] for p in parts]) if parts else np.zeros(shape, dtype=bool)
-    x = np.vstack([p[2] for p in parts]) if parts else np.empty((0, len(varied)))
-    return finish_yield(specs, symbols, values, freqs, varied, x, failed, seed, level)
 
 
 def _yield_task(model: Model, seed, varied, dists, start, stop, symbols, freqs):
@@ -998,17 +979,7 @@ def sensitivities(self, inputs, outputs, *, frequency=None, band=None, step=6e-6
                           threads=threads)
 
 
-def dask_yield_analysis(client, model, specs, vary, n, *, band=None, start=None, stop=None,
-                        points=None, level=0.95, seed=None, chunk=10_000):
-    from .dask import as_model
-    model = as_model(model)
-    freqs = band_of(band, start, stop, points, model.frequency)
-    return _dask_yield_analysis(client, model, specs, vary, n, freqs, level=level,
-                                seed=seed, chunk=chunk)
-
-
 def _attach():
-    from ._engine import Set
     for method in (optimize, yield_analysis, corners, sensitivities):
         method.__qualname__ = f"Set.{method.__name__}"
         setattr(Set, method.__name__, method)

@@ -17,7 +17,7 @@ import os
 
 import numpy as np
 
-from . import _args, _model, _native, _random, _runs
+from . import _analysis, _args, _model, _native, _random, _runs
 from ._engine import Engine, Set
 from ._model import Model
 
@@ -150,6 +150,21 @@ def yield_analysis(client, model, specs, vary, n: int, *, band=None, start=None,
     """Set.yield_analysis on the cluster, ``chunk`` draws per task: the same
     result as the local run with the same seed, whatever the chunking or
     the number of workers."""
-    from ._analysis import dask_yield_analysis
-    return dask_yield_analysis(client, model, specs, vary, n, band=band, start=start, stop=stop,
-                               points=points, level=level, seed=seed, chunk=chunk)
+    model = as_model(model)
+    freqs = _analysis.band_of(band, start, stop, points, model.frequency)
+    specs, n, level, varied, dists, seed = _analysis.yield_plan(specs, vary, n, level, seed)
+    symbols = _names(model, list(specs), varied)
+    chunks = _chunks(n, chunk)
+
+    def run(travelling):
+        shared = client.scatter(travelling, broadcast=True, hash=False)
+        futures = [client.submit(_analysis._yield_task, shared, seed, varied, dists, a, b, symbols,
+                                 freqs, pure=False) for a, b in chunks]
+        return client.gather(futures)
+
+    parts = _runs_until_tables_known(model, run)
+    shape = (0, len(freqs))
+    values = np.concatenate([p[0] for p in parts]) if parts else np.empty(shape + (len(symbols),))
+    failed = np.concatenate([p[1] for p in parts]) if parts else np.zeros(shape, dtype=bool)
+    x = np.vstack([p[2] for p in parts]) if parts else np.empty((0, len(varied)))
+    return _analysis.finish_yield(specs, symbols, values, freqs, varied, x, failed, seed, level)

@@ -45,9 +45,8 @@ def test_the_analysis_walk_through_runs_and_draws_its_charts(tmp_path, monkeypat
     script = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(script)
     page = (ROOT / "docs" / "analysis.md").read_text()
-    with_solve = hasattr(rfsym.Set, "solve")
-    blocks = script.blocks(page, with_solve)
-    assert len(blocks) >= 8 and len(script.blocks(page, True)) > len(script.blocks(page, False))
+    blocks = script.blocks(page)
+    assert len(blocks) >= 8
     shutil.copytree(ROOT / "examples" / "patch", tmp_path / "examples" / "patch")
     (tmp_path / "docs").mkdir()
     monkeypatch.chdir(tmp_path)

@@ -89,24 +89,37 @@ def heavy_set():
     return s
 
 
-def interrupt_soon():
+def interrupt_soon(delay=0.2):
     pid = os.getpid()
-    timer = threading.Timer(0.2, os.kill, (pid, signal.SIGINT))
+    timer = threading.Timer(delay, os.kill, (pid, signal.SIGINT))
     timer.start()
     return timer
+
+
+def interrupted(run):
+    """The KeyboardInterrupt that a Ctrl-C during run() raises.  On a busy
+    machine the signal may come while Python is still setting the run up,
+    before the native loop has begun: that interrupt carries no count of the
+    points done, and the run is tried again with a later signal."""
+    for delay in (0.2, 0.5, 1.0, 2.0):
+        timer = interrupt_soon(delay)
+        try:
+            with pytest.raises(KeyboardInterrupt) as e:
+                run()
+        finally:
+            timer.cancel()
+        if getattr(e.value, "__notes__", None):
+            return e.value
+    pytest.fail("no interrupt reached a running loop")
 
 
 @pytest.mark.parametrize("threads", [1, 4])
 def test_ctrl_c_stops_a_long_sweep(threads):
     s = heavy_set()
     n = 4_000_000  # far more points than the time before the signal covers
-    timer = interrupt_soon()
-    try:
-        with pytest.raises(KeyboardInterrupt) as e:
-            s.sweep(np.linspace(1, 6, n), ["x399"], threads=threads)
-    finally:
-        timer.cancel()
-    note, = e.value.__notes__
+    f = np.linspace(1, 6, n)
+    e = interrupted(lambda: s.sweep(f, ["x399"], threads=threads))
+    note, = e.__notes__
     done = int(note.split("after ")[1].split(" of")[0])
     assert note.endswith(f" of {n} points") and done < n // 10, note
     assert s.sweep([1.0], ["x0"]).values.tolist() == [[1.0 * np.sin(1.0)]]  # usable again
@@ -117,11 +130,6 @@ def test_ctrl_c_stops_a_long_monte_carlo_run():
     s.define("p", "1")
     s.define("y", "p*x399")
     n = 2_000_000
-    timer = interrupt_soon()
-    try:
-        with pytest.raises(KeyboardInterrupt) as e:
-            s.monte_carlo(n, {"p": rfsym.normal(1, 0.1)}, ["y"], threads=2)
-    finally:
-        timer.cancel()
-    note, = e.value.__notes__
+    e = interrupted(lambda: s.monte_carlo(n, {"p": rfsym.normal(1, 0.1)}, ["y"], threads=2))
+    note, = e.__notes__
     assert note.endswith(f" of {n} draws") and int(note.split("after ")[1].split(" of")[0]) < n
