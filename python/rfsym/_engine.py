@@ -871,7 +871,8 @@ class Set:
         return check(model, frequency=frequency, start=start, stop=stop, points=points,
                      names=model.names or (), shown_path=self._path)
 
-    def sweep(self, freqs, symbols=None, *, threads: int = 1, unit: float | None = None):
+    def sweep(self, freqs, symbols=None, *, threads: int = 1, unit: float | None = None,
+              max_result: int | None = None):
         """The symbols recalculated at each of a list of frequencies.
 
         The sweep runs on private copies of the set (the set is unchanged),
@@ -887,7 +888,9 @@ class Set:
             ``frequency_unit``.
         symbols : sequence of str, optional
             The symbols to give, in this order (a single name is one
-            symbol); all of them, in list order, when None.
+            symbol); all of them, in list order, when None.  A sweep of
+            every symbol whose result would exceed ``max_result`` bytes is
+            refused: name the symbols wanted.
         threads : int, default 1
             The number of engines that share the work (1 to MAX_THREADS);
             the split changes nothing in the values.
@@ -895,6 +898,10 @@ class Set:
             A factor the array of frequencies is divided by first; with an
             skrf.Frequency, the factor from hertz to the set's unit where
             the set has no ``frequency_unit``.
+        max_result : int, optional
+            The largest result, in bytes (8 a value), that ``symbols=None``
+            may give; 1 GiB (``2**30``) when None.  An explicit list of
+            symbols is never refused.
 
         Returns
         -------
@@ -911,7 +918,9 @@ class Set:
             A symbol the set does not have.
         ValueError
             Frequencies that are not a 1-D array of finite numbers, an
-            skrf.Frequency for a set of no known unit, a bad thread count.
+            skrf.Frequency for a set of no known unit, a bad thread count;
+            ``symbols=None`` where every symbol at every point would exceed
+            ``max_result`` bytes (checked before anything is allocated).
         SetClosedError
             The set is closed.
 
@@ -928,7 +937,7 @@ class Set:
         """
         from ._runs import sweep
         return sweep(self.snapshot(), freqs, symbols, threads=threads, unit=unit,
-                     table_ranges=self._table_ranges())
+                     table_ranges=self._table_ranges(), max_result=max_result)
 
     def monte_carlo(self, n: int, vary, outputs, *, seed=None, threads: int = 1):
         """The outputs of the set over ``n`` random draws of some of its
