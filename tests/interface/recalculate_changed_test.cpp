@@ -2,7 +2,10 @@
 // what uses them are evaluated, with the values a full recalculation gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -154,6 +157,52 @@ TEST_F(RecalculateChanged, AFailureStopsAndTheNextCallEvaluatesEverySymbol) {
   EXPECT_EQ(changed(), Counts(4, 1)) << "after a failure every symbol is evaluated";
   EXPECT_EQ(value("z"), 1.0 / 2.0 + 1);
   EXPECT_EQ(changed(), Counts(0, 0));
+}
+
+// The count held against the dependants the text services list (direct
+// uses, by whole names), closed over by hand, on random chains and random
+// changes: a value set, or an expression over other earlier symbols.
+TEST_F(RecalculateChanged, TheCountIsTheClosureOfTheListedDependants) {
+  std::mt19937 random(7);
+  const int n = 60;
+  auto name = [](int i) { return "x" + std::to_string(i); };
+  auto expression = [&](int i, int salt) {
+    std::string text = std::to_string(salt);
+    if (random() % 4 == 0) text += "+FREQ()";
+    for (unsigned k = random() % 4; i > 0 && k > 0; --k) text += "+" + name(static_cast<int>(random() % i));
+    return text;
+  };
+  for (int i = 0; i < n; ++i) define(name(i).c_str(), expression(i, i).c_str());
+  changed();
+  for (int round = 0; round < 150; ++round) {
+    const int k = static_cast<int>(random() % n);
+    SCOPED_TRACE("round " + std::to_string(round) + ", " + name(k));
+    if (round % 2)
+      ASSERT_EQ(rfsym_setSymbolValue(e_, set_, name(k).c_str(), 1000.5 + round), RFSYM_OK);
+    else
+      ASSERT_EQ(rfsym_setSymbolExpression(e_, set_, name(k).c_str(),
+                                          expression(k, 1000 + round).c_str()), RFSYM_OK);
+    ASSERT_EQ(lastError(), 0);
+    std::set<std::string> reached{name(k)};
+    std::vector<std::string> queue{name(k)};
+    while (!queue.empty()) {
+      std::string from = queue.back();
+      queue.pop_back();
+      char buffer[4096];
+      int count = 0;
+      ASSERT_EQ(rfsym_getSymbolDependency(e_, set_, from.c_str(), buffer, sizeof buffer - 1, &count),
+                RFSYM_OK);
+      ASSERT_GE(count, 0);
+      std::string list = buffer;
+      for (std::size_t at = 0; count > 0 && at <= list.size();) {
+        std::size_t comma = std::min(list.find(',', at), list.size());
+        std::string user = list.substr(at, comma - at);
+        if (reached.insert(user).second) queue.push_back(user);
+        at = comma + 1;
+      }
+    }
+    EXPECT_EQ(changed().first, static_cast<int>(reached.size()));
+  }
 }
 
 TEST_F(RecalculateChanged, ArgumentsAreChecked) {
