@@ -75,87 +75,113 @@ void scanNames(std::string_view t, Name&& name, Call&& call) {
 
 }  // namespace
 
+// Reads the names of s's expression into node: its uses (positions,
+// ascending), whether it names itself and whether it asks for the frequency.
+void DependencyGraph::readNode(SymbolList& l, const Symbol* s, Node& node) {
+  if (node.name != s->name) node.name = s->name;
+  if (node.expression != s->expression) node.expression = s->expression;
+  node.symbol = s;
+  node.uses.clear();
+  node.usesItself = false;
+  node.callsFrequency = false;
+  compactInto(s->expression, compact_);
+  scanNames(
+      compact_,
+      [&](std::string_view name) {
+        const Symbol* p = l.names.find(name);
+        if (!p || p->position > s->position) return;  // not visible: no use
+        if (p == s)
+          node.usesItself = true;
+        else
+          node.uses.push_back(static_cast<std::uint32_t>(p->position));
+      },
+      [&](std::string_view call) {
+        if (sameLetters(call, "FREQ") || sameLetters(call, "FREQTAB")) node.callsFrequency = true;
+      });
+  std::sort(node.uses.begin(), node.uses.end());
+  node.uses.erase(std::unique(node.uses.begin(), node.uses.end()), node.uses.end());
+}
+
+// What varies and what uses what, from the uses, in list order.
+void DependencyGraph::link(std::vector<Node>& nodes) {
+  for (Node& node : nodes) {
+    node.usedBy.clear();
+    node.varies = node.callsFrequency ? Varies::kFrequency : Varies::kNothing;
+    for (std::uint32_t u : node.uses)
+      if (nodes[u].varies == Varies::kFrequency) node.varies = Varies::kFrequency;
+  }
+  for (std::uint32_t k = 0; k < nodes.size(); ++k)
+    for (std::uint32_t u : nodes[k].uses) nodes[u].usedBy.push_back(k);
+}
+
 std::vector<std::uint32_t> DependencyGraph::refresh(SymbolList& l) {
   refreshPositions(l);
   std::vector<std::uint32_t> changed;
-  std::vector<Node> next;
   try {
+    // While the list's epoch stands, no name means another symbol than it
+    // did and no symbol was linked or unlinked: the nodes stand as they
+    // were, and only a text that changed is read again.
+    bool aligned = read_ && l.epoch == epoch_ && nodes_.size() == l.positions.size();
+    for (std::size_t k = 0; aligned && k < nodes_.size(); ++k) aligned = nodes_[k].symbol == l.positions[k];
+    if (aligned) {
+      std::uint32_t i = 0;
+      for (const Symbol* s = l.first; s; s = s->next, ++i) {
+        Node& node = nodes_[i];
+        if (node.name == s->name && node.expression == s->expression) continue;
+        readNode(l, s, node);
+        changed.push_back(i);
+      }
+      if (!changed.empty()) link(nodes_);
+      return changed;
+    }
+    std::vector<Node> next;
+    next.swap(spare_);  // the nodes of the read before last: their capacity
+    next.clear();
     next.reserve(l.positions.size());
-    // The symbols the previous read saw, by address, sorted once on demand:
-    // most symbols stand where they stood, and are found without it.
+    // The symbols the previous read saw, in its order.  The list keeps its
+    // order, so each symbol is looked for where the one before it was found,
+    // a few places on for symbols removed since; one not found there is new
+    // (a symbol moved far is taken for new as well: evaluated once more).
     std::vector<const Symbol*> before(nodes_.size());
     for (std::size_t k = 0; k < nodes_.size(); ++k) before[k] = nodes_[k].symbol;
-    std::vector<std::pair<const Symbol*, std::uint32_t>> byAddress;
+    constexpr std::size_t kWindow = 8;
+    std::size_t cursor = 0;
     std::vector<std::uint32_t> previous;
     std::uint32_t i = 0;
     for (const Symbol* s = l.first; s; s = s->next, ++i) {
       Node node;
       bool found = false;
       if (read_) {
-        std::size_t k = nodes_.size();
-        if (i < nodes_.size() && before[i] == s) {
-          k = i;
-        } else {
-          if (byAddress.empty() && !before.empty()) {
-            byAddress.reserve(before.size());
-            for (std::uint32_t m = 0; m < before.size(); ++m) byAddress.emplace_back(before[m], m);
-            std::sort(byAddress.begin(), byAddress.end());
-          }
-          auto at = std::lower_bound(byAddress.begin(), byAddress.end(),
-                                     std::make_pair(s, std::uint32_t{0}));
-          if (at != byAddress.end() && at->first == s) k = at->second;
-        }
-        if (k < nodes_.size() && nodes_[k].symbol == s) {
+        for (std::size_t k = cursor; k < before.size() && k < cursor + kWindow; ++k) {
+          if (before[k] != s) continue;
           node = std::move(nodes_[k]);
-          nodes_[k].symbol = nullptr;  // taken
+          cursor = k + 1;
           found = true;
+          break;
         }
       }
       bool differs = !found || node.name != s->name || node.expression != s->expression;
-      if (node.name != s->name) node.name = s->name;
-      if (node.expression != s->expression) node.expression = s->expression;
       previous.swap(node.uses);
-      node.uses.clear();
-      node.usedBy.clear();
-      node.symbol = s;
-      node.usesItself = false;
-      node.callsFrequency = false;
-      compactInto(s->expression, compact_);
-      scanNames(
-          compact_,
-          [&](std::string_view name) {
-            const Symbol* p = l.names.find(name);
-            if (!p || p->position > s->position) return;  // not visible: no use
-            if (p == s)
-              node.usesItself = true;
-            else
-              node.uses.push_back(static_cast<std::uint32_t>(p->position));
-          },
-          [&](std::string_view call) {
-            if (sameLetters(call, "FREQ") || sameLetters(call, "FREQTAB")) node.callsFrequency = true;
-          });
-      std::sort(node.uses.begin(), node.uses.end());
-      node.uses.erase(std::unique(node.uses.begin(), node.uses.end()), node.uses.end());
+      readNode(l, s, node);
       // Each name means what it meant: the same symbols, in the same order.
       if (!differs) {
         differs = previous.size() != node.uses.size();
         for (std::size_t u = 0; !differs && u < previous.size(); ++u)
           differs = previous[u] >= before.size() || before[previous[u]] != l.positions[node.uses[u]];
       }
-      node.varies = node.callsFrequency ? Varies::kFrequency : Varies::kNothing;
-      for (std::uint32_t u : node.uses)
-        if (next[u].varies == Varies::kFrequency) node.varies = Varies::kFrequency;
       next.push_back(std::move(node));
       if (differs) changed.push_back(i);
     }
-    for (std::uint32_t k = 0; k < next.size(); ++k)
-      for (std::uint32_t u : next[k].uses) next[u].usedBy.push_back(k);
+    link(next);
+    nodes_.swap(next);
+    spare_.swap(next);
+    spare_.clear();
   } catch (...) {
     clear();  // half read: the next read starts afresh
     throw;
   }
-  nodes_.swap(next);
   read_ = true;
+  epoch_ = l.epoch;
   return changed;
 }
 

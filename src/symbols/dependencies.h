@@ -51,6 +51,7 @@ class DependencyGraph {
   // Forgets what was read: the next refresh answers every position.
   void clear() {
     nodes_.clear();
+    spare_.clear();
     read_ = false;
   }
 
@@ -58,7 +59,12 @@ class DependencyGraph {
   const std::vector<Node>& nodes() const { return nodes_; }
 
  private:
+  void readNode(SymbolList& l, const Symbol* s, Node& node);
+  static void link(std::vector<Node>& nodes);
+
   std::vector<Node> nodes_;
+  std::vector<Node> spare_;  // emptied, kept for its capacity
+  std::uint64_t epoch_ = 0;  // the list's epoch at the last read
   bool read_ = false;
   std::string compact_;  // scratch: an expression without blanks
 };
