@@ -727,8 +727,9 @@ RFSYM_API int rfsym_reduceExpression(rfsym_engine* engine, int set, const char* 
 ** rfsym_recalculateSymbols is the call.  The first call on a set, the first
 ** after a failure and the first after the set was read again or cleared
 ** evaluate every symbol.  A symbol that uses itself is evaluated only when
-** it is among them.  The call reads every expression text once (no
-** evaluation) to find what changed.
+** it is among them.  To find what changed, the call compares every
+** symbol's name and expression text with the set's dependency graph (no
+** evaluation).
 ** *evaluated (may be null) receives the number of symbols evaluated, the
 ** failing one included.  A failure stops at the first symbol that fails
 ** (its value becomes 0) and is reported only through the last error, as
