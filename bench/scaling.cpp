@@ -61,6 +61,33 @@ void recalculateChanged(benchmark::State& state) {
   countItems(state, static_cast<double>(n));
 }
 
+// rfsym_recalculateChanged after the last symbol's value was set (the set,
+// which recalculates in full, is not timed): one symbol is evaluated, and
+// the call reads every expression to find it.  Per symbol of the set.
+void changedOnly(benchmark::State& state) {
+  const std::size_t n = sizeOf(state);
+  rfsym_engine* engine = rfsym_engine_new();
+  int set = -1;
+  if (!engine || rfsym_openSymbols(engine, chainFile(n).c_str(), &set) != 0)
+    return state.SkipWithError("the set file did not open");
+  const int last = static_cast<int>(n) - 1;
+  int evaluated = 0;
+  rfsym_recalculateChanged(engine, set, &evaluated);
+  bool one = evaluated == static_cast<int>(n);
+  double v = 1.25;
+  for (auto _ : state) {
+    state.PauseTiming();
+    v = v == 1.25 ? 1.5 : 1.25;
+    rfsym_setSymbolValueX(engine, set, last, v);
+    state.ResumeTiming();
+    rfsym_recalculateChanged(engine, set, &evaluated);
+    one = one && evaluated == 1;
+  }
+  rfsym_engine_free(engine);
+  if (!one) return state.SkipWithError("not exactly the changed symbol was evaluated");
+  countItems(state, static_cast<double>(n));
+}
+
 // openSymbols of a file of n lines; closing is not timed.
 void read(benchmark::State& state) {
   const std::size_t n = sizeOf(state);
@@ -225,6 +252,7 @@ void registerScaling(bool quick) {
   family("Recalculate", {1000, 10000, 100000}, quick, benchmark::kMicrosecond, recalculate);
   family("RecalculateChanged", {1000, 10000, 100000}, quick, benchmark::kMicrosecond,
          recalculateChanged);
+  family("ChangedOnly", {1000, 10000, 100000}, quick, benchmark::kMicrosecond, changedOnly);
   family("Read", {1000, 10000, 100000}, quick, benchmark::kMicrosecond, read);
   family("Build", {100, 1000, 10000}, quick, benchmark::kMillisecond, build);
   const std::vector<long> rows = {10, 100, 1000, 10000, 100000};

@@ -720,6 +720,27 @@ RFSYM_API int rfsym_replaceExpression(rfsym_engine* engine, int set, const char*
 RFSYM_API int rfsym_getSymbolDependency(rfsym_engine* engine, int set, const char* name, char* buffer, int length, int* count);
 RFSYM_API int rfsym_reduceExpression(rfsym_engine* engine, int set, const char* expression, char* buffer, int size);
 
+/* rfsym_recalculateChanged -- evaluates only what changed: the symbols
+** whose definitions differ from what the previous call on this set saw
+** (a value set, a new expression, a new symbol, or a name in an expression
+** that now means another symbol), and every symbol that uses one of them,
+** directly or through others, in list order, each seeing only itself and
+** the symbols before it.  The other symbols keep their values and the
+** frequency callback is not asked for them: after the frequency changed,
+** rfsym_recalculateSymbols is the call.  The first call on a set, the first
+** after a failure and the first after the set was read again or cleared
+** evaluate every symbol.  A symbol that uses itself is evaluated only when
+** it is among them.  To find what changed, the call compares every
+** symbol's name and expression text with the set's dependency graph (no
+** evaluation).
+** *evaluated (may be null) receives the number of symbols evaluated, the
+** failing one included.  A failure stops at the first symbol that fails
+** (its value becomes 0) and is reported only through the last error, as
+** for rfsym_recalculateSymbols.
+** Status: 0; 32; 34 for a null engine; 1 with last error 27 inside the
+** engine's frequency callback. */
+RFSYM_API int rfsym_recalculateChanged(rfsym_engine* engine, int set, int* evaluated);
+
 /* ---- Diagnostics --------------------------------------------------------
 ** What an engine's last failure or warning leaves beside the last error:
 ** where it arose, why, which symbol and which table file.  They are written

@@ -398,6 +398,17 @@ class Set {
     detail::clearLastError(handle_);
     detail::checkOutcome(handle_, tryRecalculate());
   }
+  /* Evaluates the symbols whose definitions changed since the last call
+  ** and what uses them (rfsym_recalculateChanged); the number evaluated. */
+  int tryRecalculateChanged(int& evaluated) noexcept {
+    return rfsym_recalculateChanged(h(), index_, &evaluated);
+  }
+  int recalculateChanged() {
+    detail::clearLastError(handle_);
+    int evaluated = 0;
+    detail::checkOutcome(handle_, tryRecalculateChanged(evaluated));
+    return evaluated;
+  }
   int trySave() noexcept { return rfsym_saveSymbols(h(), index_); }
   void save() { detail::check(handle_, trySave()); }
   int trySaveAs(const std::string& fileName) noexcept {

@@ -8,7 +8,8 @@ packages=(cmake make g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
           locales binutils pkg-config dpkg-dev file
           python3-dev python3-pybind11 pybind11-dev python3-numpy python3-pytest
           python3-dask python3-distributed python3-setuptools python3-pip
-          python3-matplotlib python3-scikit-rf python3-scipy python3-pandas python3-xarray libxxhash-dev libacl1-dev acl attr libboost-dev
+          python3-matplotlib python3-scikit-rf python3-scipy python3-pandas python3-xarray python3-numexpr
+          libxxhash-dev libacl1-dev acl attr libboost-dev
           abigail-tools help2man lintian bash-completion man-db)
 packages+=("$@")
 

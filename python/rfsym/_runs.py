@@ -206,14 +206,35 @@ def run_sweep(path: str, model: Model, f: np.ndarray, names: list[str], threads:
     return _native.sweep(path, model.frequency, model.count, f, names, threads)
 
 
+SWEEP_ALL_LIMIT = 1 << 30
+"""The largest result, in bytes, of a sweep asked for no symbols (every
+symbol at every point, 8 bytes a value): 1 GiB."""
+
+
+def refuse_every_symbol(points: int, count: int, max_result) -> None:
+    """Refuses a sweep of every symbol whose result would exceed
+    ``max_result`` bytes, before anything is allocated."""
+    limit = SWEEP_ALL_LIMIT if max_result is None else _args.count(max_result, "max_result")
+    size = points * count * 8
+    if size > limit:
+        raise ValueError(
+            f"a sweep of every symbol ({count:,} symbols at {points:,} points) would return "
+            f"{size:,} bytes, more than max_result={limit:,}: name the symbols wanted with "
+            f"symbols=[...] (symbols=s.keys() asks for every one of them regardless)")
+
+
 def sweep(model: Model, freqs, symbols=None, *, engine, threads: int = 1, unit=None,
-          table_ranges=None) -> SweepResult:
+          table_ranges=None, max_result=None) -> SweepResult:
     """``engine`` (an Engine) reads the model's names; ``table_ranges`` ({table file: (first, last)}) are the tables whose
-    end rows the points beyond them read, to be counted and reported."""
+    end rows the points beyond them read, to be counted and reported;
+    ``max_result`` bounds a sweep of every symbol (SWEEP_ALL_LIMIT when
+    None)."""
     threads = _args.threads(threads)
     f = frequencies(freqs, unit, model.frequency_unit)
     with model.written() as path:
         known = model_names(path, model, engine)
+        if symbols is None:
+            refuse_every_symbol(len(f), len(known), max_result)
         names = known if symbols is None else check_names(symbols, known)
         values, failed, warned, code, at, _ = run_sweep(path, model, f, names, threads)
     held = points_held(f, table_ranges)

@@ -11,7 +11,8 @@ from __future__ import annotations
 from . import _engine, _runs
 
 
-def sweep(self, freqs, symbols=None, *, threads: int = 1, unit: float | None = None):
+def sweep(self, freqs, symbols=None, *, threads: int = 1, unit: float | None = None,
+          max_result: int | None = None):
     """The symbols recalculated at each of a list of frequencies.
 
     The sweep runs on private copies of the set (the set is unchanged),
@@ -27,7 +28,9 @@ def sweep(self, freqs, symbols=None, *, threads: int = 1, unit: float | None = N
         ``frequency_unit``.
     symbols : sequence of str, optional
         The symbols to give, in this order (a single name is one
-        symbol); all of them, in list order, when None.
+        symbol); all of them, in list order, when None.  A sweep of
+        every symbol whose result would exceed ``max_result`` bytes is
+        refused: name the symbols wanted.
     threads : int, default 1
         The number of engines that share the work (1 to MAX_THREADS);
         the split changes nothing in the values.
@@ -35,6 +38,10 @@ def sweep(self, freqs, symbols=None, *, threads: int = 1, unit: float | None = N
         A factor the array of frequencies is divided by first; with an
         skrf.Frequency, the factor from hertz to the set's unit where
         the set has no ``frequency_unit``.
+    max_result : int, optional
+        The largest result, in bytes (8 a value), that ``symbols=None``
+        may give; 1 GiB (``2**30``) when None.  An explicit list of
+        symbols is never refused.
 
     Returns
     -------
@@ -51,7 +58,9 @@ def sweep(self, freqs, symbols=None, *, threads: int = 1, unit: float | None = N
         A symbol the set does not have.
     ValueError
         Frequencies that are not a 1-D array of finite numbers, an
-        skrf.Frequency for a set of no known unit, a bad thread count.
+        skrf.Frequency for a set of no known unit, a bad thread count;
+        ``symbols=None`` where every symbol at every point would exceed
+        ``max_result`` bytes (checked before anything is allocated).
     SetClosedError
         The set is closed.
 
@@ -67,7 +76,8 @@ def sweep(self, freqs, symbols=None, *, threads: int = 1, unit: float | None = N
     (['lam'], [300.0, 150.0, 100.0])
     """
     return _runs.sweep(self.snapshot(), freqs, symbols, engine=_engine.Engine(),
-                       threads=threads, unit=unit, table_ranges=self._table_ranges())
+                       threads=threads, unit=unit, table_ranges=self._table_ranges(),
+                       max_result=max_result)
 
 def monte_carlo(self, n: int, vary, outputs, *, seed=None, threads: int = 1):
     """The outputs of the set over ``n`` random draws of some of its

@@ -89,14 +89,16 @@ def _monte_carlo_task(model: Model, seed: int, varied, dists, start: int, stop: 
 
 
 def sweep(client, model, freqs, symbols=None, *, chunk: int = 10_000,
-          unit=None) -> _runs.SweepResult:
+          unit=None, max_result=None) -> _runs.SweepResult:
     """The sweep of ``model`` over ``freqs``, ``chunk`` points per task (a
-    Set's tables are checked for points beyond their rows, as Set.sweep
-    does)."""
+    Set's tables are checked for points beyond their rows, and a sweep of
+    every symbol bounded by ``max_result`` bytes, as Set.sweep does)."""
     ranges = model._table_ranges() if isinstance(model, Set) else None
     model = as_model(model)
     f = _runs.frequencies(freqs, unit, model.frequency_unit)
     names = _names(model, symbols)
+    if symbols is None:
+        _runs.refuse_every_symbol(len(f), len(names), max_result)
     chunks = _chunks(len(f), chunk)
 
     def run(travelling):

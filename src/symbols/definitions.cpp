@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "expression/expression.h"
 #include "expression/program.h"
@@ -361,6 +362,24 @@ int livePass(Engine& e) {
 }
 
 }  // namespace
+
+int evaluateInOrder(Engine& e, const std::vector<Symbol*>& which, int* evaluated) {
+  e.error.diag.clear();
+  SymbolList& l = e.list();
+  refreshPositions(l);
+  Recalculation run;
+  run.byPosition = true;
+  PassScope scope(e, run);
+  int failed = 0;
+  int done = 0;
+  for (Symbol* s : which) {
+    run.boundary = s;
+    ++done;
+    if ((failed = evaluateSymbol(e, *s)) != 0) break;
+  }
+  if (evaluated) *evaluated = done;
+  return failed;
+}
 
 int recalculateAll(Engine& e) {
   e.error.diag.clear();

@@ -27,6 +27,7 @@ void forgetSymbols(SymbolList& l) {
   l.settled = false;
   l.pending = nullptr;
   std::vector<Symbol*>().swap(l.live);
+  l.dependencies.clear();  // its symbols may be gone: the next read starts afresh
 }
 
 // Grows the indexes before a link, so that linking itself cannot fail

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "expression/program.h"
+#include "symbols/dependencies.h"
 #include "symbols/name_hash.h"
 
 namespace rfsym {
@@ -118,6 +119,10 @@ class SymbolList {
   bool settled = false;
   Symbol* pending = nullptr;
   std::vector<Symbol*> live;  // in list order
+
+  // What uses what, as the last recalculation of the changed symbols read
+  // it (dependencies.h); nothing else reads it.
+  DependencyGraph dependencies;
 };
 
 // The lookup is inline: the expression parser calls it for every name it

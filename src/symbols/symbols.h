@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/textfile.h"
 #include "symbols/name_hash.h"
@@ -105,6 +106,11 @@ int recalculateAll(Engine& e);
 // failure in the last error and the symbol it stopped at in the
 // diagnostics.
 int evaluatePinned(Engine& e, Symbol* start, const Symbol* pinned, const Symbol* through);
+// Evaluates the given symbols of the working list, which stand in list
+// order, each seeing only itself and the symbols before it; stops at the
+// first failure (its value 0).  *evaluated (when not null) counts the
+// symbols evaluated, the failing one included.
+int evaluateInOrder(Engine& e, const std::vector<Symbol*>& which, int* evaluated);
 // True when no symbol before s occurs as a whole name in its expression,
 // judged at the first occurrence of each name.
 bool isBasic(Engine& e, const Symbol* s);

@@ -229,6 +229,19 @@ TEST(CppApi, DependantsLongerThanTheFirstBufferComeWhole) {
   EXPECT_EQ(set.dependants("base"), expected);
 }
 
+TEST(CppApi, RecalculateChangedCountsWhatItEvaluated) {
+  rfsym::Engine engine;
+  rfsym::Set set(engine);
+  set.add("a", "1");
+  set.add("b", "a*2");
+  set.add("c", "5");
+  EXPECT_EQ(set.recalculateChanged(), 3);
+  set.setValue("a", 4);
+  EXPECT_EQ(set.recalculateChanged(), 2);
+  EXPECT_EQ(set.value("b"), 8.0);
+  EXPECT_EQ(set.recalculateChanged(), 0);
+}
+
 TEST(CppApi, AnyCallableIsTheFrequencyOfItsOwnEngine) {
   rfsym::Engine one, two;
   double ghz = 10.0;

@@ -113,3 +113,56 @@ def test_tables_travel_with_a_set_saved_elsewhere(patch, tmp_path):
         result = patch.sweep([1.0, 2.0], ["erf"])
     assert w[0].message.code == 101 and "2 of 2 points" in str(w[0].message)
     assert result.warnings == 2 and (result.values == 0.0).all()
+
+
+def wide_set(count):
+    """A set of ``count`` symbols, each the one before plus one."""
+    s = rfsym.new()
+    s.define("x0", "FREQ()")
+    for i in range(1, count):
+        s.define(f"x{i}", f"x{i - 1}+1")
+    return s
+
+
+@pytest.mark.parametrize("points,symbols,max_result,refused", [
+    (10, None, 10 * 14 * 8, False),          # exactly the limit: every symbol
+    (10, None, 10 * 14 * 8 - 1, True),       # one byte over
+    (0, None, 0, False),                     # nothing to return
+    (10, "all", 8, False),                   # an explicit list is never refused
+    (10, ["erf"], 8, False),
+])
+def test_every_symbol_is_refused_past_max_result(patch, points, symbols, max_result, refused):
+    freqs = np.linspace(1.0, 6.0, points)
+    wanted = patch.keys() if symbols == "all" else symbols
+    assert len(patch) == 14
+    if refused:
+        with pytest.raises(ValueError, match=r"14 symbols at 10 points.*symbols="):
+            patch.sweep(freqs, wanted, max_result=max_result)
+    else:
+        values, names = patch.sweep(freqs, wanted, max_result=max_result)
+        assert values.shape == (points, len(names))
+        assert names == (patch.keys() if wanted is None else wanted)
+
+
+def test_every_symbol_refused_at_the_default_limit_before_any_work():
+    """2,000 symbols at 67,109 points are one value over 1 GiB: refused
+    before the sweep runs, and the same points with named symbols run."""
+    s = wide_set(2000)
+    freqs = np.linspace(1.0, 2.0, (1 << 30) // (2000 * 8) + 1)
+    with pytest.raises(ValueError, match=r"2,000 symbols at 67,109 points\) would return "
+                                         r"1,073,744,000 bytes.*symbols="):
+        s.sweep(freqs)
+    import rfsym.dask
+    with pytest.raises(ValueError, match="symbols="):
+        rfsym.dask.sweep(None, s, freqs)   # refused before the client is used
+    values, names = s.sweep(freqs[:3])
+    assert values[:, -1].tolist() == (freqs[:3] + 1999).tolist()
+    values, names = s.sweep(freqs, ["x1999"], threads=4)
+    assert names == ["x1999"] and values[-1, 0] == 2001.0
+
+
+@pytest.mark.parametrize("bad,error,message", [(-1, ValueError, "max_result is 0 or more"),
+                                               (1.5, TypeError, "integer")])
+def test_max_result_is_a_byte_count(patch, bad, error, message):
+    with pytest.raises(error, match=message):
+        patch.sweep([1.0], max_result=bad)
