@@ -12,7 +12,7 @@
 #include "frequency/freq_cache.h"
 #include "rfsym.h"
 #include "engine/errors.h"
-#include "engine/limits.h"
+#include "language/limits.h"
 #include "symbols/read_report.h"
 #include "symbols/symbol_list.h"
 

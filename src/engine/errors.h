@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/limits.h"
+#include "language/limits.h"
 
 namespace rfsym::engine {
 

@@ -3,15 +3,15 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/characters.h"
-#include "expression/builtin_names.h"
+#include "language/characters.h"
+#include "language/builtins.h"
 #include "expression/evaluator.h"
 #include "expression/program_builder.h"
 #include "frequency/frequency.h"
 #include "engine/codes.h"
 #include "engine/diagnostics.h"
 #include "engine/engine.h"
-#include "engine/limits.h"
+#include "language/limits.h"
 #include "rfdata/rfdata.h"
 
 namespace rfsym::expression {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "engine/codes.h"
-#include "engine/limits.h"
+#include "language/limits.h"
 
 namespace rfsym::expression {
 

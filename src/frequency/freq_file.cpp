@@ -2,7 +2,7 @@
 #include <charconv>
 #include <string>
 
-#include "expression/number.h"
+#include "language/number.h"
 #include "frequency/freq_tables.h"
 #include "frequency/frequency.h"
 #include "engine/engine.h"

@@ -11,8 +11,8 @@
 #include "engine/codes.h"
 #include "engine/diagnostics.h"
 #include "engine/engine.h"
-#include "engine/limits.h"
-#include "engine/characters.h"
+#include "language/limits.h"
+#include "language/characters.h"
 #include "symbols/list_internal.h"
 #include "symbols/symbols.h"
 

@@ -10,9 +10,9 @@
 #include "engine/codes.h"
 #include "engine/diagnostics.h"
 #include "engine/engine.h"
-#include "engine/limits.h"
+#include "language/limits.h"
 #include "platform/textfile.h"
-#include "engine/characters.h"
+#include "language/characters.h"
 #include "symbols/symbols.h"
 
 namespace rfsym::symbols {

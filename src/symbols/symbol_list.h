@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "expression/program.h"
-#include "symbols/name_hash.h"
+#include "language/name_hash.h"
 
 namespace rfsym {
 struct Engine;

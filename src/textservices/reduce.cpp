@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "expression/scanner.h"
+#include "language/scanner.h"
 #include "textservices/textservices.h"
 
 namespace rfsym::textservices {

@@ -1,5 +1,5 @@
 // The blank and trim rules that every text service applies first.
-#include "engine/characters.h"
+#include "language/characters.h"
 #include "textservices/textservices.h"
 
 namespace rfsym::textservices {

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/characters.h"
-#include "expression/builtin_names.h"
-#include "expression/scanner.h"
+#include "language/characters.h"
+#include "language/builtins.h"
+#include "language/scanner.h"
 #include "textservices/textservices.h"
 
 namespace rfsym::textservices {

@@ -5,8 +5,8 @@
 #include <random>
 #include <string>
 
-#include "expression/number.h"
-#include "expression/scanner.h"
+#include "language/number.h"
+#include "language/scanner.h"
 #include "expression_fixture.h"
 
 namespace rfsym::testing {

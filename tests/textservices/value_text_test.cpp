@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "expression/number.h"
+#include "language/number.h"
 #include "textservices/textservices.h"
 
 namespace {

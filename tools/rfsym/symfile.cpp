@@ -10,7 +10,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "engine/characters.h"
+#include "language/characters.h"
 #include "files.h"
 #include "rfsym.h"
 #include "scratch.h"

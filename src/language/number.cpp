@@ -1,4 +1,4 @@
-#include "expression/number.h"
+#include "language/number.h"
 
 #include <charconv>
 #include <limits>

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/characters.h"
-#include "symbols/symbols.h"
+#include "language/characters.h"
+#include "language/name_hash.h"
 
 namespace rfsym::expression {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/characters.h"
+#include "language/characters.h"
 
 namespace rfsym::expression {
 
