@@ -83,6 +83,12 @@ struct Engine {
 inline Engine* fromHandle(rfsym_engine* handle) { return reinterpret_cast<Engine*>(handle); }
 inline rfsym_engine* toHandle(Engine& e) { return reinterpret_cast<rfsym_engine*>(&e); }
 
+// Empties the working record: its symbols and its frequency tables go, and
+// the names it held are changed.  The aggregate does it because it holds
+// the symbol list and the cache by value; the set table, below the symbols,
+// calls it when the scratch record is left.
+void clearWorkingRecord(Engine& e);
+
 // The process's default engine, which the 54 plain exports use.  Only the
 // interface layer and test programs reach it.  Making an engine allocates
 // nothing, so the first call into the library cannot fail before its
