@@ -32,7 +32,7 @@ struct RowReader {
 // frequency, checked as soon as it ends.
 int RowReader::token(const char* first, const char* last) {
   double v = 0.0;
-  expression::parseLeadingNumber(first, last, true, v);
+  parseLeadingNumber(first, last, true, v);
   if (t.values.size() == rowStart) {
     if (!(v >= 0.0)) return kNegativeFrequency;
     if (!(v > previous)) return kNonIncreasing;

@@ -7,7 +7,7 @@
 
 #include "language/characters.h"
 
-namespace rfsym::expression {
+namespace rfsym {
 
 // Converts the longest leading part of [first, last) that forms a decimal
 // floating-point number (digits, at most one point, an optional exponent
@@ -88,4 +88,4 @@ inline bool readShortNumber(const char* first, const char* last, double& value,
   return true;
 }
 
-}  // namespace rfsym::expression
+}  // namespace rfsym

@@ -172,8 +172,8 @@ std::string withoutBuiltinNames(std::string_view text) {
 int expressionType(std::string_view expression) {
   std::string left = withoutBuiltinNames(upperCased(unsignedCompact(expression)));
   if (left.empty()) return 0;
-  expression::Token token;
-  std::size_t end = expression::scanToken(left, 0, token);
+  Token token;
+  std::size_t end = scanToken(left, 0, token);
   std::string_view rest = std::string_view(left).substr(end);
   bool named = !token.text.empty() && isLetter(token.text[0]);
   if (rest.empty()) return named ? 1 : 0;

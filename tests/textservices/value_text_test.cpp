@@ -61,7 +61,7 @@ TEST(ValueToText, ReadsBackAsTheRoundedValue) {
     std::string text = valueToText(v);
     SCOPED_TRACE(text);
     double back = 0;
-    const char* end = rfsym::expression::parseLeadingNumber(
+    const char* end = rfsym::parseLeadingNumber(
         text.data(), text.data() + text.size(), true, back);
     EXPECT_EQ(end, text.data() + text.size());
     EXPECT_NEAR(back, v, std::fabs(v) * 1e-14);
