@@ -22,7 +22,6 @@ namespace {
 // name is always cut out whole.  Each name goes in before the first name
 // already placed that it holds.
 constexpr auto kCutOrder = [] {
-  using expression::kBuiltinNames;
   std::array<std::string_view, kBuiltinNames.size()> order{};
   std::size_t placed = 0;
   for (std::string_view name : kBuiltinNames) {
@@ -43,7 +42,7 @@ static_assert(
       return true;
     }(),
     "no name comes after a shorter name that it holds");
-constexpr std::size_t kLongestName = expression::kLongestBuiltinName;
+constexpr std::size_t kLongestName = kLongestBuiltinName;
 
 constexpr int kEnd = -1;  // no character: before the first or after the last
 
