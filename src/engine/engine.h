@@ -29,7 +29,7 @@ struct SetRecord {
   symbols::ReadReport report;
 };
 
-// The 256 slots.  The working state is the current record's list and cache;
+// The kMaxSets slots.  The working state is the current record's list and cache;
 // while no set is current it is a scratch record that belongs to no set and
 // never has a file name.  The scratch record is held in place, so that
 // making a table allocates nothing; it points into itself and so is neither

@@ -143,6 +143,27 @@ const std::vector<Builtin>& builtinTable() {
   return table;
 }
 
+// The most arguments a call keeps: the most any built-in takes, as the
+// library's table tells.
+int callLimit() {
+  static const int most = [] {
+    int m = 0;
+    for (const Builtin& b : builtinTable()) m = b.maxArguments > m ? b.maxArguments : m;
+    return m;
+  }();
+  return most;
+}
+
+// "first", "second", ... for the small numbers a message names.
+std::string ordinal(int n) {
+  static const char* const kWords[] = {
+      "zeroth",     "first",      "second",    "third",      "fourth",    "fifth",      "sixth",
+      "seventh",    "eighth",     "ninth",     "tenth",      "eleventh",  "twelfth",    "thirteenth",
+      "fourteenth", "fifteenth",  "sixteenth", "seventeenth", "eighteenth", "nineteenth", "twentieth"};
+  if (n >= 0 && n < static_cast<int>(sizeof kWords / sizeof kWords[0])) return kWords[n];
+  return std::to_string(n) + "th";
+}
+
 }  // namespace
 
 const std::vector<std::string>& builtinNames() {
@@ -489,13 +510,14 @@ void ModelCheck::checkArguments(const ModelLine& m, const NameUse& u, const Buil
                           : std::to_string(b.minArguments) + " to " + std::to_string(b.maxArguments);
   std::string message = inQuotes(call) + " has " + argumentCount(given) + ", and " + b.name +
                         " takes " + takes;
-  if (given > 17 && b.maxArguments == 17) {
-    message += ": a call keeps 17 at most, and the later ones are folded into the seventeenth; "
-               "write it as two calls";
+  if (given > callLimit() && b.maxArguments == callLimit()) {
+    message += ": a call keeps " + std::to_string(callLimit()) +
+               " at most, and the later ones are folded into the " + ordinal(callLimit()) +
+               "; write it as two calls";
   } else if (given > b.maxArguments) {
     message += b.maxArguments == 0 ? std::string(": they are ignored")
                                    : ": the arguments past the " +
-                                         std::string(b.maxArguments == 1 ? "first" : b.maxArguments == 2 ? "second" : "third") +
+                                         ordinal(b.maxArguments) +
                                          " are ignored";
     // Digits on both sides of the first comma that is one too many.
     std::size_t k = static_cast<std::size_t>(std::max(b.maxArguments, 1));
