@@ -6,6 +6,7 @@
 
 #include "expression/expression.h"
 #include "language/characters.h"
+#include "language/number.h"
 #include "engine/codes.h"
 #include "engine/diagnostics.h"
 #include "engine/engine.h"

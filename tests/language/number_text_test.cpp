@@ -7,11 +7,10 @@
 #include <string>
 
 #include "language/number.h"
-#include "textservices/textservices.h"
 
 namespace {
 
-using rfsym::textservices::valueToText;
+using rfsym::valueToText;
 
 struct NumberCase {
   double value;
