@@ -1,4 +1,4 @@
-// Expression text services: parameter binding, number text, typing, whole-name
+// Expression text services: parameter binding, typing, whole-name
 // search and replace, reduction to the first token, the dependency list.
 #pragma once
 
