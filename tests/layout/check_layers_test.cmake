@@ -9,6 +9,7 @@ string(APPEND _out "${_err}")
 
 set(_faults
     "src/low/up.cpp includes high/x.h: high is a floor above low"
+    "src/low/angle.cpp includes high/x.h: high is a floor above low"
     "src/high/sideways.cpp includes side/z.h: side is on the floor of high"
     "src/language/public.h includes rfsym.h: the language room includes only itself"
     "src/high/unknown.cpp includes nowhere/q.h, of no declared room"
