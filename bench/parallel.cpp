@@ -100,7 +100,7 @@ void sweep(const Options& o, long total, Share& share) {
     }
   }
   share.cpuSeconds = rfsym::bench::cpuSeconds() - start;
-  char message[256];
+  char message[RFSYM_MESSAGE_LENGTH + 1];
   ok &= rfsym_getLastErrorMsg(e, message, sizeof message) == 0;  // no point failed
   share.checksum = sum;
   share.ok = ok;

@@ -29,7 +29,7 @@ static double current_frequency(void) { return analysis_ghz; }
 
 /* Reports a status other than the expected one, with the last error. */
 static int expect(int status, int expected, const char* what) {
-  char message[256];
+  char message[RFSYM_MESSAGE_LENGTH + 1];
   int code;
   if (status == expected) return 1;
   code = getLastErrorMsg(message, (int)sizeof message);
@@ -86,7 +86,7 @@ static int evaluate(int set) {
 
 /* A definition the library refuses: the status says so, the message why. */
 static int refused_definition(int set) {
-  char message[256];
+  char message[RFSYM_MESSAGE_LENGTH + 1];
   int count = 0;
   if (!expect(addSymbol(set, "bad", "w/(er-er)"), RFSYM_FAILED, "addSymbol bad")) return 0;
   if (getLastErrorMsg(message, (int)sizeof message) != RFSYM_ERR_DIVISION_BY_ZERO) {

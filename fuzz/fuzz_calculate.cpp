@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Whatever follows a ";" is a comment.
   if (text.find(';') == std::string::npos && text.find('\0') == std::string::npos &&
-      visibleLength(text) > 0 && visibleLength(text) < 4095) {
+      visibleLength(text) > 0 && visibleLength(text) < RFSYM_WINDOW_LENGTH) {
     double commented = untouched;
     const std::string withComment = text + ";" + text;
     if (calculateExpression(set, withComment.c_str(), &commented) != status ||

@@ -54,8 +54,8 @@ const Edit kEdits[] = {
     },
     [](int set, int, const std::string&, Script&) { newSymbolAfterCurrent(set); },
     [](int set, int, const std::string& head, Script&) {
-      int units[5];
-      for (std::size_t i = 0; i < 5; ++i)
+      int units[RFSYM_UNIT_COUNT];
+      for (std::size_t i = 0; i < RFSYM_UNIT_COUNT; ++i)
         units[i] = head.size() > 2 + i ? static_cast<signed char>(head[2 + i]) * 1000003 : -1;
       setSymbolUnit(set, units);
     },

@@ -163,9 +163,10 @@ std::string runStep(Api& api, const std::string& head, const std::vector<std::st
     }
     case 17: r = setText(api, set); break;
     case 18: {
-      int units[5] = {-3, -3, -3, -3, -3};
+      int units[RFSYM_UNIT_COUNT];
+      for (int& u : units) u = -3;
       if (arg & 1) {
-        for (int i = 0; i < 5; ++i) units[i] = static_cast<int>(arg) * (i + 1) - 100;
+        for (int i = 0; i < RFSYM_UNIT_COUNT; ++i) units[i] = static_cast<int>(arg) * (i + 1) - 100;
         status("setUnit", CALL(setSymbolUnit, set, units));
       } else {
         status("getUnit", CALL(getSymbolUnit, set, units));

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "language/characters.h"
 #include "rfsym.h"
 
 namespace rfsym::fuzz {
@@ -108,8 +109,8 @@ inline std::string bitsOf(double v) {
   return text;
 }
 
-// A byte that counts as a blank: read as a signed 8-bit number, 32 or less.
-inline bool isBlank(char c) { return static_cast<signed char>(c) <= 32; }
+// A blank by the language's one rule, the rule the library reads by.
+using rfsym::isBlank;
 
 // Reading a line removes its trailing blanks, so a comment loses them on the
 // way through a file.
@@ -162,7 +163,7 @@ inline std::vector<SymbolView> readSet(int set, bool withEmpty) {
 }
 
 inline std::vector<int> readUnits(int set) {
-  std::vector<int> units(5);
+  std::vector<int> units(RFSYM_UNIT_COUNT);
   if (getSymbolUnit(set, units.data()) != RFSYM_OK) fail("getSymbolUnit failed");
   return units;
 }

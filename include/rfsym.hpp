@@ -444,17 +444,18 @@ class Set {
   int tryClear() noexcept { return rfsym_clearSymbols(h(), index_); }
   void clear() { detail::check(handle_, tryClear()); }
 
-  /* The five unit codes (the engine's; every set sees the same). */
-  int tryUnits(std::array<int, 5>& units) noexcept {
+  /* The unit codes (the engine's; every set sees the same). */
+  int tryUnits(std::array<int, RFSYM_UNIT_COUNT>& units) noexcept {
     return rfsym_getSymbolUnit(h(), index_, units.data());
   }
-  std::array<int, 5> units() {
-    return got<std::array<int, 5>>([&](std::array<int, 5>& u) { return tryUnits(u); });
+  std::array<int, RFSYM_UNIT_COUNT> units() {
+    using Units = std::array<int, RFSYM_UNIT_COUNT>;
+    return got<Units>([&](Units& u) { return tryUnits(u); });
   }
-  int trySetUnits(const std::array<int, 5>& units) noexcept {
+  int trySetUnits(const std::array<int, RFSYM_UNIT_COUNT>& units) noexcept {
     return rfsym_setSymbolUnit(h(), index_, units.data());
   }
-  void setUnits(const std::array<int, 5>& units) { detail::check(handle_, trySetUnits(units)); }
+  void setUnits(const std::array<int, RFSYM_UNIT_COUNT>& units) { detail::check(handle_, trySetUnits(units)); }
 
   // ---- Symbols by name and by position -------------------------------------
 
@@ -672,10 +673,11 @@ class Set {
     index_ = -1;
   }
 
-  // Names and expressions are at most 1023 characters.
+  // Names and expressions fit the longer of the two limits.
+  static_assert(RFSYM_MAX_NAME_LENGTH <= RFSYM_MAX_EXPRESSION_LENGTH, "a name fits the buffer");
   template <class Read>
   static int readText(std::string& out, Read read) noexcept {
-    char buffer[1024];
+    char buffer[RFSYM_MAX_EXPRESSION_LENGTH + 1];
     int status = read(buffer, static_cast<int>(sizeof buffer));
     if (status != RFSYM_OK) return status;
     try {

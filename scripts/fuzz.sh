@@ -58,7 +58,7 @@ fuzz_one() {
   set +e
   (cd "$scratch" && TMPDIR=$scratch "$exe" "$corpus" "$root/fuzz/corpus/$t" \
       -max_total_time="$seconds" -max_len="${max_len[$t]}" -timeout=10 -rss_limit_mb=2048 \
-      -dict="$root/fuzz/dict/${dict[$t]}.dict" -artifact_prefix="$findings/$t-" \
+      -dict="$build/fuzz/dict/${dict[$t]}.dict" -artifact_prefix="$findings/$t-" \
       -print_final_stats=1 >"$log" 2>&1)
   rc=$?
   set -e

@@ -32,7 +32,7 @@ double sweepOnce(const char* path, int points) {
   rfsym_openSymbols(e, path, &set);
   rfsym_getSymbolsCount(e, set, &count);
   std::vector<double> out(static_cast<std::size_t>(points) * count);
-  char message[256];
+  char message[RFSYM_MESSAGE_LENGTH + 1];
   rfsym_getLastErrorMsg(e, message, sizeof message);
   for (int i = 0; i < points; ++i) {
     f = 1.0 + 5.0 * i / (points - 1);

@@ -1,6 +1,6 @@
 """Engines and sets: the Python face of the engine handle.
 
-An Engine owns one native engine (256 set slots, the unit codes, the last
+An Engine owns one native engine (its set slots, the unit codes, the last
 error, the frequency FREQ() answers).  Calls on one engine are serialised by
 its lock; different engines share nothing and may run on different threads.
 A Set is a mapping from symbol names to values in list order.

@@ -164,7 +164,7 @@ _FAMILY = {
 _STATUS_MESSAGE = {
     30: "no such symbol",
     32: "the set is closed",
-    33: "all 256 set slots are in use",
+    33: f"all {_native.MAX_SETS} set slots are in use",
     34: "invalid argument",
     99: "the expression is empty",
 }

@@ -37,8 +37,8 @@ namespace py = pybind11;
 
 namespace {
 
-constexpr int kMessageSize = 256;   // a composed message is at most 255 characters
-constexpr int kNameSize = 512;      // names hold at most 511 characters
+constexpr int kMessageSize = RFSYM_MESSAGE_LENGTH + 1;  // a composed message and its end
+constexpr int kNameSize = RFSYM_MAX_NAME_LENGTH + 1;    // a name and its end
 constexpr unsigned kTextSize = 4096;  // stored expressions with their comment
 
 // Text from the library is 8-bit: UTF-8 where it can be read as such, other
@@ -208,13 +208,15 @@ int deleteSymbol(Engine& e, int set, const std::string& name) {
 }
 
 std::pair<int, py::tuple> unitsOf(Engine& e, int set) {
-  int units[5] = {};
+  int units[RFSYM_UNIT_COUNT] = {};
   int status = rfsym_getSymbolUnit(e.get(), set, units);
-  return {status, py::make_tuple(units[0], units[1], units[2], units[3], units[4])};
+  py::tuple out(RFSYM_UNIT_COUNT);
+  for (std::size_t i = 0; i < RFSYM_UNIT_COUNT; ++i) out[i] = units[i];
+  return {status, out};
 }
 
 int setUnits(Engine& e, int set, const std::vector<int>& units) {
-  if (units.size() != 5) throw std::invalid_argument("there are five unit codes");
+  if (units.size() != RFSYM_UNIT_COUNT) throw std::invalid_argument("there are five unit codes");
   return rfsym_setSymbolUnit(e.get(), set, units.data());
 }
 
@@ -626,6 +628,7 @@ PYBIND11_MODULE(_native, m) {
   m.doc() = "The rfsym engine handle and the loops that run without the interpreter lock.";
   m.def("is_warning", &isWarning, "Whether a code leaves the value in place (RFSYM_IS_WARNING).");
   m.attr("MAX_THREADS") = kMaxThreads;
+  m.attr("MAX_SETS") = RFSYM_MAX_SETS;
   m.attr("OPEN_KEEP_FAILING") = RFSYM_OPEN_KEEP_FAILING;
   m.attr("SOLVE_KEEP") = RFSYM_SOLVE_KEEP;
   // The library's own save: a whole new file in the old one's place, its

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/limits.h"
+#include "language/limits.h"
 
 namespace rfsym::engine {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/characters.h"
+#include "language/characters.h"
 #include "engine/codes.h"
 
 namespace rfsym::engine {

@@ -2,7 +2,11 @@
 
 #include <new>
 
+#include "symbols/symbols.h"
+
 namespace rfsym {
+
+void clearWorkingRecord(Engine& e) { symbols::clearSymbolList(e); }
 
 Engine& defaultEngine() {
   static Engine instance;

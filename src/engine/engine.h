@@ -12,7 +12,7 @@
 #include "frequency/freq_cache.h"
 #include "rfsym.h"
 #include "engine/errors.h"
-#include "engine/limits.h"
+#include "language/limits.h"
 #include "symbols/read_report.h"
 #include "symbols/symbol_list.h"
 
@@ -29,7 +29,7 @@ struct SetRecord {
   symbols::ReadReport report;
 };
 
-// The 256 slots.  The working state is the current record's list and cache;
+// The kMaxSets slots.  The working state is the current record's list and cache;
 // while no set is current it is a scratch record that belongs to no set and
 // never has a file name.  The scratch record is held in place, so that
 // making a table allocates nothing; it points into itself and so is neither
@@ -82,6 +82,12 @@ struct Engine {
 // handle gives a null engine.
 inline Engine* fromHandle(rfsym_engine* handle) { return reinterpret_cast<Engine*>(handle); }
 inline rfsym_engine* toHandle(Engine& e) { return reinterpret_cast<rfsym_engine*>(&e); }
+
+// Empties the working record: its symbols and its frequency tables go, and
+// the names it held are changed.  The aggregate does it because it holds
+// the symbol list and the cache by value; the set table, below the symbols,
+// calls it when the scratch record is left.
+void clearWorkingRecord(Engine& e);
 
 // The process's default engine, which the 54 plain exports use.  Only the
 // interface layer and test programs reach it.  Making an engine allocates

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/limits.h"
+#include "language/limits.h"
 
 namespace rfsym::engine {
 
@@ -49,7 +49,7 @@ struct ErrorState {
 
   void set(int code) { last = code; }
 
-  // Keeps at most the first 511 characters of the name.
+  // Keeps at most the first kMaxNameLength characters of the name.
   void recordName(std::string_view n) {
     std::size_t len = n.size() < kMaxNameLength ? n.size() : kMaxNameLength;
     if (len) std::memcpy(name, n.data(), len);  // an empty view may hold no pointer

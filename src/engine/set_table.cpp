@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "symbols/symbols.h"
-
 namespace rfsym::engine {
 
 namespace {
@@ -12,7 +10,7 @@ namespace {
 // when the working state moves on.  Releasing needs no memory.  A host
 // callback inside an evaluation of the scratch record must not release it.
 void dropScratch(Engine& e) {
-  if (e.sets.current < 0 && !e.inCallback()) symbols::clearSymbolList(e);  // the working state is the scratch
+  if (e.sets.current < 0 && !e.inCallback()) clearWorkingRecord(e);  // the working state is the scratch
 }
 
 }  // namespace

@@ -3,15 +3,15 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/characters.h"
-#include "expression/builtin_names.h"
+#include "language/characters.h"
+#include "language/builtins.h"
 #include "expression/evaluator.h"
 #include "expression/program_builder.h"
 #include "frequency/frequency.h"
 #include "engine/codes.h"
 #include "engine/diagnostics.h"
 #include "engine/engine.h"
-#include "engine/limits.h"
+#include "language/limits.h"
 #include "rfdata/rfdata.h"
 
 namespace rfsym::expression {
@@ -36,19 +36,13 @@ constexpr std::uint8_t kOutOfRangeCall = 1, kWarnedCall = 2, kNoFrequencyCall = 
 
 using Handler = double (*)(Call&);
 
-// The arguments a call is meant to have, the first included.  A call with
-// another count is still evaluated (a built-in ignores the arguments it
-// does not use, and IF with two reads the third as 0); the counts are for
-// a checker that points at it.  Only a built-in whose least count is 0 may
-// be written with empty parentheses.
+// One row of implementation per row of the language's table (kBuiltins):
+// the name as a key and the handler; the argument counts and the rest stay
+// in that table.
 struct Builtin {
   std::uint64_t key;  // the name packed by nameKey
   Handler handler;
-  std::uint8_t leastArguments;
-  std::uint8_t mostArguments;
 };
-
-constexpr std::uint8_t kAll = kMaxExtraArguments + 1;  // a call keeps at most this many
 
 constexpr std::size_t kLongestName = 8;  // a key holds eight bytes
 static_assert(kLongestBuiltinName <= kLongestName, "every built-in name fits a key");
@@ -145,55 +139,64 @@ double freqTable(Call& c) {
   return v;
 }
 
-// ORDER: the names in the order they are documented.
-constexpr Builtin kTable[] = {
-    {nameKey("ABS"), [](Call& c) { return std::fabs(c.a); }, 1, 1},
-    {nameKey("SGN"), sign, 1, 1},
-    {nameKey("PI"), [](Call& c) { return c.a == 0 ? 0.0 : rfdata::kPi / c.a; }, 1, 1},
-    {nameKey("COS"), [](Call& c) { return std::cos(c.a); }, 1, 1},
-    {nameKey("SIN"), [](Call& c) { return std::sin(c.a); }, 1, 1},
-    {nameKey("TAN"), [](Call& c) { return std::tan(c.a); }, 1, 1},
-    {nameKey("MIN"), minimum, 1, kAll},
-    {nameKey("MAX"), maximum, 1, kAll},
-    {nameKey("IF"), choose, 3, 3},
-    {nameKey("LT"), [](Call& c) { return pair(c, less); }, 2, 2},
-    {nameKey("LE"), [](Call& c) { return pair(c, lessEqual); }, 2, 2},
-    {nameKey("EQ"), [](Call& c) { return pair(c, equal); }, 2, 2},
-    {nameKey("GE"), [](Call& c) { return pair(c, greaterEqual); }, 2, 2},
-    {nameKey("GT"), [](Call& c) { return pair(c, greater); }, 2, 2},
-    {nameKey("AND"), allTrue, 1, kAll},
-    {nameKey("OR"), anyTrue, 1, kAll},
-    {nameKey("NOT"), [](Call& c) { return c.a > 0 ? 0.0 : 1.0; }, 1, 1},
-    {nameKey("ACOS"), [](Call& c) { return outsideUnit(c.a) ? refuse(c) : std::acos(c.a); }, 1, 1},
-    {nameKey("ASIN"), [](Call& c) { return outsideUnit(c.a) ? refuse(c) : std::asin(c.a); }, 1, 1},
-    {nameKey("ATAN"), [](Call& c) { return std::atan(c.a); }, 1, 1},
-    {nameKey("ATAN2"), [](Call& c) { return c.n == 1 ? std::atan2(c.a, c.ext[0]) : 0.0; }, 2, 2},
-    {nameKey("SQRT"), [](Call& c) { return std::sqrt(c.a); }, 1, 1},
-    {nameKey("EXP"), [](Call& c) { return std::exp(c.a); }, 1, 1},
-    {nameKey("LOG"), [](Call& c) { return c.a <= 0 ? refuse(c) : std::log(c.a); }, 1, 1},
-    {nameKey("POW10"), [](Call& c) { return std::pow(10.0, c.a); }, 1, 1},
-    {nameKey("LOG10"), [](Call& c) { return c.a <= 0 ? refuse(c) : std::log10(c.a); }, 1, 1},
-    {nameKey("UP"), [](Call& c) { return std::ceil(c.a); }, 1, 1},
-    {nameKey("DOWN"), [](Call& c) { return std::floor(c.a); }, 1, 1},
-    {nameKey("ROUND"), roundHalfUp, 1, 1},
-    {nameKey("FREQ"), hostFrequency, 0, 0},
-    {nameKey("FREQTAB"), freqTable, 1, 2},
-    {nameKey("A_RECT"), [](Call& c) { return rfdata::rectBroadSide(c.a); }, 1, 1},
-    {nameKey("B_RECT"), [](Call& c) { return rfdata::rectNarrowSide(c.a); }, 1, 1},
-    {nameKey("R_CIRC"), [](Call& c) { return rfdata::circRadius(c.a); }, 1, 1},
-    {nameKey("EPS0"), [](Call&) { return rfdata::kEps0; }, 0, 0},
-    {nameKey("MU0"), [](Call&) { return rfdata::kMu0; }, 0, 0},
-    {nameKey("C0"), [](Call&) { return rfdata::kC0; }, 0, 0},
+// The handlers, row for row the language's table of built-ins (kBuiltins);
+// the name of each row stands beside it.
+constexpr Handler kHandlers[] = {
+    [](Call& c) { return std::fabs(c.a); },  // ABS
+    sign,  // SGN
+    [](Call& c) { return c.a == 0 ? 0.0 : rfdata::kPi / c.a; },  // PI
+    [](Call& c) { return std::cos(c.a); },  // COS
+    [](Call& c) { return std::sin(c.a); },  // SIN
+    [](Call& c) { return std::tan(c.a); },  // TAN
+    minimum,  // MIN
+    maximum,  // MAX
+    choose,  // IF
+    [](Call& c) { return pair(c, less); },  // LT
+    [](Call& c) { return pair(c, lessEqual); },  // LE
+    [](Call& c) { return pair(c, equal); },  // EQ
+    [](Call& c) { return pair(c, greaterEqual); },  // GE
+    [](Call& c) { return pair(c, greater); },  // GT
+    allTrue,  // AND
+    anyTrue,  // OR
+    [](Call& c) { return c.a > 0 ? 0.0 : 1.0; },  // NOT
+    [](Call& c) { return outsideUnit(c.a) ? refuse(c) : std::acos(c.a); },  // ACOS
+    [](Call& c) { return outsideUnit(c.a) ? refuse(c) : std::asin(c.a); },  // ASIN
+    [](Call& c) { return std::atan(c.a); },  // ATAN
+    [](Call& c) { return c.n == 1 ? std::atan2(c.a, c.ext[0]) : 0.0; },  // ATAN2
+    [](Call& c) { return std::sqrt(c.a); },  // SQRT
+    [](Call& c) { return std::exp(c.a); },  // EXP
+    [](Call& c) { return c.a <= 0 ? refuse(c) : std::log(c.a); },  // LOG
+    [](Call& c) { return std::pow(10.0, c.a); },  // POW10
+    [](Call& c) { return c.a <= 0 ? refuse(c) : std::log10(c.a); },  // LOG10
+    [](Call& c) { return std::ceil(c.a); },  // UP
+    [](Call& c) { return std::floor(c.a); },  // DOWN
+    roundHalfUp,  // ROUND
+    hostFrequency,  // FREQ
+    freqTable,  // FREQTAB
+    [](Call& c) { return rfdata::rectBroadSide(c.a); },  // A_RECT
+    [](Call& c) { return rfdata::rectNarrowSide(c.a); },  // B_RECT
+    [](Call& c) { return rfdata::circRadius(c.a); },  // R_CIRC
+    [](Call&) { return rfdata::kEps0; },  // EPS0
+    [](Call&) { return rfdata::kMu0; },  // MU0
+    [](Call&) { return rfdata::kC0; },  // C0
 };
-constexpr std::size_t kCount = sizeof kTable / sizeof kTable[0];
-static_assert(kCount == kBuiltinNames.size(), "a row for every built-in name");
+constexpr std::size_t kCount = sizeof kHandlers / sizeof kHandlers[0];
+static_assert(kCount == kBuiltinCount, "a handler for every built-in of the language");
+
+constexpr std::array<Builtin, kCount> kTable = [] {
+  std::array<Builtin, kCount> t{};
+  for (std::size_t i = 0; i < kCount; ++i) t[i] = {nameKey(kBuiltins[i].name), kHandlers[i]};
+  return t;
+}();
 static_assert(
     [] {
-      for (std::size_t i = 0; i < kCount; ++i)
-        if (kTable[i].key != nameKey(kBuiltinNames[i])) return false;
+      for (std::size_t i = 0; i < kCount; ++i) {
+        bool host = kHandlers[i] == hostFrequency || kHandlers[i] == freqTable;
+        if (host != kBuiltins[i].asksHost) return false;
+      }
       return true;
     }(),
-    "the table follows the list of built-in names row for row");
+    "exactly the built-ins the language says ask the host call it");
 
 // The names hash into 128 slots without collision: the multiplier is
 // searched at compile time, so a lookup is one multiplication and one
@@ -247,7 +250,7 @@ const Builtin* findBuiltin(std::string_view name) {
 
 std::uint16_t builtinCode(std::string_view name) {
   const Builtin* b = findBuiltin(name);
-  return b ? static_cast<std::uint16_t>(b - kTable + 1) : kUnknownBuiltin;
+  return b ? static_cast<std::uint16_t>(b - kTable.data() + 1) : kUnknownBuiltin;
 }
 
 bool evaluateBuiltin(Engine& e, std::uint16_t code, double a, const double* ext, int n,
@@ -281,15 +284,15 @@ int applyBuiltin(Engine& e, Machine& m, std::string_view name, double& value) {
 
 bool allowsEmptyCall(std::string_view name) {
   const Builtin* b = findBuiltin(name);
-  return b && b->leastArguments == 0;
+  return b && kBuiltins[b - kTable.data()].leastArguments == 0;
 }
 
 std::size_t builtinCount() { return kCount; }
 
 BuiltinArguments builtinAt(std::size_t index) {
   if (index >= kCount) return {};
-  const Builtin& b = kTable[index];
-  return {kBuiltinNames[index], b.leastArguments, b.mostArguments};
+  const BuiltinRow& b = kBuiltins[index];
+  return {b.name, b.leastArguments, b.mostArguments};
 }
 
 }  // namespace rfsym::expression

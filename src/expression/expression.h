@@ -10,12 +10,12 @@ struct Engine;
 namespace rfsym::expression {
 
 // Evaluates text that holds no blanks, up to its first ";" and at most its
-// first 4095 characters.  Sets *value to 0 first; 0 with the value on
+// first kWindowLength characters.  Sets *value to 0 first; 0 with the value on
 // success, 1 with the reason in the last error.  Never clears the last error.
 int computeExpression(Engine& e, std::string_view text, double* value);
 
 // The part of a text the parser reads: up to the first ";" or zero byte,
-// and at most 4095 characters.
+// and at most kWindowLength characters.
 std::string_view windowOf(std::string_view text);
 
 // True for a null text and for one of bytes 0x01 to 0x20 only.

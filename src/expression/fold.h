@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "engine/codes.h"
-#include "engine/limits.h"
+#include "language/limits.h"
 
 namespace rfsym::expression {
 
@@ -57,8 +57,9 @@ inline int foldProduct(char mark, double left, double& right) {
 }
 
 // Pass 3's step: "!" sets the running value, "+" and "-" add to it or to
-// the argument being filled, "," starts the next of at most 16 more
-// arguments; any other mark (the group node being reduced) adds nothing.
+// the argument being filled, "," starts the next of at most
+// kMaxExtraArguments more arguments; any other mark (the group node being
+// reduced) adds nothing.
 inline void addTerm(double* arguments, double& running, int& count, char mark, double value) {
   double& target = count > 0 ? arguments[count - 1] : running;
   switch (mark) {

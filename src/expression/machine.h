@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/limits.h"
+#include "language/limits.h"
 #include "expression/fold.h"
 #include "expression/program.h"
 

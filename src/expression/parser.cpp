@@ -10,11 +10,11 @@
 
 #include "expression/evaluator.h"
 #include "expression/expression.h"
-#include "expression/number.h"
+#include "language/number.h"
 #include "expression/program.h"
 #include "expression/program_builder.h"
 #include "expression/running.h"
-#include "expression/scanner.h"
+#include "language/scanner.h"
 #include "expression/text_cache.h"
 #include "engine/codes.h"
 #include "engine/diagnostics.h"

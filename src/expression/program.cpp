@@ -11,7 +11,7 @@
 #include "expression/program.h"
 #include "expression/program_builder.h"
 #include "expression/running.h"
-#include "expression/scanner.h"
+#include "language/scanner.h"
 #include "frequency/frequency.h"
 #include "symbols/symbols.h"
 

@@ -2,7 +2,7 @@
 #include <charconv>
 #include <string>
 
-#include "expression/number.h"
+#include "language/number.h"
 #include "frequency/freq_tables.h"
 #include "frequency/frequency.h"
 #include "engine/engine.h"
@@ -32,7 +32,7 @@ struct RowReader {
 // frequency, checked as soon as it ends.
 int RowReader::token(const char* first, const char* last) {
   double v = 0.0;
-  expression::parseLeadingNumber(first, last, true, v);
+  parseLeadingNumber(first, last, true, v);
   if (t.values.size() == rowStart) {
     if (!(v >= 0.0)) return kNegativeFrequency;
     if (!(v > previous)) return kNonIncreasing;

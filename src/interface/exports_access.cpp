@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/codes.h"
+#include "language/number.h"
 #include "interface/guard.h"
 #include "interface/on_set.h"
 #include "rfsym.h"
@@ -118,7 +119,7 @@ int redefineAddressed(rfsym_engine* h, int set, Address address, Expression expr
 
 template <class Address>
 int setValue(rfsym_engine* h, int set, Address address, double value) {
-  return redefineAddressed(h, set, address, [value] { return rfsym::textservices::valueToText(value); });
+  return redefineAddressed(h, set, address, [value] { return rfsym::valueToText(value); });
 }
 
 template <class Address>

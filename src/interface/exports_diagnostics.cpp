@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/codes.h"
-#include "engine/limits.h"
+#include "language/limits.h"
 #include "interface/guard.h"
 #include "interface/on_set.h"
 #include "rfsym.h"

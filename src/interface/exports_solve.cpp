@@ -10,8 +10,8 @@
 #include <boost/math/tools/toms748_solve.hpp>
 
 #include "engine/codes.h"
-#include "engine/limits.h"
-#include "expression/number.h"
+#include "language/limits.h"
+#include "language/number.h"
 #include "interface/guard.h"
 #include "interface/on_set.h"
 #include "rfsym.h"
@@ -38,7 +38,7 @@ bool plainNumber(const Symbol& s) {
   std::string_view t = withoutComment(s.expression);
   if (t.empty()) return false;
   double ignored = 0.0;
-  const char* end = rfsym::expression::parseLeadingNumber(t.data(), t.data() + t.size(), true, ignored);
+  const char* end = rfsym::parseLeadingNumber(t.data(), t.data() + t.size(), true, ignored);
   return end == t.data() + t.size() && end != t.data();
 }
 

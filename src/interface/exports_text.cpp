@@ -6,6 +6,7 @@
 
 #include "expression/expression.h"
 #include "engine/codes.h"
+#include "language/number.h"
 #include "engine/diagnostics.h"
 #include "interface/guard.h"
 #include "interface/on_set.h"
@@ -44,7 +45,7 @@ int rfsym_evaluateExpression(rfsym_engine* h, int set, const char* expression, c
   if (!result) return misuse();
   return evaluateBound(h, set, expression, result, [&](std::string_view given) {
     return text::substituteParameter(given, text::trimmed(textOf(name)),
-                                     text::valueToText(value));
+                                     rfsym::valueToText(value));
   });
 }
 

@@ -1,7 +1,7 @@
 // The public header's macros are the internal tables' numbers: a code or a
 // limit changed on one side only stops the build here.
 #include "engine/codes.h"
-#include "engine/limits.h"
+#include "language/limits.h"
 #include "frequency/freq_tables.h"
 #include "rfsym.h"
 

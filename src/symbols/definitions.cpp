@@ -12,8 +12,9 @@
 #include "engine/codes.h"
 #include "engine/diagnostics.h"
 #include "engine/engine.h"
-#include "engine/limits.h"
-#include "engine/characters.h"
+#include "language/limits.h"
+#include "language/characters.h"
+#include "language/names.h"
 #include "symbols/list_internal.h"
 #include "symbols/symbols.h"
 
@@ -60,8 +61,7 @@ std::size_t skipBlanks(const std::string& t, std::size_t i) {
 // name, its 512th character included, is a name error (24).
 int splitDefinition(Parsed& d) {
   const std::string& t = d.text;
-  std::size_t n = 0;
-  while (n < t.size() && n < kMaxNameLength && isNameCharacter(t[n])) ++n;
+  std::size_t n = leadingNameLength(t);
   d.nameLength = n;
   std::size_t i = skipBlanks(t, n);
   if (i == t.size()) {
@@ -76,7 +76,7 @@ int splitDefinition(Parsed& d) {
 // The rules judged once the name is split off: 1, 2, 3, or 0 when all hold.
 int checkDefinition(const Parsed& d) {
   if (d.nameLength == 0) return codes::kEmptyName;
-  if (!isLetter(d.text[0])) return codes::kNameNotLetter;
+  if (!beginsName(d.text[0])) return codes::kNameNotLetter;
   if (d.expressionStart == d.text.size()) return codes::kEmptyExpression;
   return 0;
 }

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/characters.h"
+#include "language/characters.h"
 #include "engine/engine.h"
 #include "symbols/list_internal.h"
 #include "symbols/symbol_list.h"

@@ -10,9 +10,10 @@
 #include "engine/codes.h"
 #include "engine/diagnostics.h"
 #include "engine/engine.h"
-#include "engine/limits.h"
+#include "language/limits.h"
 #include "platform/textfile.h"
-#include "engine/characters.h"
+#include "language/characters.h"
+#include "language/names.h"
 #include "symbols/symbols.h"
 
 namespace rfsym::symbols {
@@ -158,9 +159,7 @@ LineKind kindOf(std::string_view text, bool header) {
 
 // The name a definition line gives, as the definition splits it off.
 std::string_view nameOf(std::string_view text) {
-  std::size_t n = 0;
-  while (n < text.size() && n < kMaxNameLength && isNameCharacter(text[n])) ++n;
-  return text.substr(0, n);
+  return text.substr(0, leadingNameLength(text));
 }
 
 // Reads the lines of one file into the working set and writes what each

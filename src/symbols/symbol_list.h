@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "expression/program.h"
+#include "language/name_hash.h"
 #include "symbols/dependencies.h"
-#include "symbols/name_hash.h"
 
 namespace rfsym {
 struct Engine;

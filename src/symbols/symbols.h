@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/textfile.h"
-#include "symbols/name_hash.h"
+#include "language/name_hash.h"
 #include "symbols/symbol_list.h"
 
 namespace rfsym::symbols {

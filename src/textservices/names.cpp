@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/engine.h"
+#include "language/names.h"
 #include "textservices/textservices.h"
 
 namespace rfsym::textservices {
@@ -11,11 +12,6 @@ namespace rfsym::textservices {
 namespace {
 
 constexpr std::size_t kNone = std::string_view::npos;
-
-// Here both parentheses delimit a name on both sides: a( and )a are uses.
-bool isNameDelimiter(char c) {
-  return std::string_view("+-*/^(,) ").find(c) != kNone;
-}
 
 struct Occurrence {
   std::size_t at = kNone;  // where the name stands; kNone when nowhere
@@ -29,8 +25,8 @@ Occurrence nextOccurrence(std::string_view text, std::string_view name, std::siz
   o.at = text.find(name, from);
   if (o.at == kNone) return o;
   std::size_t after = o.at + name.size();
-  o.whole = (o.at == 0 || isNameDelimiter(text[o.at - 1])) &&
-            (after == text.size() || isNameDelimiter(text[after]));
+  o.whole = (o.at == 0 || isWholeNameDelimiter(text[o.at - 1])) &&
+            (after == text.size() || isWholeNameDelimiter(text[after]));
   return o;
 }
 

@@ -5,7 +5,8 @@
 #include <utility>
 
 #include "expression/expression.h"
-#include "engine/characters.h"
+#include "language/characters.h"
+#include "language/number.h"
 #include "engine/codes.h"
 #include "engine/diagnostics.h"
 #include "engine/engine.h"

@@ -1,4 +1,4 @@
-// Expression text services: parameter binding, number text, typing, whole-name
+// Expression text services: parameter binding, typing, whole-name
 // search and replace, reduction to the first token, the dependency list.
 #pragma once
 
@@ -21,13 +21,7 @@ std::string_view trimmed(std::string_view text);
 // or "-" dropped.
 std::string unsignedCompact(std::string_view text);
 
-// ---- Numbers as text and parameter binding ----------------------------------
-
-// The one rule for writing a number as expression text: 15 significant
-// digits in general format, a trailing "." dropped, "-0" made "0".
-// Infinities and NaN are written as texts that fail to evaluate with a
-// division by zero: "1/0", "-1/0", "0/0".
-std::string valueToText(double value);
+// ---- Parameter binding --------------------------------------------------------
 
 // The expression with every whole-name occurrence of name replaced by
 // "(" valueText ")", each "symbol(" wrapper turned into its first argument in

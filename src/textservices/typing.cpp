@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/characters.h"
-#include "expression/builtin_names.h"
-#include "expression/scanner.h"
+#include "language/characters.h"
+#include "language/builtins.h"
+#include "language/scanner.h"
 #include "textservices/textservices.h"
 
 namespace rfsym::textservices {
@@ -22,7 +22,6 @@ namespace {
 // name is always cut out whole.  Each name goes in before the first name
 // already placed that it holds.
 constexpr auto kCutOrder = [] {
-  using expression::kBuiltinNames;
   std::array<std::string_view, kBuiltinNames.size()> order{};
   std::size_t placed = 0;
   for (std::string_view name : kBuiltinNames) {
@@ -43,7 +42,7 @@ static_assert(
       return true;
     }(),
     "no name comes after a shorter name that it holds");
-constexpr std::size_t kLongestName = expression::kLongestBuiltinName;
+constexpr std::size_t kLongestName = kLongestBuiltinName;
 
 constexpr int kEnd = -1;  // no character: before the first or after the last
 
@@ -172,8 +171,8 @@ std::string withoutBuiltinNames(std::string_view text) {
 int expressionType(std::string_view expression) {
   std::string left = withoutBuiltinNames(upperCased(unsignedCompact(expression)));
   if (left.empty()) return 0;
-  expression::Token token;
-  std::size_t end = expression::scanToken(left, 0, token);
+  Token token;
+  std::size_t end = scanToken(left, 0, token);
   std::string_view rest = std::string_view(left).substr(end);
   bool named = !token.text.empty() && isLetter(token.text[0]);
   if (rest.empty()) return named ? 1 : 0;

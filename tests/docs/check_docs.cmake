@@ -2,8 +2,8 @@
 # - each export (the list the build makes for the linker script) has its own
 #   comment block "name -- ..." in include/rfsym.h and is named in
 #   docs/embedding.md; an engine twin rfsym_<name> is covered by <name>;
-# - each of the 37 built-ins has its row in the built-in table of
-#   docs/language.md;
+# - each built-in of the language's table (src/language/builtins.h) has its
+#   row in the built-in table of docs/language.md;
 # - each code of src/engine/codes.h has its row in docs/codes.md, and each
 #   message of src/engine/codes.cpp stands there exactly as the library
 #   gives it.
@@ -40,8 +40,17 @@ foreach(_name IN LISTS _exports)
   endif()
 endforeach()
 
-set(_builtins ABS SGN PI COS SIN TAN MIN MAX IF LT LE EQ GE GT AND OR NOT ACOS ASIN ATAN ATAN2
-              SQRT EXP LOG POW10 LOG10 UP DOWN ROUND FREQ FREQTAB A_RECT B_RECT R_CIRC EPS0 MU0 C0)
+# The built-ins, as the rows of the language's table name them.
+file(STRINGS ${SOURCE_DIR}/src/language/builtins.h _rows REGEX "^[ \t]*{\"[A-Z][A-Z0-9_]*\", ")
+set(_builtins "")
+foreach(_row IN LISTS _rows)
+  string(REGEX MATCH "{\"([A-Z][A-Z0-9_]*)\"" _m "${_row}")
+  list(APPEND _builtins ${CMAKE_MATCH_1})
+endforeach()
+list(LENGTH _builtins _n_read)
+if(_n_read LESS 10)
+  gap("read only ${_n_read} built-ins from src/language/builtins.h")
+endif()
 foreach(_name IN LISTS _builtins)
   string(FIND "${_language}" "\n| `${_name}` |" _at)
   if(_at LESS 0)

@@ -5,15 +5,12 @@
 #include <random>
 #include <string>
 
-#include "expression/number.h"
-#include "expression/scanner.h"
+#include "language/number.h"
+#include "language/scanner.h"
 #include "expression_fixture.h"
 
 namespace rfsym::testing {
 namespace {
-
-using expression::scanToken;
-using expression::Token;
 
 TEST(Scanner, CutsOneNumberOrNameAtATime) {
   struct Scan {
@@ -54,7 +51,7 @@ TEST(Scanner, CutsOneNumberOrNameAtATime) {
     EXPECT_EQ(token.leadingPoint, c.leadingPoint);
     // a name's lookup trusts the hash taken while scanning
     if (!c.number) {
-      EXPECT_EQ(token.hash, symbols::nameHash(token.text));
+      EXPECT_EQ(token.hash, nameHash(token.text));
     }
   }
 }
@@ -62,9 +59,9 @@ TEST(Scanner, CutsOneNumberOrNameAtATime) {
 TEST(Scanner, WritesALeadingPointWithAZeroBeforeIt) {
   Token token;
   scanToken(".25", 0, token);
-  EXPECT_EQ(expression::tokenText(token), "0.25");
+  EXPECT_EQ(tokenText(token), "0.25");
   scanToken("7.", 0, token);
-  EXPECT_EQ(expression::tokenText(token), "7.");
+  EXPECT_EQ(tokenText(token), "7.");
 }
 
 // The conversion agrees with the C library's in the C locale, also where a
@@ -85,7 +82,7 @@ TEST(Number, AgreesWithTheCConversion) {
   for (const char* text : cases) {
     SCOPED_TRACE(text);
     double ours = -1.0;
-    const char* end = expression::parseLeadingNumber(text, text + std::strlen(text), false, ours);
+    const char* end = parseLeadingNumber(text, text + std::strlen(text), false, ours);
     char* theirsEnd = nullptr;
     double theirs = std::strtod(text, &theirsEnd);
     EXPECT_EQ(ours, theirs);
@@ -107,7 +104,7 @@ TEST(Number, AgreesWithTheCConversionOnRandomNumbers) {
     if (random() % 2) text += "e" + std::to_string(static_cast<int>(random() % 61) - 30);
     double ours = -1.0;
     const char* end =
-        expression::parseLeadingNumber(text.data(), text.data() + text.size(), false, ours);
+        parseLeadingNumber(text.data(), text.data() + text.size(), false, ours);
     char* theirsEnd = nullptr;
     double theirs = std::strtod(text.c_str(), &theirsEnd);
     ASSERT_EQ(ours, theirs) << text;
@@ -133,13 +130,13 @@ TEST(Number, ReadsAShortNumberTokenAsTheScannerAndConversionDo) {
     std::string_view text(c.text);
     double value = -1.0;
     const char* end = nullptr;
-    bool read = expression::readShortNumber(text.data(), text.data() + text.size(), value, end);
+    bool read = readShortNumber(text.data(), text.data() + text.size(), value, end);
     EXPECT_EQ(read, c.inOneGo);
     if (!read) continue;
     Token token;
     std::size_t after = scanToken(text, 0, token);
     double converted = -1.0;
-    expression::parseLeadingNumber(token.text.data(), token.text.data() + token.text.size(), false,
+    parseLeadingNumber(token.text.data(), token.text.data() + token.text.size(), false,
                                    converted);
     EXPECT_EQ(end - text.data(), static_cast<std::ptrdiff_t>(after));
     EXPECT_EQ(value, converted);
@@ -159,11 +156,11 @@ TEST(Number, ReadsAShortNumberTokenAsTheScannerAndConversionDo) {
     text += follow[random() % (sizeof follow / sizeof follow[0])];
     double value = -1.0;
     const char* end = nullptr;
-    if (!expression::readShortNumber(text.data(), text.data() + text.size(), value, end)) continue;
+    if (!readShortNumber(text.data(), text.data() + text.size(), value, end)) continue;
     Token token;
     std::size_t after = scanToken(text, 0, token);
     double converted = -1.0;
-    expression::parseLeadingNumber(token.text.data(), token.text.data() + token.text.size(), false,
+    parseLeadingNumber(token.text.data(), token.text.data() + token.text.size(), false,
                                    converted);
     ASSERT_EQ(end - text.data(), static_cast<std::ptrdiff_t>(after)) << text;
     ASSERT_EQ(value, converted) << text;
@@ -173,9 +170,9 @@ TEST(Number, ReadsAShortNumberTokenAsTheScannerAndConversionDo) {
 TEST(Number, TakesASignOnlyWhenAsked) {
   double v = 1.0;
   const char* text = "-2.5x";
-  EXPECT_EQ(expression::parseLeadingNumber(text, text + 5, true, v), text + 4);
+  EXPECT_EQ(parseLeadingNumber(text, text + 5, true, v), text + 4);
   EXPECT_EQ(v, -2.5);
-  EXPECT_EQ(expression::parseLeadingNumber(text, text + 5, false, v), text);
+  EXPECT_EQ(parseLeadingNumber(text, text + 5, false, v), text);
   EXPECT_EQ(v, 0.0);
 }
 

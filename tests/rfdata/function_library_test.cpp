@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "expression/builtin_names.h"
+#include "language/builtins.h"
 #include "rfdata/function_library.h"
 #include "rfdata/rfdata.h"
 
@@ -108,7 +108,7 @@ TEST(RfLibrary, RowsAreDistinctSymbolNamesOutsideTheBuiltinsWithTheirDocs) {
     EXPECT_TRUE(std::isupper(static_cast<unsigned char>(f.name[0])));
     for (char c : f.name) EXPECT_TRUE(std::isupper(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)));
     for (std::size_t j = i + 1; j < library.count; ++j) EXPECT_NE(f.name, library.rows[j].name);
-    for (std::string_view builtin : expression::kBuiltinNames) EXPECT_NE(f.name, builtin);
+    for (std::string_view builtin : kBuiltinNames) EXPECT_NE(f.name, builtin);
     EXPECT_GE(f.minArgs, 1);
     EXPECT_LE(f.minArgs, f.maxArgs);
     EXPECT_NE(f.call, nullptr);

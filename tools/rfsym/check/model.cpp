@@ -96,6 +96,16 @@ std::string argumentCount(int n) {
   return n == 0 ? "no arguments" : n == 1 ? "1 argument" : std::to_string(n) + " arguments";
 }
 
+// "first", "second", ... for the small numbers a message names.
+std::string ordinal(int n) {
+  static const char* const kWords[] = {
+      "zeroth",     "first",      "second",    "third",      "fourth",    "fifth",      "sixth",
+      "seventh",    "eighth",     "ninth",     "tenth",      "eleventh",  "twelfth",    "thirteenth",
+      "fourteenth", "fifteenth",  "sixteenth", "seventeenth", "eighteenth", "nineteenth", "twentieth"};
+  if (n >= 0 && n < static_cast<int>(sizeof kWords / sizeof kWords[0])) return kWords[n];
+  return std::to_string(n) + "th";
+}
+
 }  // namespace
 
 // A call of a built-in with another count of arguments than it is meant to
@@ -116,13 +126,15 @@ void ModelCheck::checkArguments(const ModelLine& m, const NameUse& u, const Buil
                           : std::to_string(b.minArguments) + " to " + std::to_string(b.maxArguments);
   std::string message = inQuotes(call) + " has " + argumentCount(given) + ", and " + b.name +
                         " takes " + takes;
-  if (given > 17 && b.maxArguments == 17) {
-    message += ": a call keeps 17 at most, and the later ones are folded into the seventeenth; "
-               "write it as two calls";
+  const int limit = builtinCallLimit();
+  if (given > limit && b.maxArguments == limit) {
+    message += ": a call keeps " + std::to_string(limit) +
+               " at most, and the later ones are folded into the " + ordinal(limit) +
+               "; write it as two calls";
   } else if (given > b.maxArguments) {
     message += b.maxArguments == 0 ? std::string(": they are ignored")
                                    : ": the arguments past the " +
-                                         std::string(b.maxArguments == 1 ? "first" : b.maxArguments == 2 ? "second" : "third") +
+                                         ordinal(b.maxArguments) +
                                          " are ignored";
     // Digits on both sides of the first comma that is one too many.
     std::size_t k = static_cast<std::size_t>(std::max(b.maxArguments, 1));

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "rfsym.h"
 #include "session/session.h"
 
 namespace rfsym::tool {
@@ -54,7 +55,7 @@ std::string refusalText(const SymbolSet& set, const std::string& name, const Pro
 // parentheses.  A text longer than the parser reads is cut.
 std::size_t boundLength(std::string_view text, const std::vector<Parameter>& parameters);
 // The characters the parser reads of one text.
-inline constexpr std::size_t kParserWindow = 4095;
+inline constexpr std::size_t kParserWindow = RFSYM_WINDOW_LENGTH;
 
 // The names a text uses as symbols (not as calls), each once, in order.
 std::vector<std::string> symbolNamesIn(std::string_view text);

@@ -54,6 +54,15 @@ const Builtin* findBuiltin(std::string_view name) {
 
 bool isBuiltinName(std::string_view name) { return findBuiltin(name) != nullptr; }
 
+int builtinCallLimit() {
+  static const int most = [] {
+    int m = 0;
+    for (const Builtin& b : builtinTable()) m = b.maxArguments > m ? b.maxArguments : m;
+    return m;
+  }();
+  return most;
+}
+
 namespace {
 
 std::size_t g_editDistanceCells = 0;

@@ -45,6 +45,9 @@ const std::vector<std::string>& builtinNames();
 const Builtin* findBuiltin(std::string_view name);
 // Whether name (any letter case) is a built-in function or constant.
 bool isBuiltinName(std::string_view name);
+// The most arguments a call keeps: the most any built-in takes, as the
+// library's table tells.
+int builtinCallLimit();
 // The edit distance of a and b: insertions, deletions, substitutions and
 // swaps of two neighbours each count 1.
 int editDistance(std::string_view a, std::string_view b);

@@ -10,8 +10,8 @@
 #include <optional>
 #include <unordered_map>
 
-#include "engine/characters.h"
 #include "io/io.h"
+#include "language/characters.h"
 #include "rfsym.h"
 #include "text/text.h"
 

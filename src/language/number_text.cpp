@@ -2,9 +2,9 @@
 #include <charconv>
 #include <cmath>
 
-#include "textservices/textservices.h"
+#include "language/number.h"
 
-namespace rfsym::textservices {
+namespace rfsym {
 
 // Infinities and NaN have no number text; they get texts that the parser
 // rejects with a division by zero, so that no other number is read back.
@@ -20,4 +20,4 @@ std::string valueToText(double value) {
   return text;
 }
 
-}  // namespace rfsym::textservices
+}  // namespace rfsym

@@ -6,12 +6,11 @@
 #include <limits>
 #include <string>
 
-#include "expression/number.h"
-#include "textservices/textservices.h"
+#include "language/number.h"
 
 namespace {
 
-using rfsym::textservices::valueToText;
+using rfsym::valueToText;
 
 struct NumberCase {
   double value;
@@ -61,7 +60,7 @@ TEST(ValueToText, ReadsBackAsTheRoundedValue) {
     std::string text = valueToText(v);
     SCOPED_TRACE(text);
     double back = 0;
-    const char* end = rfsym::expression::parseLeadingNumber(
+    const char* end = rfsym::parseLeadingNumber(
         text.data(), text.data() + text.size(), true, back);
     EXPECT_EQ(end, text.data() + text.size());
     EXPECT_NEAR(back, v, std::fabs(v) * 1e-14);

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "engine/characters.h"
-#include "symbols/symbols.h"
+#include "language/characters.h"
+#include "language/name_hash.h"
 
-namespace rfsym::expression {
+namespace rfsym {
 
 // The characters that end a name token, as a table: a name is scanned one
 // lookup per character.
@@ -46,8 +46,8 @@ inline std::size_t scanToken(std::string_view s, std::size_t pos, Token& token) 
       while (p < s.size() && isDigit(s[p])) ++p;
     }
   } else {
-    std::uint64_t hash = symbols::kNameHashSeed;
-    for (; p < s.size() && !isDelimiter(s[p]); ++p) hash = symbols::nameHashStep(hash, s[p]);
+    std::uint64_t hash = kNameHashSeed;
+    for (; p < s.size() && !isDelimiter(s[p]); ++p) hash = nameHashStep(hash, s[p]);
     token.hash = hash;
   }
   token.text = std::string_view(s.data() + pos, p - pos);  // pos <= p <= size: no range check
@@ -62,4 +62,4 @@ inline std::string tokenText(const Token& token) {
   return t;
 }
 
-}  // namespace rfsym::expression
+}  // namespace rfsym

@@ -1,10 +1,10 @@
-#include "expression/number.h"
+#include "language/number.h"
 
 #include <charconv>
 #include <limits>
 #include <system_error>
 
-namespace rfsym::expression {
+namespace rfsym {
 
 namespace {
 
@@ -54,4 +54,4 @@ const char* parseLeadingNumber(const char* first, const char* last, bool allowSi
   return end;
 }
 
-}  // namespace rfsym::expression
+}  // namespace rfsym

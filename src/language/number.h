@@ -1,13 +1,14 @@
-// Decimal text to double, independent of the host's C locale.
+// Decimal text to double and back, independent of the host's C locale.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
-#include "engine/characters.h"
+#include "language/characters.h"
 
-namespace rfsym::expression {
+namespace rfsym {
 
 // Converts the longest leading part of [first, last) that forms a decimal
 // floating-point number (digits, at most one point, an optional exponent
@@ -17,6 +18,12 @@ namespace rfsym::expression {
 // 0, as the C conversion does.  Returns the end of the part used.
 const char* parseLeadingNumber(const char* first, const char* last, bool allowSign,
                                double& value);
+
+// The one rule for writing a number as expression text: 15 significant
+// digits in general format, a trailing "." dropped, "-0" made "0".
+// Infinities and NaN are written as texts that fail to evaluate with a
+// division by zero: "1/0", "-1/0", "0/0".
+std::string valueToText(double value);
 
 namespace detail {
 
@@ -88,4 +95,4 @@ inline bool readShortNumber(const char* first, const char* last, double& value,
   return true;
 }
 
-}  // namespace rfsym::expression
+}  // namespace rfsym
