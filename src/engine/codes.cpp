@@ -24,6 +24,8 @@ constexpr CodeText kMessages[] = {
     {29, "Frequency callbacks nested too deeply"},
     {34, "Invalid argument"},
     {35, "Frequency callback failed"},
+    {36, "Function '%s' failed"},
+    {37, "A built-in function has that name"},
     {101, "Read frequency file - No File "},
     {102, "Read frequency file - No Structure"},
     {103, "Read frequency file - Cannot copy file"},

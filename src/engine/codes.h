@@ -40,6 +40,8 @@ enum Code : int {
   kFull = 33,
   kMisuse = 34,             // "Invalid argument"
   kCallbackFailed = 35,     // "Frequency callback failed"
+  kFunctionFailed = 36,     // "Function '%s' failed": a host function returned non-zero
+  kBuiltinName = 37,        // "A built-in has that name": a host function may not take it
   kBlank = 99,
   kFreqBase = 100,          // 100 + a frequency-table result code: warnings 101..109
 };
