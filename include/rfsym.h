@@ -932,6 +932,9 @@ RFSYM_API int rfsym_freqTableRange(rfsym_engine* engine, int set, int table, dou
 ** non-zero for a failure. */
 typedef int (*rfsym_function)(void* user, const double* args, int count, double* result);
 
+/* The most arguments a host function may take: the arguments a call keeps. */
+#define RFSYM_MAX_FUNCTION_ARGUMENTS 17
+
 /* A flag of rfsym_defineFunction: the function gives the same result for
 ** the same arguments and reads nothing else (no frequency, no symbol).  A
 ** set whose symbols call only pure functions and built-ins recalculates

@@ -215,6 +215,7 @@ bool allowsEmptyCall(std::string_view name, const HostFunctions* functions) {
 bool runHostFunction(Engine& e, std::uint16_t code, double a, const double* ext, int n,
                      double& value) {
   const HostFunction& f = e.functions.row(code - builtinCount() - 1);
+  if (!f.live()) return false;  // never kept: a change drops the programs that call it
   ReplayedCalls* record = e.functionCalls.recording;
   std::string reason;
   if (callHost(e, f, a, ext, n, value, reason) == 0) {
