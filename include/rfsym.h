@@ -840,7 +840,8 @@ typedef struct rfsym_read_line {
   const char* message;     /* the message of code, as getLastErrorMsg()
                               gives it, the name filled in */
   const char* reason;      /* the short reason of code, as rfsym_errorReason
-                              gives it; "" where the message says it */
+                              gives it; "" where the message says it;
+                              for 36 the reason the function gave */
   const char* warningText; /* for 101 to 109 the table file tried; for 20
                               the unknown function */
 } rfsym_read_line;
@@ -992,6 +993,15 @@ RFSYM_API void rfsym_functionError(const char* message);
 ** Status: 0; 31 (RFSYM_NO) for a library of another name; 1 with 27
 ** inside a callback of the engine; 34 for a null engine or library. */
 RFSYM_API int rfsym_useFunctions(rfsym_engine* engine, const char* library);
+
+/* rfsym_functionInfo -- fills *info with the function the host registered
+** on the engine under name (any case): its name in upper case (a text of
+** the engine's, valid until the function is replaced or removed or the
+** engine is freed) and its least and most argument counts, as a checker
+** reads a built-in's from rfsym_builtinInfo.
+** Status: 0; 30 (RFSYM_NO_SYMBOL) when none is registered under name
+** (*info untouched); 34 for a null engine, name or info. */
+RFSYM_API int rfsym_functionInfo(rfsym_engine* engine, const char* name, rfsym_builtin_info* info);
 
 #ifdef __cplusplus
 }

@@ -93,4 +93,16 @@ int rfsym_useFunctions(rfsym_engine* engine, const char* library) {
   });
 }
 
+int rfsym_functionInfo(rfsym_engine* engine, const char* name, rfsym_builtin_info* info) {
+  if (!name || !info) return misuse();
+  return guarded(engine, [&](Engine& e) -> int {
+    const expression::HostFunction* f = e.functions.find(name);
+    if (!f) return kNoSymbol;
+    info->name = f->name.c_str();
+    info->minArguments = f->least;
+    info->maxArguments = f->most;
+    return kOk;
+  });
+}
+
 }  // extern "C"

@@ -193,6 +193,13 @@ TEST_F(Functions, RegistrationChecksWhatItIsGiven) {
   EXPECT_EQ(rfsym_removeFunction(e, nullptr), RFSYM_MISUSE);
   EXPECT_EQ(rfsym_useFunctions(e, nullptr), RFSYM_MISUSE);
   EXPECT_EQ(rfsym_useFunctions(e, "nonesuch"), RFSYM_NO);
+  rfsym_builtin_info info{};
+  ASSERT_EQ(rfsym_functionInfo(e, "OK", &info), RFSYM_OK);
+  EXPECT_STREQ(info.name, "OK");
+  EXPECT_EQ(info.minArguments, 1);
+  EXPECT_EQ(info.maxArguments, 17);
+  EXPECT_EQ(rfsym_functionInfo(e, "sin", &info), RFSYM_NO_SYMBOL) << "built-ins have theirs";
+  EXPECT_EQ(rfsym_functionInfo(e, "ok", nullptr), RFSYM_MISUSE);
   EXPECT_EQ(calc("ok_2()"), 0.0) << "no arguments: the sum of none";
   EXPECT_EQ(calc("ok(1,2)"), 6.0);
 }
