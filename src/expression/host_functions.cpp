@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "engine/limits.h"
 #include "engine/set_table.h"
+#include "expression/builtin_names.h"
 #include "expression/evaluator.h"
 #include "expression/program_builder.h"
 #include "symbols/symbols.h"
@@ -53,62 +54,67 @@ std::string takeMessage(const char* otherwise) {
 
 // While a host function runs, the engine is inside a callback: the exports
 // that change or release a set answer 27, as in the frequency callback; the
-// evaluation's recalculation, heard frequencies and recorded calls belong
+// evaluation's recalculation, heard frequencies and replayed calls belong
 // to its own text and are set aside, so that an evaluation the function
-// starts sees its set whole and calls the host afresh.
+// starts sees its set whole and calls the host afresh.  The frequencies and
+// the replay are there only while a text is read again after its program
+// gave up: most calls have nothing of them to set aside.  (The recording
+// of a compiled run needs no setting aside: only a compiled run that calls
+// host functions writes it, and each such run sets its own.)
 class FunctionScope {
  public:
   explicit FunctionScope(Engine& e)
       : e_(e),
-        selection_(engine::currentSelection(e)),
+        selection_{e.sets.current, e.sets.working},
         recalculation_(e.recalculation),
-        heard_(e.heard),
-        recording_(e.functionCalls.recording),
-        replaying_(e.functionCalls.replaying) {
+        asideKept_((e.heard.count | e.heard.failure) != 0 || e.functionCalls.replaying) {
     ++e_.callbackDepth;
     e_.recalculation = nullptr;
-    e_.heard = {};
-    e_.functionCalls = {};
+    if (asideKept_) setAside();
   }
   ~FunctionScope() {
-    e_.functionCalls = {recording_, replaying_};
-    e_.heard = heard_;
+    if (asideKept_) putBack();
     e_.recalculation = recalculation_;
     --e_.callbackDepth;
-    engine::restoreSelection(e_, selection_);
+    e_.sets.current = selection_.current;  // as restoreSelection does, inline
+    e_.sets.working = selection_.working;
   }
   FunctionScope(const FunctionScope&) = delete;
   FunctionScope& operator=(const FunctionScope&) = delete;
 
  private:
+  [[gnu::cold, gnu::noinline]] void setAside() {
+    heard_ = e_.heard;
+    replaying_ = e_.functionCalls.replaying;
+    e_.heard = {};
+    e_.functionCalls.replaying = nullptr;
+  }
+  [[gnu::cold, gnu::noinline]] void putBack() {
+    e_.heard = heard_;
+    e_.functionCalls.replaying = replaying_;
+  }
+
   Engine& e_;
   engine::Selection selection_;
   const symbols::Recalculation* recalculation_;
+  bool asideKept_;
   engine::HeardFrequencies heard_;
-  ReplayedCalls* recording_;
-  ReplayedCalls* replaying_;
+  ReplayedCalls* replaying_ = nullptr;
 };
 
-// One call into the host: 0 with value, or non-zero with reason set.  An
-// exception never leaves it.
-int callHost(Engine& e, const HostFunction& f, double a, const double* ext, int n,
-             double& value, std::string& reason) {
-  int count = f.most == 0 ? 0 : 1 + n;
-  if (count < f.least || count > f.most) {
-    char text[96];
-    if (f.least == f.most)
-      std::snprintf(text, sizeof text, "takes %d argument%s, %d given", f.least,
-                    f.least == 1 ? "" : "s", count);
-    else
-      std::snprintf(text, sizeof text, "takes %d to %d arguments, %d given", f.least, f.most,
-                    count);
-    reason = text;
-    return 1;
-  }
-  if (e.callbackDepth >= kMaxCallbackDepth) {
-    reason = "called inside itself too deeply";
-    return 1;
-  }
+// Why a call went wrong; a call that went right costs one test.
+enum class Fault : std::uint8_t { kNone, kCount, kDepth, kFailed, kThrew };
+
+// The arguments a call of f with n more arguments hands over.
+int countOf(const HostFunction& f, int n) { return f.most == 0 ? 0 : 1 + n; }
+
+// One call into the host: kNone with value set.  An exception never leaves
+// it: its text waits as the thread's message, as a callback's own would.
+[[gnu::always_inline]] inline Fault callHost(Engine& e, const HostFunction& f, double a,
+                                             const double* ext, int n, double& value) {
+  const int count = countOf(f, n);
+  if (count < f.least || count > f.most) return Fault::kCount;
+  if (e.callbackDepth >= kMaxCallbackDepth) return Fault::kDepth;
   double args[kMaxExtraArguments + 1];
   args[0] = a;
   for (int i = 0; i < n; ++i) args[i + 1] = ext[i];
@@ -119,21 +125,38 @@ int callHost(Engine& e, const HostFunction& f, double a, const double* ext, int 
     try {
       status = f.callback(f.user, args, count, &result);
     } catch (const std::exception& x) {
-      tMessage.set = false;
-      reason = x.what();
-      return 1;
+      setFunctionMessage(x.what());
+      return Fault::kThrew;
     } catch (...) {
-      tMessage.set = false;
-      reason = "the function threw an exception";
-      return 1;
+      setFunctionMessage("the function threw an exception");
+      return Fault::kThrew;
     }
   }
-  if (status != 0) {
-    reason = takeMessage("the function failed");
-    return 1;
-  }
+  if (status != 0) return Fault::kFailed;
   value = result;
-  return 0;
+  return Fault::kNone;
+}
+
+// The reason of a call that went wrong.  Out of line: a call that went
+// right never comes here.
+[[gnu::cold, gnu::noinline]] std::string reasonOf(const HostFunction& f, Fault fault, int n) {
+  char text[96];
+  int count = countOf(f, n);
+  switch (fault) {
+    case Fault::kCount:
+      if (f.least == f.most)
+        std::snprintf(text, sizeof text, "takes %d argument%s, %d given", f.least,
+                      f.least == 1 ? "" : "s", count);
+      else
+        std::snprintf(text, sizeof text, "takes %d to %d arguments, %d given", f.least, f.most,
+                      count);
+      return text;
+    case Fault::kDepth: return "called inside itself too deeply";
+    case Fault::kThrew: return takeMessage("the function threw an exception");
+    case Fault::kFailed:
+    case Fault::kNone: break;
+  }
+  return takeMessage("the function failed");
 }
 
 // The failure of f, written into the last error: code 36 naming f, with
@@ -191,12 +214,12 @@ bool HostFunctions::remove(std::string_view name) {
 }
 
 std::uint16_t hostFunctionCode(std::size_t slot) {
-  std::size_t code = builtinCount() + 1 + slot;
+  std::size_t code = kBuiltinNames.size() + 1 + slot;
   return code < kUnknownBuiltin ? static_cast<std::uint16_t>(code) : kUnknownBuiltin;
 }
 
 bool isHostFunctionCode(std::uint16_t code) {
-  return code != kUnknownBuiltin && code > builtinCount();
+  return code != kUnknownBuiltin && code > kBuiltinNames.size();
 }
 
 std::uint16_t callCode(std::string_view name, const HostFunctions* functions) {
@@ -214,17 +237,17 @@ bool allowsEmptyCall(std::string_view name, const HostFunctions* functions) {
 
 bool runHostFunction(Engine& e, std::uint16_t code, double a, const double* ext, int n,
                      double& value) {
-  const HostFunction& f = e.functions.row(code - builtinCount() - 1);
+  const HostFunction& f = e.functions.row(code - kBuiltinNames.size() - 1);
   if (!f.live()) return false;  // never kept: a change drops the programs that call it
   ReplayedCalls* record = e.functionCalls.recording;
-  std::string reason;
-  if (callHost(e, f, a, ext, n, value, reason) == 0) {
+  Fault fault = callHost(e, f, a, ext, n, value);
+  if (fault == Fault::kNone) {
     if (record && record->count < kMaxReplayed) record->values[record->count++] = value;
     return true;
   }
   // The interpreter that reads the text again meets this call after the
   // recorded ones and fails there, without calling the host again.
-  recordFailure(e, f, std::move(reason));
+  recordFailure(e, f, reasonOf(f, fault, n));
   if (record && record->count < kMaxReplayed) record->failed = true;
   return false;
 }
@@ -242,9 +265,9 @@ int applyHostFunction(Engine& e, const HostFunction& f, double a, const double* 
       return 1;
     }
   }
-  std::string reason;
-  if (callHost(e, f, a, ext, n, value, reason) == 0) return 0;
-  recordFailure(e, f, std::move(reason));
+  Fault fault = callHost(e, f, a, ext, n, value);
+  if (fault == Fault::kNone) return 0;
+  recordFailure(e, f, reasonOf(f, fault, n));
   engine::notePlace(e, name.data());
   return 1;
 }

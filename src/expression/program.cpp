@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/engine.h"
+#include "expression/builtin_names.h"
 #include "expression/evaluator.h"
 #include "expression/fold.h"
 #include "expression/host_functions.h"
@@ -479,8 +480,12 @@ bool execute(Engine& e, Machine& m, Program& p, const std::string& source, doubl
       case kCallA: {
         const Instruction& more = i[1];
         double v = 0.0;
-        if (!evaluateBuiltin(e, more.d, i->op == kCallA ? last : r[i->a], r + more.a, i->b, v))
+        const double first = i->op == kCallA ? last : r[i->a];
+        if (more.d > kBuiltinNames.size()) {  // a host function's
+          if (!runHostFunction(e, more.d, first, r + more.a, i->b, v)) return false;
+        } else if (!evaluateBuiltin(e, more.d, first, r + more.a, i->b, v)) {
           return false;
+        }
         last = v;
         ++i;
         break;
