@@ -115,9 +115,14 @@ int countOf(const HostFunction& f, int n) { return f.most == 0 ? 0 : 1 + n; }
   const int count = countOf(f, n);
   if (count < f.least || count > f.most) return Fault::kCount;
   if (e.callbackDepth >= kMaxCallbackDepth) return Fault::kDepth;
-  double args[kMaxExtraArguments + 1];
-  args[0] = a;
-  for (int i = 0; i < n; ++i) args[i + 1] = ext[i];
+  // One argument is handed over where it is; more are copied together.
+  double more[kMaxExtraArguments + 1];
+  const double* args = &a;
+  if (n > 0) {
+    more[0] = a;
+    for (int i = 0; i < n; ++i) more[i + 1] = ext[i];
+    args = more;
+  }
   double result = 0.0;
   int status = 0;
   {
