@@ -253,6 +253,14 @@ int readsBack(void* user, const double* args, int, double* result) {
   return 0;
 }
 
+int readsLater(void* user, const double* args, int, double* result) {
+  auto* h = static_cast<Host*>(user);
+  double inner = 0.0;
+  h->innerStatus = rfsym_calculateExpression(h->engine, 0, "late_base*10", &inner);
+  *result = h->innerStatus == RFSYM_OK ? inner + args[0] : 0.0;
+  return 0;
+}
+
 int changesSet(void* user, const double*, int, double* result) {
   auto* h = static_cast<Host*>(user);
   h->innerStatus = rfsym_addSymbol(h->engine, 0, "late", "1");
@@ -269,6 +277,15 @@ TEST_F(Functions, ACallbackMayReadItsEngineButNotChangeIt) {
   ASSERT_EQ(rfsym_addSymbol(e, set, "r", "Back(1)"), RFSYM_OK);
   EXPECT_EQ(host.innerStatus, RFSYM_OK);
   EXPECT_EQ(symbol("r"), 41.0);
+
+  // Inside a recalculation the callback sees the set whole: "late_base",
+  // after the symbol being recalculated, too.
+  ASSERT_EQ(rfsym_defineFunction(e, "Later", 1, 1, readsLater, &host, 0), RFSYM_OK);
+  ASSERT_EQ(rfsym_addSymbol(e, set, "q", "Later(1)"), RFSYM_OK);
+  ASSERT_EQ(rfsym_addSymbol(e, set, "late_base", "5"), RFSYM_OK);
+  ASSERT_EQ(rfsym_recalculateSymbols(e, set), RFSYM_OK);
+  EXPECT_EQ(host.innerStatus, RFSYM_OK);
+  EXPECT_EQ(symbol("q"), 51.0);
 
   ASSERT_EQ(rfsym_defineFunction(e, "Change", 1, 1, changesSet, &host, 0), RFSYM_OK);
   EXPECT_EQ(calc("Change(1)"), 1.0);
