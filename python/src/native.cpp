@@ -115,6 +115,7 @@ class Engine {
     return status;
   }
   bool hasFunctions() const { return !functions_.empty() || !libraries_.empty(); }
+  const std::vector<std::string>& libraries() const { return libraries_; }
   // Where a Python function raised: the first exception of the call.
   void raised(std::exception_ptr e) {
     if (!pending_) pending_ = std::move(e);
@@ -813,6 +814,7 @@ PYBIND11_MODULE(_native, m) {
       .def("remove_function", &Engine::removeFunction)
       .def("use_functions", &Engine::useFunctions)
       .def("has_functions", &Engine::hasFunctions)
+      .def("libraries", &Engine::libraries)
       .def("raise_pending", &Engine::raisePending);
   m.attr("FUNCTION_FAILED") = RFSYM_ERR_FUNCTION_FAILED;
   m.def("sweep", &sweep, py::arg("path"), py::arg("frequency"), py::arg("expected"),

@@ -126,3 +126,15 @@ def test_the_rf_library_is_opt_in(patch_dir):
         assert s.evaluate("SQR(3)") == 9.0
     with pytest.raises(ValueError, match="no function library"):
         e.use_functions("nonesuch")
+
+
+def test_check_knows_the_library_the_engine_switched_on(patch_dir):
+    e = rfsym.Engine()
+    with e.open(patch_dir / "patch.sym", frequency=2.45) as s:
+        with pytest.warns(rfsym.RfsymWarning, match="SQR is in the rf function library"):
+            s.define("p", "SQR(2)")
+        assert any("SQR is in the rf function library" in f.message for f in s.check())
+    e.use_functions("rf")
+    with e.open(patch_dir / "patch.sym", frequency=2.45) as s:
+        s.define("p", "SQR(2)")
+        assert not any("SQR" in f.message for f in s.check())
