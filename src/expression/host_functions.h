@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <deque>
 
 #include "rfsym.h"
 
@@ -72,7 +72,7 @@ class HostFunctions {
 
  private:
   int rowFor(std::string_view name) const;  // any row, live or not, or -1
-  std::vector<HostFunction> rows_;
+  std::deque<HostFunction> rows_;  // a row never moves: its name is handed out
   std::size_t live_ = 0;
 };
 

@@ -198,6 +198,9 @@ TEST_F(Functions, RegistrationChecksWhatItIsGiven) {
   EXPECT_STREQ(info.name, "OK");
   EXPECT_EQ(info.minArguments, 1);
   EXPECT_EQ(info.maxArguments, 17);
+  for (int i = 0; i < 40; ++i)  // more rows: the name handed out stays where it is
+    ASSERT_EQ(define(("more" + std::to_string(i)).c_str()), RFSYM_OK);
+  EXPECT_STREQ(info.name, "OK");
   EXPECT_EQ(rfsym_functionInfo(e, "sin", &info), RFSYM_NO_SYMBOL) << "built-ins have theirs";
   EXPECT_EQ(rfsym_functionInfo(e, "ok", nullptr), RFSYM_MISUSE);
   EXPECT_EQ(calc("ok_2()"), 0.0) << "no arguments: the sum of none";
