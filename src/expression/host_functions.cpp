@@ -179,27 +179,27 @@ void recordFailure(Engine& e, const HostFunction& f, std::string reason) {
 int HostFunctions::rowFor(std::string_view name) const {
   std::uint64_t key = keyOf(name);
   for (std::size_t i = 0; i < rows_.size(); ++i)
-    if (rows_[i].key == key && sameUpper(rows_[i].name, name)) return static_cast<int>(i);
+    if (rows_[i]->key == key && sameUpper(rows_[i]->name, name)) return static_cast<int>(i);
   return -1;
 }
 
 int HostFunctions::slotOf(std::string_view name) const {
   int slot = rowFor(name);
-  return slot >= 0 && rows_[static_cast<std::size_t>(slot)].live() ? slot : -1;
+  return slot >= 0 && rows_[static_cast<std::size_t>(slot)]->live() ? slot : -1;
 }
 
 void HostFunctions::define(std::string_view name, int least, int most, rfsym_function callback,
                            void* user, int flags) {
   int slot = rowFor(name);
   if (slot < 0) {
-    HostFunction row;
-    row.name.reserve(name.size());
-    for (char c : name) row.name.push_back(upperCase(c));
-    row.key = keyOf(name);
+    auto row = std::make_unique<HostFunction>();
+    row->name.reserve(name.size());
+    for (char c : name) row->name.push_back(upperCase(c));
+    row->key = keyOf(name);
     rows_.push_back(std::move(row));
     slot = static_cast<int>(rows_.size() - 1);
   }
-  HostFunction& row = rows_[static_cast<std::size_t>(slot)];
+  HostFunction& row = *rows_[static_cast<std::size_t>(slot)];
   if (!row.live()) ++live_;
   row.least = least;
   row.most = most;
@@ -211,7 +211,7 @@ void HostFunctions::define(std::string_view name, int least, int most, rfsym_fun
 bool HostFunctions::remove(std::string_view name) {
   int slot = slotOf(name);
   if (slot < 0) return false;
-  HostFunction& row = rows_[static_cast<std::size_t>(slot)];
+  HostFunction& row = *rows_[static_cast<std::size_t>(slot)];
   row.callback = nullptr;
   row.user = nullptr;
   --live_;

@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <deque>
+#include <memory>
+#include <vector>
 
 #include "rfsym.h"
 
@@ -56,11 +57,11 @@ class HostFunctions {
   const HostFunction* find(std::string_view name) const {
     if (live_ == 0) return nullptr;
     int slot = slotOf(name);
-    return slot < 0 ? nullptr : &rows_[static_cast<std::size_t>(slot)];
+    return slot < 0 ? nullptr : rows_[static_cast<std::size_t>(slot)].get();
   }
   // The row's place, or -1: live rows only.
   int slotOf(std::string_view name) const;
-  const HostFunction& row(std::size_t slot) const { return rows_[slot]; }
+  const HostFunction& row(std::size_t slot) const { return *rows_[slot]; }
   std::size_t rowCount() const { return rows_.size(); }
   bool empty() const { return live_ == 0; }
 
@@ -72,7 +73,9 @@ class HostFunctions {
 
  private:
   int rowFor(std::string_view name) const;  // any row, live or not, or -1
-  std::deque<HostFunction> rows_;  // a row never moves: its name is handed out
+  // Each row on its own: a row never moves, since its name is handed out.
+  // An empty table holds no memory: making an engine allocates nothing.
+  std::vector<std::unique_ptr<HostFunction>> rows_;
   std::size_t live_ = 0;
 };
 
