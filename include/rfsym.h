@@ -135,6 +135,8 @@ extern "C" {
 #define RFSYM_ERR_NOT_REPLACED      28  /* "Symbol file can not be replaced whole" */
 #define RFSYM_ERR_CALLBACK_DEPTH    29  /* "Frequency callbacks nested too deeply" */
 #define RFSYM_ERR_CALLBACK_FAILED   35  /* "Frequency callback failed" */
+#define RFSYM_ERR_FUNCTION_FAILED   36  /* "Function '%s' failed" */
+#define RFSYM_ERR_BUILTIN_NAME      37  /* "A built-in function has that name" */
 #define RFSYM_ERR_NOT_BRACKETED     40  /* "Target not reached inside the bounds" */
 #define RFSYM_ERR_NO_CONVERGENCE    41  /* "Solution not found within the iterations" */
 #define RFSYM_ERR_NOT_VARIED        42  /* "Symbol '%s' can not be varied" */
@@ -862,7 +864,8 @@ typedef struct rfsym_read_line {
   const char* message;     /* the message of code, as getLastErrorMsg()
                               gives it, the name filled in */
   const char* reason;      /* the short reason of code, as rfsym_errorReason
-                              gives it; "" where the message says it */
+                              gives it; "" where the message says it;
+                              for 36 the reason the function gave */
   const char* warningText; /* for 101 to 109 the table file tried; for 20
                               the unknown function */
 } rfsym_read_line;
@@ -968,6 +971,111 @@ RFSYM_API int rfsym_solveSymbol(rfsym_engine* engine, int set, const char* targe
                                 const char* varied, double lower, double upper,
                                 double tolerance, int flags, double* value, int* iterations,
                                 double* reached);
+
+/* ---- Functions a host registers -----------------------------------------
+** An engine calls a function the host registered on it wherever it calls a
+** built-in: in one-shot evaluations, definitions, recalculations, the kept
+** programs of texts and of symbols, and the typing, search and dependency
+** services.  Its name is matched without regard to case, as a built-in's
+** is.  A call of a name that is neither a built-in nor registered (any
+** more) counts as 0 with the warning 20 (RFSYM_ERR_UNKNOWN_FUNCTION) that
+** names it, as it always did; with nothing registered nothing changes.
+** Registering, replacing or removing a function drops every kept program
+** that calls a function not built in, and every set recalculates in full at
+** its next recalculation.
+**
+** The callback is called on the thread that evaluates, inside the
+** evaluation, with the call's arguments args[0 .. count-1] (the first
+** argument first; count lies between the function's least and most counts:
+** a call with another count fails without calling it).  It writes the
+** value to *result and returns 0, or returns non-zero: the evaluation then
+** fails with status 1 and last error RFSYM_ERR_FUNCTION_FAILED (36), whose
+** message names the function; rfsym_errorReason(engine, 36, ...) gives the
+** message the callback set with rfsym_functionError (or "the function
+** failed"), rfsym_errorPosition the call's place.  A C++ exception that
+** leaves the callback is caught where it returns and fails the evaluation
+** in the same way, with the exception's what() as the reason.  Inside the
+** callback the engine may be read and evaluated in, as inside the
+** frequency callback; the exports that change or release a set, and those
+** below, answer RFSYM_FAILED with 27 (RFSYM_ERR_DURING_EVALUATION).  A call
+** of a function while RFSYM_CALLBACK_DEPTH callbacks of the engine run one
+** inside another fails with 36 without calling it.  Leaving the callback by
+** longjmp is not allowed (see the frequency callback above). */
+
+/* The callback of a host function.  user is the pointer given at its
+** registration; args holds count arguments; 0 with *result written, or
+** non-zero for a failure. */
+typedef int (*rfsym_function)(void* user, const double* args, int count, double* result);
+
+/* The most arguments a host function may take: the arguments a call keeps. */
+#define RFSYM_MAX_FUNCTION_ARGUMENTS 17
+
+/* A flag of rfsym_defineFunction: the function gives the same result for
+** the same arguments and reads nothing else (no frequency, no symbol).  A
+** set whose symbols call only pure functions and built-ins recalculates
+** incrementally, as one without calls; a symbol that calls a function
+** without this flag is evaluated at every recalculation, as one that calls
+** FREQ() is. */
+#define RFSYM_FUNCTION_PURE 1
+
+/* rfsym_defaultEngine -- the handle of the default engine, the one the
+** plain exports work on, so that a host of the plain exports can register
+** functions there.  Never null; the library owns it: do not give it to
+** rfsym_engine_free. */
+RFSYM_API rfsym_engine* rfsym_defaultEngine(void);
+
+/* rfsym_defineFunction -- registers the function name (the rules of a
+** symbol name: a letter first, then letters, digits or "_", at most 511
+** characters) on the engine, taking from minArguments to maxArguments
+** arguments, or replaces the one of that name (any case).  maxArguments is
+** at most 17, the arguments a call keeps; minArguments is at least 1, or 0
+** with maxArguments 0 for a function called with empty parentheses ("F()",
+** called with count 0).  flags: 0 or RFSYM_FUNCTION_PURE.  The library
+** keeps function and user (it never frees user) until the function is
+** replaced or removed or the engine is freed.
+** Status: 0; 1 with 24 (RFSYM_ERR_NAME) for a name that breaks the rules,
+** with 37 (RFSYM_ERR_BUILTIN_NAME) for a built-in's name, with 27 inside a
+** callback of the engine; 34 for a null engine, name or function, counts
+** outside those rules, or a flag bit that is not defined. */
+RFSYM_API int rfsym_defineFunction(rfsym_engine* engine, const char* name, int minArguments,
+                                   int maxArguments, rfsym_function function, void* user,
+                                   int flags);
+
+/* rfsym_removeFunction -- removes the function name (any case) from the
+** engine; a call of it then counts as an unknown function's (warning 20).
+** Status: 0; 31 (RFSYM_NO) when no function of that name is registered; 1
+** with 27 inside a callback of the engine; 34 for a null engine or name. */
+RFSYM_API int rfsym_removeFunction(rfsym_engine* engine, const char* name);
+
+/* rfsym_functionError -- sets the reason of the failure a host function
+** is about to report: call it in the callback just before returning
+** non-zero.  The message (null reads as empty; at most 255 characters are
+** kept, copied) belongs to the calling thread and is taken by the next
+** failure of a function on that thread, so a message set by a callback
+** that then returns 0 stays for the next failure.  Takes no engine and
+** never fails. */
+RFSYM_API void rfsym_functionError(const char* message);
+
+/* rfsym_useFunctions -- registers every function of the library named
+** (matched without regard to case) on the engine, as pure functions, in
+** place of any registered function of the same name.  The one library is
+** "rf" (the hyperbolic and rounding functions, dB conversions, special
+** functions, transmission-line and waveguide formulas; docs/functions.md
+** lists them).  No library is registered unless asked for.  Outside a
+** formula's range a function fails with 36 and a reason that names the
+** argument ("w must be > 0").
+** Status: 0; 31 (RFSYM_NO) for a library of another name; 1 with 27
+** inside a callback of the engine; 34 for a null engine or library. */
+RFSYM_API int rfsym_useFunctions(rfsym_engine* engine, const char* library);
+
+/* rfsym_functionInfo -- fills *info with the function the host registered
+** on the engine under name (any case): its name in upper case (a text of
+** the engine's, valid until the function is replaced or removed or the
+** engine is freed) and its least and most argument counts, as a checker
+** reads a built-in's from rfsym_builtinInfo.
+** Status: 0; 30 (RFSYM_NO_SYMBOL) when none is registered under name
+** (*info untouched); 34 for a null engine, name or info. */
+RFSYM_API int rfsym_functionInfo(rfsym_engine* engine, const char* name, rfsym_builtin_info* info);
 
 #ifdef __cplusplus
 }

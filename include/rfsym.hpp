@@ -33,6 +33,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -221,6 +222,26 @@ inline void check(rfsym_engine* handle, int status) {
   throw Error(status, statusText(status));
 }
 
+/* The number of arguments a callable takes, for defineFunction: a
+** function, a function pointer or an object with one operator(). */
+template <class T>
+struct CallShape : CallShape<decltype(&T::operator())> {};
+template <class R, class... A>
+struct CallShape<R(A...)> {
+  static constexpr int arity = static_cast<int>(sizeof...(A));
+};
+template <class R, class... A>
+struct CallShape<R (*)(A...)> : CallShape<R(A...)> {};
+template <class C, class R, class... A>
+struct CallShape<R (C::*)(A...)> : CallShape<R(A...)> {};
+template <class C, class R, class... A>
+struct CallShape<R (C::*)(A...) const> : CallShape<R(A...)> {};
+
+template <class F, std::size_t... I>
+double callSpread(F& f, const double* args, std::index_sequence<I...>) {
+  return static_cast<double>(f(args[I]...));
+}
+
 inline void checkOutcome(rfsym_engine* handle, int status) {
   check(handle, status);
   LastError e = lastError(handle);
@@ -241,13 +262,15 @@ class Engine {
   Engine(Engine&& other) noexcept
       : handle_(std::exchange(other.handle_, nullptr)),
         frequency_(std::move(other.frequency_)),
-        retired_(std::move(other.retired_)) {}
+        retired_(std::move(other.retired_)),
+        functions_(std::move(other.functions_)) {}
   Engine& operator=(Engine&& other) noexcept {
     if (this != &other) {
       rfsym_engine_free(handle_);
       handle_ = std::exchange(other.handle_, nullptr);
       frequency_ = std::move(other.frequency_);
       retired_ = std::move(other.retired_);
+      functions_ = std::move(other.functions_);
     }
     return *this;
   }
@@ -280,6 +303,65 @@ class Engine {
                       : rfsym_FreqFunction(handle_, nullptr, nullptr);
     if (status == RFSYM_OK) retire(std::exchange(frequency_, std::move(held)));
     return status;
+  }
+
+  /* The arguments of a call of a function of variable arity. */
+  struct Arguments {
+    const double* data;
+    int count;
+    int size() const noexcept { return count; }
+    double operator[](int i) const noexcept { return data[i]; }
+    const double* begin() const noexcept { return data; }
+    const double* end() const noexcept { return data + count; }
+  };
+
+  /* A function the engine's texts may call by name (any case), as they
+  ** call a built-in:
+  **
+  **   engine.defineFunction("DB", [](double x) { return 20 * std::log10(x); });
+  **
+  ** The callable takes doubles, as many as a call must have (counted from
+  ** its parameters), and returns the value.  An exception it throws fails
+  ** the evaluation with RFSYM_ERR_FUNCTION_FAILED, its what() as the reason
+  ** (Error::reason).  flags: RFSYM_FUNCTION_PURE (the default) when the
+  ** same arguments always give the same value, else 0.  A function of the
+  ** same name is replaced.  Throws Error with RFSYM_ERR_NAME or
+  ** RFSYM_ERR_BUILTIN_NAME for a name it cannot have. */
+  template <class F>
+  void defineFunction(const std::string& name, F function, int flags = RFSYM_FUNCTION_PURE) {
+    constexpr int arity = detail::CallShape<std::decay_t<F>>::arity;
+    static_assert(arity <= RFSYM_MAX_FUNCTION_ARGUMENTS, "too many arguments for a function");
+    defineFunction(name, arity, arity,
+                   [f = std::move(function)](Arguments a) mutable {
+                     return detail::callSpread(f, a.data, std::make_index_sequence<arity>());
+                   },
+                   flags);
+  }
+  /* The span form: from least to most arguments (at most
+  ** RFSYM_MAX_FUNCTION_ARGUMENTS; least 0 only
+  ** with most 0), handed over as Arguments. */
+  void defineFunction(const std::string& name, int least, int most,
+                      std::function<double(Arguments)> function,
+                      int flags = RFSYM_FUNCTION_PURE) {
+    std::unique_ptr<HeldFunction> held(new HeldFunction{std::move(function)});
+    functions_.reserve(functions_.size() + 1);  // the push below cannot fail then
+    check(rfsym_defineFunction(handle_, name.c_str(), least, most, &Engine::callFunction,
+                               held.get(), flags));
+    // A replaced callable may still be running (it replaced itself): every
+    // one stays until the engine goes.
+    functions_.push_back(std::move(held));
+  }
+  /* Removes the function; false when there was none of that name. */
+  bool removeFunction(const std::string& name) {
+    int status = rfsym_removeFunction(handle_, name.c_str());
+    if (status == RFSYM_NO) return false;
+    check(status);
+    return true;
+  }
+  /* Registers a library of functions on the engine ("rf"); Error with
+  ** RFSYM_NO for a library of another name. */
+  void useFunctions(const std::string& library) {
+    check(rfsym_useFunctions(handle_, library.c_str()));
   }
 
   /* Throws Error for a failure status; 0 passes. */
@@ -327,9 +409,27 @@ class Engine {
     }
   }
 
+  struct HeldFunction {
+    std::function<double(Arguments)> call;
+  };
+  /* An exception of the callable stops here: the library sees a failure
+  ** with its message. */
+  static int callFunction(void* user, const double* args, int count, double* result) noexcept {
+    try {
+      *result = static_cast<HeldFunction*>(user)->call(Arguments{args, count});
+      return 0;
+    } catch (const std::exception& e) {
+      rfsym_functionError(e.what());
+    } catch (...) {
+      rfsym_functionError("the function threw an exception");
+    }
+    return 1;
+  }
+
   rfsym_engine* handle_;
   std::unique_ptr<Held> frequency_;
   std::unique_ptr<Held> retired_;
+  std::vector<std::unique_ptr<HeldFunction>> functions_;
 };
 
 /* One open set of an engine: opened from a file or created empty, closed

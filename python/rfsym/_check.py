@@ -85,6 +85,10 @@ def check(model, *, frequency=None, start=None, stop=None, points=None,
             if count < 1:
                 raise ValueError(f"points must be 1 or more, not {count}")
             arguments += ["--points", str(count)]
+    # The libraries of functions the model's engine switched on; the tool
+    # cannot see functions defined in Python: their calls are unknown to it.
+    for library in (model.functions.libraries() if model.functions is not None else ()):
+        arguments += ["--functions", library]
     with model.written() as path:
         arguments.append(path)
         run = subprocess.run(arguments, capture_output=True, env=_environment(), check=False)

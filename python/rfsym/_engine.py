@@ -108,7 +108,8 @@ class Engine:
 
     # -- sets
     def open(self, path: str | os.PathLike, *, frequency: float = 0.0,
-             frequency_unit: str | float | None = None, keep_failing: bool = True) -> "Set":
+             frequency_unit: str | float | None = None, keep_failing: bool = True,
+             functions: str | None = None) -> "Set":
         """Opens a symbol file into a new set.
 
         A missing file gives an empty set bound to that name (a later save
@@ -135,6 +136,9 @@ class Engine:
         keep_failing : bool, default True
             Keep the lines that only fail at ``frequency`` as symbols valued
             NaN; False drops them, as the engine's plain read does.
+        functions : str or None
+            A library of functions to switch on for the engine first ("rf",
+            see ``use_functions``); None switches none on.
 
         Returns
         -------
@@ -156,6 +160,8 @@ class Engine:
         ...     print(len(s), round(s["L"], 3))
         14 28.713
         """
+        if functions is not None:
+            self.use_functions(functions)
         return self._open(path, frequency, frequency_unit, keep_failing, report=True)
 
     def _open(self, path, frequency, frequency_unit, keep_failing, report) -> "Set":
@@ -203,6 +209,120 @@ class Engine:
             self._check(status)
         return Set(self, index, None, 0.0, unit)
 
+    # -- functions
+    def define_function(self, name: str, fn, *, nargs=None, vectorized: bool = False,
+                        pure: bool = False) -> None:
+        """Adds a function to the engine's language: ``name(...)`` in any
+        text of its sets calls ``fn``, as a built-in is called.
+
+        Sweeps and Monte Carlo runs of the engine's sets call it too.  It
+        is called with the interpreter lock taken: in a threaded run the
+        calls take turns (see docs/python.md).  An exception it raises
+        fails the evaluation and is raised again, with its traceback, to
+        the caller of the evaluation, sweep or Monte Carlo run.
+
+        Parameters
+        ----------
+        name : str
+            The function's name (a letter first, then letters, digits or
+            "_"; matched without regard to case); not a built-in's.
+        fn : callable
+            Takes the call's arguments as floats and returns a float.
+        nargs : int, (int, int) or None
+            The number of arguments a call must have, or its least and most
+            (at most 17); None counts the parameters of ``fn``.  A call with
+            another count fails with code 36.
+        vectorized : bool, default False
+            ``fn`` takes NumPy arrays and returns one; it is called with
+            arrays of the points a call has (one, as the engine evaluates a
+            point at a time) and the first value it returns is taken.
+        pure : bool, default False
+            The same arguments always give the same value, so a set
+            recalculates incrementally over it.
+
+        Raises
+        ------
+        ExpressionSyntaxError, DefinitionError
+            The name is no valid name (code 24), or a built-in's (code 37).
+        ValueError, TypeError
+            ``nargs`` or ``fn`` of the wrong kind.
+
+        Examples
+        --------
+        >>> import math, rfsym
+        >>> e = rfsym.Engine()
+        >>> e.define_function("DB", lambda x: 20 * math.log10(x))
+        >>> e.evaluate("DB(100)")
+        40.0
+        """
+        _args.text(name, "function name")
+        if not callable(fn):
+            raise TypeError(f"fn must be callable, not {type(fn).__name__}")
+        least, most = _function_counts(fn, nargs)
+        with self._lock:
+            self._check(self._native.define_function(name, least, most, fn, bool(vectorized),
+                                                     bool(pure)))
+
+    def remove_function(self, name: str) -> bool:
+        """Removes a function ``define_function`` added; a call of it then
+        counts as an unknown function (0, with a warning).
+
+        Parameters
+        ----------
+        name : str
+            The function's name (any case).
+
+        Returns
+        -------
+        bool
+            False when no function of that name was defined.
+
+        Examples
+        --------
+        >>> import rfsym
+        >>> e = rfsym.Engine()
+        >>> e.define_function("twice", lambda x: 2 * x)
+        >>> e.remove_function("TWICE"), e.remove_function("twice")
+        (True, False)
+        """
+        _args.text(name, "function name")
+        with self._lock:
+            status = self._native.remove_function(name)
+            if status == _NO:
+                return False
+            self._check(status)
+        return True
+
+    def use_functions(self, library: str) -> None:
+        """Switches on a library of functions for the engine: "rf" (the
+        hyperbolic and rounding functions, dB conversions, special
+        functions, line and waveguide formulas; docs/functions.md).
+
+        Parameters
+        ----------
+        library : str
+            The library's name.
+
+        Raises
+        ------
+        ValueError
+            There is no library of that name.
+
+        Examples
+        --------
+        >>> import rfsym
+        >>> e = rfsym.Engine()
+        >>> e.use_functions("rf")
+        >>> e.evaluate("SQR(3)")
+        9.0
+        """
+        _args.text(library, "library")
+        with self._lock:
+            status = self._native.use_functions(library)
+            if status == _NO:
+                raise ValueError(f"there is no function library {library!r} (there is 'rf')")
+            self._check(status)
+
     def _release_orphans(self) -> None:
         """Closes the slots of the sets collected since the last call."""
         while self._orphans:
@@ -216,6 +336,8 @@ class Engine:
         if status == _OK:
             return
         code, message = self._native.last_error()
+        if code == _native.FUNCTION_FAILED:
+            self._native.raise_pending()  # a Python function's own exception
         if code == 0 or code in _errors.WARNING_CODES:
             raise _errors.error_for(status, "", **where)
         raise _errors.error_for(code, message, **self._where(code, where))
@@ -223,6 +345,8 @@ class Engine:
     def _outcome(self, **where) -> None:
         """Raises for a failure held in the last error, warns for a warning."""
         code, message = self._native.last_error()
+        if code == _native.FUNCTION_FAILED:
+            self._native.raise_pending()
         if _errors.is_failure(code):
             raise _errors.error_for(code, message, **self._where(code, where))
         if code:
@@ -945,9 +1069,39 @@ def default_engine() -> Engine:
 
 
 def open(path: str | os.PathLike, *, frequency: float = 0.0,  # noqa: A001
-         frequency_unit: str | float | None = None, keep_failing: bool = True) -> Set:
+         frequency_unit: str | float | None = None, keep_failing: bool = True,
+         functions: str | None = None) -> Set:
     return default_engine().open(path, frequency=frequency, frequency_unit=frequency_unit,
-                                 keep_failing=keep_failing)
+                                 keep_failing=keep_failing, functions=functions)
+
+
+def _function_counts(fn, nargs) -> tuple[int, int]:
+    """The least and most arguments of a function: from ``nargs`` (an int
+    or a pair), else from the parameters of ``fn``."""
+    if nargs is None:
+        try:
+            params = inspect.signature(fn).parameters.values()
+        except (TypeError, ValueError):
+            raise TypeError("give nargs: the parameters of fn cannot be read") from None
+        if any(p.kind is inspect.Parameter.VAR_POSITIONAL for p in params):
+            required = sum(1 for p in params if p.kind in (p.POSITIONAL_ONLY, p.POSITIONAL_OR_KEYWORD)
+                           and p.default is p.empty)
+            return max(required, 1), 17
+        positional = [p for p in params if p.kind in (p.POSITIONAL_ONLY, p.POSITIONAL_OR_KEYWORD)]
+        required = sum(1 for p in positional if p.default is p.empty)
+        return required, len(positional)
+    if isinstance(nargs, bool):
+        raise TypeError("nargs is an int or a (least, most) pair, not a bool")
+    if isinstance(nargs, int):
+        return nargs, nargs
+    try:
+        least, most = nargs
+    except (TypeError, ValueError):
+        raise TypeError(f"nargs is an int or a (least, most) pair, not {nargs!r}") from None
+    if isinstance(least, bool) or isinstance(most, bool) or not (
+            isinstance(least, int) and isinstance(most, int)):
+        raise TypeError(f"nargs is an int or a (least, most) pair, not {nargs!r}")
+    return least, most
 
 
 def new(*, frequency_unit: str | float | None = None) -> Set:

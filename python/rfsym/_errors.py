@@ -154,6 +154,7 @@ _FAMILY = {
     7: UndefinedNameError, 30: UndefinedNameError,
     **{c: ExpressionSyntaxError for c in (1, 2, 3, 4, 5, 6, 9, 10, 19, 22, 24, 99)},
     8: EvaluationError, 23: EvaluationError, 29: EvaluationError, 35: EvaluationError,
+    36: EvaluationError, 37: DefinitionError,
     13: DefinitionError, 15: DefinitionError, 16: DefinitionError, 17: DefinitionError,
     25: FileError, 26: FileError, 28: FileError, **{c: FileError for c in range(101, 110)},
     32: SetClosedError,

@@ -100,6 +100,9 @@ class Model:
     names: tuple[str, ...] | None = None
     frequency_unit: float | None = None
     table_source: str | None = None
+    # The engine whose functions the runs of the model register on their
+    # engines (None: it had none); it stays on this machine.
+    functions: object = field(default=None, compare=False, repr=False)
 
     @classmethod
     def from_set(cls, s) -> "Model":
@@ -114,8 +117,9 @@ class Model:
         header = header_line(units)
         names = tuple(name for name, _, _ in rows if name)  # a cleared symbol is not saved
         lines = [f"{name}={stored}\n" for name, _, stored in rows if name]
+        functions = engine._native if engine._native.has_functions() else None
         return cls(header + "".join(lines), {}, s.frequency, len(names), names,
-                   s.frequency_unit, source_of(s.path))
+                   s.frequency_unit, source_of(s.path), functions)
 
     @classmethod
     def from_file(cls, path: str | os.PathLike, *, frequency: float = 0.0,

@@ -203,7 +203,7 @@ def check_names(wanted: Sequence[str], known: Sequence[str]) -> list[str]:
 def run_sweep(path: str, model: Model, f: np.ndarray, names: list[str], threads: int):
     """The native sweep of a written model: (values, failures, warned, a
     warning code, {symbol: failures}, [tables asked for but missing])."""
-    return _native.sweep(path, model.frequency, model.count, f, names, threads)
+    return _native.sweep(path, model.frequency, model.count, f, names, threads, model.functions)
 
 
 SWEEP_ALL_LIMIT = 1 << 30
@@ -268,7 +268,8 @@ def plan(vary) -> tuple[list[str], list]:
 def run_monte_carlo(path: str, model: Model, varied, x: np.ndarray, outputs, threads: int):
     """The native run of a written model: (values, failures, [tables asked
     for but missing])."""
-    return _native.monte_carlo(path, model.frequency, model.count, varied, x, outputs, threads)
+    return _native.monte_carlo(path, model.frequency, model.count, varied, x, outputs, threads,
+                               model.functions)
 
 
 def monte_carlo(model: Model, n: int, vary, outputs, *, engine, seed=None,

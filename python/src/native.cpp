@@ -57,6 +57,26 @@ py::tuple withText(const std::pair<int, std::string>& r) {
 // Warnings leave a value in place; every other code means the step failed.
 bool isWarning(int code) { return RFSYM_IS_WARNING(code); }
 
+class Engine;
+
+// A Python function registered on engines: the callable and its counts.
+struct PyFunction {
+  std::string name;
+  int least;
+  int most;
+  py::object call;
+  bool vectorized;
+  bool pure;
+};
+
+// One registration of a function on one engine: the callback's user data.
+struct Binding {
+  std::shared_ptr<PyFunction> function;
+  Engine* owner;
+};
+
+int callPython(void* user, const double* args, int count, double* result);
+
 // One engine with the frequency FREQ() answers.  Not copyable, not moved
 // (the callback holds this object's address).
 class Engine {
@@ -65,7 +85,48 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  rfsym_engine* get() const { return engine_.handle(); }
+  // The handle, for a call into the engine: an exception a Python function
+  // raised in an earlier call is dropped first, so that only the call's own
+  // is raised after it.
+  rfsym_engine* get() {
+    pending_ = nullptr;
+    return engine_.handle();
+  }
+
+  // The functions of another engine (the one a model was taken from),
+  // registered here too.
+  void takeFunctions(const Engine& from) {
+    for (const std::string& library : from.libraries_) useFunctions(library);
+    for (const auto& entry : from.functions_) bind(entry.second);
+  }
+  int defineFunction(const std::string& name, int least, int most, py::object call,
+                     bool vectorized, bool pure) {
+    return bind(std::make_shared<PyFunction>(
+        PyFunction{name, least, most, std::move(call), vectorized, pure}));
+  }
+  int removeFunction(const std::string& name) {
+    int status = rfsym_removeFunction(get(), name.c_str());
+    if (status == RFSYM_OK) functions_.erase(upper(name));
+    return status;
+  }
+  int useFunctions(const std::string& library) {
+    int status = rfsym_useFunctions(get(), library.c_str());
+    if (status == RFSYM_OK &&
+        std::find(libraries_.begin(), libraries_.end(), library) == libraries_.end())
+      libraries_.push_back(library);
+    return status;
+  }
+  bool hasFunctions() const { return !functions_.empty() || !libraries_.empty(); }
+  const std::vector<std::string>& libraries() const { return libraries_; }
+  // Where a Python function raised: the first exception of the call.
+  void raised(std::exception_ptr e) {
+    if (!pending_) pending_ = std::move(e);
+  }
+  // Raises the exception a Python function raised in the last call, with
+  // its traceback, if one did.
+  void raisePending() {
+    if (std::exception_ptr e = std::exchange(pending_, nullptr)) std::rethrow_exception(e);
+  }
   rfsym::Engine& engine() { return engine_; }
   double frequency() const { return frequency_; }
   void setFrequency(double f) { frequency_ = f; }
@@ -76,8 +137,13 @@ class Engine {
     return py::make_tuple(e.code, text(e.message));
   }
   // Reads and clears the last error's code (no message on success: no
-  // allocation in the loops).
-  int clearError() { return engine_.lastError().code; }
+  // allocation in the loops).  A failure of a Python function raises its
+  // exception.
+  int clearError() {
+    int code = engine_.lastError().code;
+    if (code == RFSYM_ERR_FUNCTION_FAILED) raisePending();
+    return code;
+  }
 
   // What the last failure or warning left beside the last error (reading
   // the last error leaves it): (position or None, reason, symbol, file).
@@ -99,9 +165,73 @@ class Engine {
   }
 
  private:
+  static std::string upper(std::string s) {
+    for (char& c : s) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    return s;
+  }
+  // Bindings stay for the engine's life: a callback may be running when its
+  // function is replaced or removed.
+  int bind(std::shared_ptr<PyFunction> f) {
+    auto b = std::make_unique<Binding>(Binding{f, this});
+    bindings_.reserve(bindings_.size() + 1);
+    int status = rfsym_defineFunction(get(), f->name.c_str(), f->least, f->most, &callPython,
+                                      b.get(), f->pure ? RFSYM_FUNCTION_PURE : 0);
+    if (status == RFSYM_OK) {
+      bindings_.push_back(std::move(b));
+      functions_[upper(f->name)] = std::move(f);
+    }
+    return status;
+  }
+
   rfsym::Engine engine_;
   double frequency_ = 0.0;
+  std::map<std::string, std::shared_ptr<PyFunction>> functions_;  // by upper-cased name
+  std::vector<std::string> libraries_;
+  std::vector<std::unique_ptr<Binding>> bindings_;
+  std::exception_ptr pending_;
 };
+
+// The engine calls a Python function with the interpreter lock taken for
+// the call.  A vectorized function gets each argument as an array (of the
+// one point the call has) and gives an array, whose first value is taken.
+// An exception it raises is kept for the caller of the evaluation, and its
+// text is the failure's reason.
+int callPython(void* user, const double* args, int count, double* result) {
+  auto* b = static_cast<Binding*>(user);
+  const PyFunction& f = *b->function;
+  py::gil_scoped_acquire gil;
+  try {
+    py::tuple values(count);
+    for (int i = 0; i < count; ++i) {
+      if (f.vectorized) {
+        py::array_t<double> a(1);
+        a.mutable_at(0) = args[i];
+        values[static_cast<std::size_t>(i)] = std::move(a);
+      } else {
+        values[static_cast<std::size_t>(i)] = py::float_(args[i]);
+      }
+    }
+    py::object r = f.call(*values);
+    if (f.vectorized) {
+      auto a = py::array_t<double, py::array::forcecast>::ensure(r);
+      if (!a) throw py::error_already_set();
+      if (a.size() < 1) throw py::value_error(f.name + ": the function gave an empty array");
+      r = py::float_(a.data()[0]);
+    }
+    double v = PyFloat_AsDouble(r.ptr());
+    if (v == -1.0 && PyErr_Occurred()) throw py::error_already_set();
+    *result = v;
+    return 0;
+  } catch (py::error_already_set& e) {
+    std::string reason = py::str(e.value()).cast<std::string>();
+    rfsym_functionError(reason.c_str());
+    b->owner->raised(std::make_exception_ptr(e));
+  } catch (const std::exception& e) {
+    rfsym_functionError(e.what());
+    b->owner->raised(std::make_exception_ptr(std::runtime_error(f.name + ": " + e.what())));
+  }
+  return 1;
+}
 
 // The copy of a text export: the buffer grows until the text is known whole
 // (a text that fills the buffer to its last byte may have been cut).
@@ -304,17 +434,19 @@ struct Worker {
   // that fail only there (LOG(FREQ()) at 0), as the package opens a set: the
   // copy has the symbols of the set whatever its frequency.  The count tells
   // whether every line defined again.
-  Worker(const std::string& path, double frequency, int expected) {
+  Worker(const std::string& path, double frequency, int expected, const Engine* functions) {
     engine.setFrequency(frequency);
+    if (functions) engine.takeFunctions(*functions);
     int count = -1;
     if (rfsym::Set::tryOpen(engine.engine(), path, RFSYM_OPEN_KEEP_FAILING, set) != RFSYM_OK ||
         set.trySize(count) != RFSYM_OK)
       throw std::runtime_error("the model could not be opened: " + path);
+    int code = engine.clearError();  // a Python function's exception first
     if (expected >= 0 && count != expected)
       throw std::runtime_error("the model did not open whole: " + std::to_string(count) +
                                " of " + std::to_string(expected) + " symbols defined");
     // A table the model's lines read while it opened and could not open.
-    openedWithout = missingTable(engine, engine.clearError());
+    openedWithout = missingTable(engine, code);
   }
   int openedWithout = -1;
   std::vector<int> positions(const std::vector<std::string>& names) {
@@ -381,8 +513,8 @@ class Stop {
 // or the signal handler's, is raised once all have stopped.  `done` counts
 // the points each part finished, for the message of an interrupted loop.
 template <class Body>
-void runSplit(const std::string& path, double frequency, int expected, std::size_t n,
-              int threads, const char* what, const char* items, Body body) {
+void runSplit(const std::string& path, double frequency, int expected, const Engine* functions,
+              std::size_t n, int threads, const char* what, const char* items, Body body) {
   std::size_t parts = static_cast<std::size_t>(std::clamp(threads, 1, kMaxThreads));
   parts = std::min(parts, std::max<std::size_t>(n, 1));
   std::vector<std::exception_ptr> errors(parts);
@@ -396,7 +528,7 @@ void runSplit(const std::string& path, double frequency, int expected, std::size
   std::size_t running = 0;
   auto run = [&](std::size_t k) {
     try {
-      Worker w(path, frequency, expected);
+      Worker w(path, frequency, expected, functions);
       std::size_t& count = done[k].n;
       if (k == 0)
         body(w, k, n * k / parts, n * (k + 1) / parts,
@@ -493,7 +625,7 @@ std::string readFailed(Worker& w, const std::vector<int>& outputs, double* row) 
 // Answers (values, failures, warned, a warning code, {symbol: failures},
 // [the numbers of the table files asked for that could not be opened]).
 py::tuple sweep(const std::string& path, double frequency, int expected, Array freqs,
-                const std::vector<std::string>& outputs, int threads) {
+                const std::vector<std::string>& outputs, int threads, const Engine* functions) {
   if (freqs.ndim() != 1) throw std::invalid_argument("the frequencies form a 1-D array");
   const std::size_t n = static_cast<std::size_t>(freqs.shape(0));
   const std::size_t m = outputs.size();
@@ -506,7 +638,7 @@ py::tuple sweep(const std::string& path, double frequency, int expected, Array f
   std::vector<int> warning(parts, 0);  // the last warning code of each part
   std::vector<std::map<std::string, long>> failedAt(parts);
   std::vector<std::set<int>> missing(parts);
-  runSplit(path, frequency, expected, n, threads, "sweep", "points",
+  runSplit(path, frequency, expected, functions, n, threads, "sweep", "points",
            [&](Worker& w, std::size_t me, std::size_t begin, std::size_t end, auto keepGoing) {
     auto pos = w.positions(outputs);
     if (w.openedWithout >= 0) missing[me].insert(w.openedWithout);
@@ -587,7 +719,8 @@ Varied variedOf(Worker& w, const std::vector<std::string>& names) {
 
 py::tuple monteCarlo(const std::string& path, double frequency, int expected,
                      const std::vector<std::string>& varied, Array draws,
-                     const std::vector<std::string>& outputs, int threads) {
+                     const std::vector<std::string>& outputs, int threads,
+                     const Engine* functions) {
   const std::size_t k = varied.size();
   if (draws.ndim() != 2 || static_cast<std::size_t>(draws.shape(1)) != k)
     throw std::invalid_argument("the draws form an array of one column per varied symbol");
@@ -598,7 +731,7 @@ py::tuple monteCarlo(const std::string& path, double frequency, int expected,
   double* out = values.mutable_data();
   std::vector<unsigned char> failed(n, 0);
   std::vector<std::set<int>> missing(static_cast<std::size_t>(std::clamp(threads, 1, kMaxThreads)));
-  runSplit(path, frequency, expected, n, threads, "Monte Carlo run", "draws",
+  runSplit(path, frequency, expected, functions, n, threads, "Monte Carlo run", "draws",
            [&](Worker& w, std::size_t me, std::size_t begin, std::size_t end, auto keepGoing) {
     Varied v = variedOf(w, varied);
     auto pos = w.positions(outputs);
@@ -701,10 +834,18 @@ PYBIND11_MODULE(_native, m) {
       })
       .def("reduce_expression", [](Engine& e, const std::string& x) {
         return withText(reduce(e, x));
-      });
+      })
+      .def("define_function", &Engine::defineFunction)
+      .def("remove_function", &Engine::removeFunction)
+      .def("use_functions", &Engine::useFunctions)
+      .def("has_functions", &Engine::hasFunctions)
+      .def("libraries", &Engine::libraries)
+      .def("raise_pending", &Engine::raisePending);
+  m.attr("FUNCTION_FAILED") = RFSYM_ERR_FUNCTION_FAILED;
   m.def("sweep", &sweep, py::arg("path"), py::arg("frequency"), py::arg("expected"),
-        py::arg("freqs"), py::arg("outputs"), py::arg("threads") = 1);
+        py::arg("freqs"), py::arg("outputs"), py::arg("threads") = 1,
+        py::arg("functions") = nullptr);
   m.def("monte_carlo", &monteCarlo, py::arg("path"), py::arg("frequency"),
         py::arg("expected"), py::arg("varied"), py::arg("draws"), py::arg("outputs"),
-        py::arg("threads") = 1);
+        py::arg("threads") = 1, py::arg("functions") = nullptr);
 }

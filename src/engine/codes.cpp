@@ -24,6 +24,8 @@ constexpr CodeText kMessages[] = {
     {29, "Frequency callbacks nested too deeply"},
     {34, "Invalid argument"},
     {35, "Frequency callback failed"},
+    {36, "Function '%s' failed"},
+    {37, "A built-in function has that name"},
     {40, "Target not reached inside the bounds"},
     {41, "Solution not found within the iterations"},
     {42, "Symbol '%s' can not be varied"},

@@ -40,6 +40,8 @@ enum Code : int {
   kFull = 33,
   kMisuse = 34,             // "Invalid argument"
   kCallbackFailed = 35,     // "Frequency callback failed"
+  kFunctionFailed = 36,     // "Function '%s' failed": a host function returned non-zero
+  kBuiltinName = 37,        // "A built-in has that name": a host function may not take it
   kNotBracketed = 40,       // "Target not reached inside the bounds"
   kNoConvergence = 41,      // "Solution not found within the iterations"
   kNotVaried = 42,          // "Symbol '%s' can not be varied"

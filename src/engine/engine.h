@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "expression/host_functions.h"
 #include "expression/machine.h"
 #include "expression/text_cache.h"
 #include "frequency/freq_cache.h"
@@ -71,6 +72,9 @@ struct Engine {
   // Whether host texts are run from kept programs; the tests turn it off to
   // hold the kept programs to the text read afresh.
   bool keepHostTexts = true;
+  expression::HostFunctions functions;  // the functions the host registered
+  expression::FunctionCalls functionCalls;
+
 
   symbols::SymbolList& list() { return sets.working->list; }
   frequency::FreqCache& cache() { return sets.working->cache; }

@@ -19,7 +19,8 @@ struct Diagnostics {
   bool inStored = false;        // offset is into the stored expression of symbol
   std::string symbol;           // the symbol that failed, or that raised the warning
   std::string file;             // the table file a failing FREQTAB tried
-  std::string function;         // the unknown function of a code 20
+  std::string function;         // the unknown function of a code 20, the failed one of a 36
+  std::string functionReason;   // why the function of a code 36 failed
   std::string saveReason;       // why the last save failed (codes 25 and 28), from the system
   // A level whose fold failed: the operator ("/" or "^") and which of the
   // level's operators of that kind it was, counted from 1, for the parser
@@ -38,6 +39,7 @@ struct Diagnostics {
     symbol.clear();
     file.clear();
     function.clear();
+    functionReason.clear();
     saveReason.clear();
   }
 };

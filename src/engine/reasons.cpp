@@ -23,6 +23,7 @@ constexpr CodeText kReasons[] = {
     {19, "the definition is empty"},
     {20, "unknown function, taken as 0"},
     {22, "an operand follows an operand"},
+    {36, "the function failed"},
     {30, "no such symbol"},
     {32, "no such set"},
     {33, "every set slot is in use"},

@@ -6,6 +6,7 @@
 #include "language/characters.h"
 #include "language/builtins.h"
 #include "expression/evaluator.h"
+#include "expression/host_functions.h"
 #include "expression/program_builder.h"
 #include "frequency/frequency.h"
 #include "engine/codes.h"
@@ -255,6 +256,7 @@ std::uint16_t builtinCode(std::string_view name) {
 
 bool evaluateBuiltin(Engine& e, std::uint16_t code, double a, const double* ext, int n,
                      double& value) {
+  if (code > kCount) return runHostFunction(e, code, a, ext, n, value);
   Call call{e, a, ext, n, 0, nullptr};
   double result = kTable[code - 1].handler(call);
   if (call.trouble) return false;
@@ -265,6 +267,8 @@ bool evaluateBuiltin(Engine& e, std::uint16_t code, double a, const double* ext,
 int applyBuiltinCode(Engine& e, Machine& m, std::uint16_t code, std::string_view name,
                      double& value) {
   if (code == kUnknownBuiltin) {  // a warning: the evaluation goes on with 0 for the call
+    if (const HostFunction* f = e.functions.find(name))
+      return applyHostFunction(e, *f, value, m.arguments, m.argumentCount, name, value);
     value = 0.0;
     e.error.set(engine::kUnknownFunction);
     e.error.diag.function.assign(name);

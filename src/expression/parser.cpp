@@ -10,6 +10,7 @@
 
 #include "expression/evaluator.h"
 #include "expression/expression.h"
+#include "expression/host_functions.h"
 #include "language/number.h"
 #include "expression/program.h"
 #include "expression/program_builder.h"
@@ -142,7 +143,7 @@ int Parser<Actions>::open() {
 template <class Actions>
 int Parser<Actions>::close() {
   if (prev_ == '(') {
-    if (!allowsEmptyCall(a_.innermostName())) return fail(kEmptyParens);
+    if (!a_.allowsEmpty(a_.innermostName())) return fail(kEmptyParens);
     prev_ = '.';
   } else if (expectsOperand(prev_)) {
     return fail(kMisplacedOperator);
@@ -276,6 +277,7 @@ class Interpreter {
     const Level& level = m_.levels[m_.levelCount - 1];
     return text_.substr(level.nameOffset, level.nameLength);
   }
+  bool allowsEmpty(std::string_view name) const { return allowsEmptyCall(name, &e_.functions); }
   // The ")" at closeAt.
   int reduce(std::size_t closeAt) {
     if (!reduceGroup(e_, m_, text_)) return 0;
@@ -327,7 +329,8 @@ class Compiler {
     OpKind kind;
     std::uint16_t index;
   };
-  explicit Compiler(std::string_view text) : text_(text) {}
+  Compiler(std::string_view text, const HostFunctions* functions)
+      : text_(text), functions_(functions) {}
 
   // The program fails with code, placed at the byte at.
   int fail(int code, std::size_t at) {
@@ -352,13 +355,14 @@ class Compiler {
     levels_.push_back(text_.substr(nameOffset, nameLength));
   }
   std::string_view innermostName() const { return levels_.back(); }
+  bool allowsEmpty(std::string_view name) const { return allowsEmptyCall(name, functions_); }
   // A ")" with nothing open fails before anything is folded.
   int reduce(std::size_t closeAt) {
     if (levels_.empty()) return fail(kUnopenedParen, closeAt);
     std::string_view name = levels_.back();
     levels_.pop_back();
     if (name.size() > kMaxNameLength) name = name.substr(0, kMaxNameLength);
-    emit(kClose, 0, name.empty() ? kPlainGroup : builtinCode(name));
+    emit(kClose, 0, name.empty() ? kPlainGroup : callCode(name, functions_));
     return 0;
   }
   int resolve(const Token& token, Operand& operand) {
@@ -369,13 +373,14 @@ class Compiler {
   int finish(double*) { return 0; }
 
   Program build() const {
-    return ProgramBuilder::build(text_, numbers_, ops_);
+    return ProgramBuilder::build(text_, numbers_, ops_, functions_);
   }
 
  private:
   void emit(OpKind kind, char mark, std::uint16_t arg) { ops_.push_back(Op{kind, mark, arg}); }
 
   std::string_view text_;
+  const HostFunctions* functions_;
   std::vector<double> numbers_;
   std::vector<Op> ops_;
   std::vector<std::string_view> levels_;
@@ -461,7 +466,7 @@ int evaluateHostText(Engine& e, std::string_view read, std::uint64_t hash, doubl
   cache.met();
   TextCache::Entry* entry = nullptr;
   try {
-    entry = cache.insert(read, hash, compileProgram(read));
+    entry = cache.insert(read, hash, compileProgram(read, &e.functions));
   } catch (const std::bad_alloc&) {
     entry = nullptr;
   }
@@ -496,8 +501,8 @@ int evaluateStripped(Engine& e, const char* text, std::size_t n, bool look, doub
 
 }  // namespace
 
-Program compileProgram(std::string_view text) {
-  Compiler actions(text);
+Program compileProgram(std::string_view text, const HostFunctions* functions) {
+  Compiler actions(text, functions);
   double unused = 0.0;
   Parser<Compiler>(actions, text).run(&unused);
   return actions.build();

@@ -5,8 +5,10 @@
 #include <new>
 
 #include "engine/engine.h"
+#include "language/builtins.h"
 #include "expression/evaluator.h"
 #include "expression/fold.h"
+#include "expression/host_functions.h"
 #include "expression/expression.h"
 #include "expression/program.h"
 #include "expression/program_builder.h"
@@ -293,18 +295,26 @@ void Translator::translate(const std::vector<Op>& ops) {
 }  // namespace
 
 Program ProgramBuilder::build(std::string_view text, const std::vector<double>& record,
-                              const std::vector<Op>& ops) {
+                              const std::vector<Op>& ops, const HostFunctions* functions) {
   // FREQTAB and unknown functions leave warnings: the interpreter reads them.
+  // A host function that is not pure asks the host as FREQ does; one whose
+  // code does not fit an instruction is left to the interpreter.
   const HostCodes& host = hostCodes();
-  bool warns = false;
+  bool warns = false, others = false, impure = false, wide = false;
   int heard = 0;
   for (const Op& op : ops) {
     if (op.kind != kClose) continue;
     warns |= op.arg == host.freqTab || op.arg == kUnknownBuiltin;
     heard += op.arg == host.freq;
+    if (op.arg == kUnknownBuiltin || isHostFunctionCode(op.arg)) others = true;
+    if (isHostFunctionCode(op.arg)) {
+      wide |= op.arg > 0xFF;
+      std::size_t slot = op.arg - builtinCount() - 1;
+      impure |= !functions || slot >= functions->rowCount() || !functions->row(slot).pure();
+    }
   }
   Translator t(text, record);
-  bool straight = !warns && heard <= kMaxHeard;
+  bool straight = !warns && !wide && heard <= kMaxHeard;
   if (straight) {
     t.translate(ops);
     t.placeZero();
@@ -324,7 +334,8 @@ Program ProgramBuilder::build(std::string_view text, const std::vector<double>& 
   p.codeCount_ = static_cast<std::uint16_t>(words);
   p.textLength_ = static_cast<std::uint16_t>(text.size());
   if (straight) p.textLength_ |= Program::kStraight;
-  if (warns || heard > 0) p.textLength_ |= Program::kAsksHost;
+  if (warns || impure || heard > 0) p.textLength_ |= Program::kAsksHost;
+  if (others) p.textLength_ |= Program::kCallsOthers;
   p.block_ = std::make_unique<std::uint64_t[]>(p.blockWords());
   p.setEpoch(~std::uint64_t{0});
   if (!t.numbers.empty())
@@ -469,8 +480,12 @@ bool execute(Engine& e, Machine& m, Program& p, const std::string& source, doubl
       case kCallA: {
         const Instruction& more = i[1];
         double v = 0.0;
-        if (!evaluateBuiltin(e, more.d, i->op == kCallA ? last : r[i->a], r + more.a, i->b, v))
+        const double first = i->op == kCallA ? last : r[i->a];
+        if (more.d > kBuiltinNames.size()) {  // a host function's
+          if (!runHostFunction(e, more.d, first, r + more.a, i->b, v)) return false;
+        } else if (!evaluateBuiltin(e, more.d, first, r + more.a, i->b, v)) {
           return false;
+        }
         last = v;
         ++i;
         break;
@@ -497,13 +512,20 @@ int runProgram(Engine& e, Program& program, const std::string& source, double* v
   *value = 0.0;
   double heard[kMaxHeard];
   int heardCount = 0, hostFailure = 0;
+  // The host functions it called, for the interpreter to take again.
+  ReplayedCalls calls;
+  const FunctionCalls outerCalls = e.functionCalls;
+  const bool recording = program.callsOthers();
   if (program.code()) {
     Running running(e);
     Machine& m = running.machine();
     m.heardCount = 0;
     m.hostFailure = 0;
     double result = 0.0;
-    if (execute(e, m, program, source, result)) {
+    if (recording) e.functionCalls.recording = &calls;
+    bool ran = execute(e, m, program, source, result);
+    if (recording) e.functionCalls.recording = outerCalls.recording;
+    if (ran) {
       *value = result;
       return 0;
     }
@@ -515,7 +537,9 @@ int runProgram(Engine& e, Program& program, const std::string& source, double* v
   // the frequencies it already gave, nor for the one it failed to give.
   engine::HeardFrequencies outer = e.heard;
   e.heard = {heard, heardCount, hostFailure};
+  if (recording) e.functionCalls.replaying = &calls;
   int status = computeExpression(e, std::string_view(source.data(), program.textLength()), value);
+  e.functionCalls = outerCalls;
   e.heard = outer;
   return status;
 }

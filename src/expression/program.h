@@ -20,6 +20,9 @@
 
 namespace rfsym {
 struct Engine;
+namespace expression {
+class HostFunctions;
+}
 namespace symbols {
 struct Symbol;
 }
@@ -98,6 +101,9 @@ class Program {
   // asks the host for the frequency (FREQ, FREQTAB) or leaves a warning
   // (an unknown function, FREQTAB).
   bool asksHost() const { return (textLength_ & kAsksHost) != 0; }
+  // Whether it calls a function no built-in is (a host's, or one unknown
+  // when it was compiled): it stands for the host functions as they were.
+  bool callsOthers() const { return (textLength_ & kCallsOthers) != 0; }
 
   // The list state the bound symbols were resolved against (see
   // SymbolList::epoch); a program not bound yet has one no list has.
@@ -108,6 +114,7 @@ class Program {
   friend class ProgramBuilder;
   static constexpr std::uint16_t kAsksHost = 0x8000;  // texts are at most 4095 long
   static constexpr std::uint16_t kStraight = 0x4000;
+  static constexpr std::uint16_t kCallsOthers = 0x2000;
   static constexpr std::uint16_t kLengthMask = 0x0FFF;
   // The code follows the name offsets, at the next multiple of four bytes.
   std::size_t codeByte() const {
@@ -128,7 +135,10 @@ class Program {
 // Compiles a text that is already cut to its window and holds no blanks.
 // Every such text compiles: a text the parser refuses gives a program that
 // gives up where the parser would fail.  Only memory exhaustion escapes.
-Program compileProgram(std::string_view text);
+// A call of a name no built-in has is compiled as a call of that name among
+// functions (the engine's host functions) as they are now, so the program
+// is dropped when they change (see callsOthers).
+Program compileProgram(std::string_view text, const HostFunctions* functions = nullptr);
 
 // Runs a program compiled from the first textLength() bytes of source (read
 // only to resolve names again and by the interpreter when the run gives

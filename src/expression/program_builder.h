@@ -16,7 +16,8 @@ enum OpKind : std::uint8_t {
   kPushNumber,  // appends a number: arg indexes the numbers
   kPushName,    // appends a symbol's value: arg is where its name starts
   kOpen,        // a call or group node and its group node, opening a level
-  kClose,       // ")": the group folded, then built-in arg - 1 (0: plain, kUnknownBuiltin)
+  kClose,       // ")": the group folded, then built-in arg - 1 (0: plain, kUnknownBuiltin);
+                // past the built-ins, a host function (see host_functions.h)
   kFail,        // the parser stops here
 };
 // After the last operation the outermost level is folded (the end of the text).
@@ -30,10 +31,12 @@ struct Op {
   std::uint16_t arg;
 };
 
+class HostFunctions;
+
 class ProgramBuilder {
  public:
   static Program build(std::string_view text, const std::vector<double>& numbers,
-                       const std::vector<Op>& ops);
+                       const std::vector<Op>& ops, const HostFunctions* functions);
 };
 
 }  // namespace rfsym::expression

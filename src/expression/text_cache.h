@@ -91,6 +91,13 @@ class TextCache {
   std::size_t size() const { return count_; }
   std::size_t bytes() const { return bytes_; }
 
+  // Drops every entry whose program drop(program) is true for.
+  template <class Test>
+  void dropIf(Test drop) {
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+      if (entries_[i].live && drop(entries_[i].program)) evict(static_cast<std::int32_t>(i));
+  }
+
  private:
   static constexpr std::size_t kSlots = 2 * kMaxEntries;  // a power of two, at most half full
 

@@ -7,6 +7,7 @@
 #include "language/limits.h"
 #include "interface/guard.h"
 #include "interface/on_set.h"
+#include "rfdata/function_library.h"
 #include "rfsym.h"
 
 using namespace rfsym::interface;
@@ -42,8 +43,12 @@ int rfsym_errorReason(rfsym_engine* h, int code, char* buffer, int size) {
   return guarded(h, [&](rfsym::Engine& e) {
     std::string reason = reasonText(code);
     const std::string& function = e.error.diag.function;
-    if (code == kUnknownFunction && !function.empty())
+    if (code == kUnknownFunction && !function.empty()) {
       reason = "unknown function " + function + ", taken as 0";
+      if (const rfsym::rfdata::FunctionLibrary* l = rfsym::rfdata::libraryOfFunction(function))
+        reason += "; " + function + " is in the " + std::string(l->name) + " function library";
+    }
+    if (code == kFunctionFailed && !function.empty()) reason = e.error.diag.functionReason;
     if (code == kNotWritten || code == kNotReplaced) reason = e.error.diag.saveReason;
     auto room = static_cast<std::size_t>(size) - 1;
     fillBuffer(buffer, static_cast<std::size_t>(size), std::string_view(reason).substr(0, room));

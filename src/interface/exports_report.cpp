@@ -65,7 +65,7 @@ int rfsym_readReportLine(rfsym_engine* h, int set, int index, rfsym_read_line* l
     line->name = r.text(l.name);
     line->missing = r.text(d.missing);
     line->message = r.text(d.message);
-    line->reason = reasonText(l.code);
+    line->reason = d.reason ? r.text(d.reason) : reasonText(l.code);
     line->warningText = r.text(d.warningText);
     return static_cast<int>(kOk);
   });

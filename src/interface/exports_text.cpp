@@ -61,8 +61,8 @@ int rfsym_evaluateExpressionMP(rfsym_engine* h, int set, const char* expression,
 // The type of a text; the text itself is never evaluated.
 int rfsym_typeExpression(rfsym_engine* h, int set, const char* expression, int* type) {
   if (!expression || !type) return misuse();
-  return onSet(h, set, [&](Engine&) {
-    *type = text::expressionType(expression);
+  return onSet(h, set, [&](Engine& e) {
+    *type = text::expressionType(expression, &e.functions);
     return static_cast<int>(kOk);
   });
 }

@@ -1,6 +1,7 @@
 // The public header's macros are the internal tables' numbers: a code or a
 // limit changed on one side only stops the build here.
 #include "engine/codes.h"
+#include "language/builtins.h"
 #include "language/limits.h"
 #include "frequency/freq_tables.h"
 #include "rfsym.h"
@@ -49,6 +50,7 @@ static_assert(RFSYM_ERR_FREQ_NEGATIVE_COLUMN == kFreqBase + freq::kNegativeColum
 static_assert(RFSYM_ERR_FREQ_NO_COLUMN == kFreqBase + freq::kNoColumn);
 
 static_assert(RFSYM_MAX_NAME_LENGTH == kMaxNameLength);
+static_assert(RFSYM_MAX_FUNCTION_ARGUMENTS == kMaxCallArguments);
 static_assert(RFSYM_MAX_EXPRESSION_LENGTH == kMaxExpressionLength);
 static_assert(RFSYM_WINDOW_LENGTH == kWindowLength);
 static_assert(RFSYM_MAX_SETS == kMaxSets);

@@ -251,7 +251,7 @@ int defineSymbol(Engine& e, const char* text, int mode) {
 int evaluateSymbol(Engine& e, Symbol& s) {
   if (s.program.empty()) {
     try {
-      s.program = expression::compileProgram(expression::windowOf(s.expression));
+      s.program = expression::compileProgram(expression::windowOf(s.expression), &e.functions);
     } catch (const std::bad_alloc&) {  // read as before, without a program
       return expression::computeExpression(e, s.expression, &s.value);
     }

@@ -40,6 +40,7 @@ struct ReportDetail {
   std::uint32_t missing = 0;      // for code 7: the name that was not found
   std::uint32_t message = 0;      // the message of code, the name filled in
   std::uint32_t warningText = 0;  // the table file of 101 to 109, the function of 20
+  std::uint32_t reason = 0;       // why the function of a 36 failed
 };
 
 class ReadReport {

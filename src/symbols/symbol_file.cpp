@@ -248,6 +248,7 @@ class FileReader {
     line.offset = offsetOf(text, kept);
     ReportDetail& detail = report_.detail(line);
     if (code == engine::kUndefined) detail.missing = report_.keep(missing);
+    if (code == engine::kFunctionFailed) detail.reason = report_.keep(e_.error.diag.functionReason);
     char message[kMessageLength + 1];
     std::string name(missing);
     engine::composeMessage(code, name.c_str(), message, sizeof message);

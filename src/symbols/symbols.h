@@ -131,4 +131,9 @@ bool readSymbolFile(Engine& e, const std::string& fileName, ReadOptions options 
 // file as it was.
 platform::SaveResult writeSymbolFile(Engine& e, const std::string& fileName);
 
+// After a host function was registered, replaced or removed: every program
+// and kept text of the engine that calls a function not built in is
+// dropped, and every set recalculates in full next time.
+void forgetFunctionPrograms(Engine& e);
+
 }  // namespace rfsym::symbols

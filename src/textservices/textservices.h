@@ -7,6 +7,9 @@
 
 namespace rfsym {
 struct Engine;
+namespace expression {
+class HostFunctions;
+}
 }
 
 namespace rfsym::textservices {
@@ -43,8 +46,10 @@ int calculate(Engine& e, const std::string& text, double* result);
 // ---- Typing -----------------------------------------------------------------
 
 // 0 nothing or a number, 1 one name, 2 numbers, operators and built-in
-// names only, 3 other names too.
-int expressionType(std::string_view expression);
+// names only, 3 other names too.  A call of one of functions (the engine's
+// host functions, if given) counts as a built-in's.
+int expressionType(std::string_view expression,
+                   const expression::HostFunctions* functions = nullptr);
 
 // The text once every built-in function and constant name is cut out,
 // pass after pass until a pass cuts nothing.  text is upper case.

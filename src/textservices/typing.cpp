@@ -10,6 +10,7 @@
 #include "language/characters.h"
 #include "language/builtins.h"
 #include "language/scanner.h"
+#include "expression/host_functions.h"
 #include "textservices/textservices.h"
 
 namespace rfsym::textservices {
@@ -158,6 +159,29 @@ std::string upperCased(std::string text) {
   return text;
 }
 
+// The text without the names of the host's functions where they are
+// called (a name just before "("): such a call types as a built-in's does.
+// Elsewhere the name is a symbol's, as it always was.
+std::string withoutFunctionCalls(std::string text, const expression::HostFunctions* functions) {
+  if (!functions || functions->empty()) return text;
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (rfsym::isDelimiter(text[i])) {
+      out += text[i++];
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && !rfsym::isDelimiter(text[end])) ++end;
+    std::string_view name(text.data() + i, end - i);
+    bool call = end < text.size() && text[end] == '(' && functions->find(name) != nullptr;
+    if (!call) out.append(name);
+    i = end;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string withoutBuiltinNames(std::string_view text) {
@@ -168,8 +192,9 @@ std::string withoutBuiltinNames(std::string_view text) {
 }
 
 // type -> 0 | 1 (a single token) | 2 | 3 (text after the first token).
-int expressionType(std::string_view expression) {
-  std::string left = withoutBuiltinNames(upperCased(unsignedCompact(expression)));
+int expressionType(std::string_view expression, const expression::HostFunctions* functions) {
+  std::string left = withoutBuiltinNames(
+      withoutFunctionCalls(upperCased(unsignedCompact(expression)), functions));
   if (left.empty()) return 0;
   Token token;
   std::size_t end = scanToken(left, 0, token);

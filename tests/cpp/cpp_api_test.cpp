@@ -395,3 +395,75 @@ TEST(CppApi, OpenWithOptionsAndTheReadReport) {
 }
 
 }  // namespace
+
+namespace {
+
+double plusOne(double x) { return x + 1; }
+
+TEST(CppApi, FunctionsTakeTheArityOfTheirCallable) {
+  rfsym::Engine engine;
+  rfsym::Set set(engine);
+  engine.defineFunction("DB", [](double x) { return 20 * std::log10(x); });
+  engine.defineFunction("Hyp", [](double a, double b) { return std::hypot(a, b); });
+  engine.defineFunction("Next", &plusOne);
+  engine.defineFunction("Sum", 1, 5, [](rfsym::Engine::Arguments a) {
+    double s = 0;
+    for (double x : a) s += x;
+    return s * a.size();
+  });
+  EXPECT_NEAR(set.calculate("db(100)"), 40.0, 1e-12);
+  EXPECT_EQ(set.calculate("HYP(3,4)"), 5.0);
+  EXPECT_EQ(set.calculate("Next(1)"), 2.0);
+  EXPECT_EQ(set.calculate("Sum(1,2,3)"), 18.0);
+  set.add("r", "Hyp(6,8)");
+  EXPECT_EQ(set.value("r"), 10.0);
+  try {
+    set.calculate("Hyp(3)");
+    ADD_FAILURE() << "a call with one argument too few was evaluated";
+  } catch (const rfsym::Error& e) {
+    EXPECT_EQ(e.code(), RFSYM_ERR_FUNCTION_FAILED);
+    EXPECT_EQ(e.reason(), "takes 2 arguments, 1 given");
+  }
+  EXPECT_TRUE(engine.removeFunction("hyp"));
+  EXPECT_FALSE(engine.removeFunction("hyp"));
+  EXPECT_EQ(set.calculate("Hyp(3,4)"), 0.0) << "an unknown function again";
+  try {
+    engine.defineFunction("cos", [](double x) { return x; });
+    ADD_FAILURE() << "a built-in's name was taken";
+  } catch (const rfsym::Error& e) {
+    EXPECT_EQ(e.code(), RFSYM_ERR_BUILTIN_NAME);
+  }
+}
+
+TEST(CppApi, AFunctionThatThrowsFailsTheEvaluationWithItsMessage) {
+  rfsym::Engine engine;
+  rfsym::Set set(engine);
+  engine.defineFunction("Checked", [](double x) {
+    if (x <= 0) throw std::domain_error("x must be > 0");
+    return std::sqrt(x);
+  });
+  for (int i = 0; i < 4; ++i) {  // read, then from the kept program
+    try {
+      set.calculate("1+Checked(-1)");
+      ADD_FAILURE() << "no error thrown";
+    } catch (const rfsym::Error& e) {
+      EXPECT_EQ(e.code(), RFSYM_ERR_FUNCTION_FAILED);
+      EXPECT_EQ(e.message(), "Function 'CHECKED' failed");
+      EXPECT_EQ(e.reason(), "x must be > 0");
+      EXPECT_EQ(e.position(), 2);
+    }
+  }
+  EXPECT_EQ(set.calculate("Checked(16)"), 4.0);
+  engine.useFunctions("rf");
+  EXPECT_EQ(set.calculate("SQR(3)"), 9.0);
+}
+
+TEST(CppApi, AFunctionGoesWithItsEngineWhenItMoves) {
+  rfsym::Engine first;
+  first.defineFunction("Half", [](double x) { return x / 2; });
+  rfsym::Engine engine(std::move(first));
+  rfsym::Set set(engine);
+  EXPECT_EQ(set.calculate("Half(16)"), 8.0);
+}
+
+}  // namespace

@@ -108,7 +108,10 @@ foreach(_f IN LISTS _files)
   foreach(_line IN LISTS _lines)
     math(EXPR _number "${_number} + 1")
     number_pattern(${_builtin_count} _count_pattern)
-    if(_line MATCHES "${_count_pattern}" AND _line MATCHES "[Bb]uilt-?[Ii]ns?")
+    # A result code that happens to share the number is no count: "code 37",
+    # a row {37, ...} of the code table, kName = 37 of its enumeration.
+    if(_line MATCHES "${_count_pattern}" AND _line MATCHES "[Bb]uilt-?[Ii]ns?"
+       AND NOT _line MATCHES "([Cc]ode |[{]|= )${_builtin_count}[,)]")
       string(APPEND _faults "\n  ${_f}:${_number}: the number of built-ins: ${_line}")
     endif()
     foreach(_limit IN LISTS _limits)

@@ -33,3 +33,13 @@ def test_yield_analysis(tmp_path):
     assert 85 < share < 99
     mean = float(re.search(r"f_res mean ([0-9.]+) GHz", out).group(1))
     assert mean == pytest.approx(2.45, abs=0.002)
+
+
+def test_functions(tmp_path):
+    done = subprocess.run([sys.executable, str(EXAMPLES / "functions.py")], capture_output=True,
+                          text=True, timeout=300, cwd=tmp_path)
+    assert done.returncode == 0, done.stderr
+    assert "loss at 8 GHz: 0.4800 dB, power ratio 0.8017" in done.stdout
+    assert "DB(1-ratio*2) raised ValueError: p must be > 0, not -1.0" in done.stdout
+    assert "takes 1 argument, 2 given [code 36]" in done.stdout
+    assert "after removal 1+DB(10) = 1: Syntax error: unknown function DB" in done.stdout

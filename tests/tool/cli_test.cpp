@@ -77,6 +77,45 @@ TEST(ToolEval, PrintsTheValueOrTheReason) {
   for (const Case& c : cases) check(c);
 }
 
+// The rf library only with --functions rf; without it a call of one of its
+// functions is an unknown function, and the warning says where it is.
+TEST(ToolEval, FunctionsRfSwitchesTheLibraryOn) {
+  const Case cases[] = {
+      {{"eval", "--functions", "rf", "SQR(3)+1"}, 0, "10\n", {}, {}},
+      {{"eval", "SQR(3)+1"}, 0, "1\n", {},
+       {"code 20: unknown function SQR, taken as 0; SQR is in the rf function library "
+        "(--functions rf)"}},
+      {{"eval", "--functions", "RF", "DB20(0-1)"}, 1, "", {},
+       {"Function 'DB20' failed (code 36: v must be > 0)", "\n  DB20(0-1)\n  ^\n"}},
+      {{"eval", "--functions", "rf", "DB20(1,2)"}, 1, "", {},
+       {"code 36: takes 1 argument, 2 given"}},
+      {{"eval", "--functions", "none", "1"}, 2, "", {},
+       {"--functions: there is no function library 'none'"}},
+  };
+  for (const Case& c : cases) check(c);
+}
+
+TEST(ToolCheck, NamesTheLibraryOfAnUnknownFunctionAndTakesItWhenOn) {
+  TempDir dir;
+  std::string model = dir.write("m.sym", "w=2\nz=SQR(w)+SQTR(w)\ny=z+DB20(1,2)\n");
+  Output off = runTool({"check", model});
+  EXPECT_TRUE(hasLine(off.out, {":2:3: warning: unknown function 'SQR', taken as 0; SQR is in the "
+                                "rf function library (--functions rf)"}))
+      << off.out;
+  EXPECT_TRUE(hasLine(off.out, {":2:10: warning: unknown function 'SQTR', taken as 0; did you mean "
+                                "SQRT?"}))
+      << off.out;
+  Output on = runTool({"check", "--functions", "rf", model});
+  EXPECT_EQ(on.out.find("'SQR'"), std::string::npos) << on.out;
+  EXPECT_TRUE(hasLine(on.out, {":3:5: error: the line does not become a symbol: Function 'DB20' "
+                               "failed (code 36: takes 1 argument, 2 given)"}))
+      << on.out;
+  Output sweep = runTool({"sweep", "--functions", "rf", model, "--from", "1", "--to", "2",
+                          "--points", "2", "--symbols", "z"});
+  EXPECT_EQ(sweep.exit, 0) << sweep.err;
+  EXPECT_TRUE(hasLine(sweep.out, {"1", "4"})) << sweep.out;
+}
+
 TEST(ToolEval, WarningsGoToStderrAfterTheValue) {
   Output r = runTool({"eval", "1+FOO(2)"});
   EXPECT_EQ(r.exit, 0);

@@ -50,7 +50,14 @@ struct Options {
   CornersOptions corners;
   std::string maxInputs = "12";
   std::string frequency;  // -f of whichever subcommand ran
+  std::string functions;  // --functions of whichever subcommand ran
 };
+
+// Gives c the --functions option of the commands that evaluate or check.
+void addFunctions(CLI::App* c, Options& o) {
+  c->add_option("--functions", o.functions, "switch on a library of functions (rf)")
+      ->type_name("LIB");
+}
 
 // A subcommand and what runs it once the line is parsed.
 struct Route {
@@ -74,7 +81,9 @@ Route withFrequency(CLI::App* c, Options& o, Sub& sub,
   c->add_option("-f,--freq", o.frequency, "the frequency that FREQ() and FREQTAB() see")
       ->type_name("F")
       ->check(kNumber);
+  addFunctions(c, o);
   return {c, [&o, &sub, run] {
+            useFunctionLibrary(o.functions);
             sub.frequency = optionalNumber(o.frequency);
             return run(sub, std::cout, std::cerr);
           }};
@@ -134,7 +143,9 @@ Route addSweep(CLI::App& app, Options& o) {
       ->type_name("N")
       ->capture_default_str()
       ->check(kInteger);
+  addFunctions(c, o);
   return {c, [&o] {
+            useFunctionLibrary(o.functions);
             o.sweep.from = *parseNumber(o.from);
             o.sweep.to = *parseNumber(o.to);
             o.sweep.points = *parseInt(o.points);
@@ -217,7 +228,9 @@ Route addCheck(CLI::App& app, Options& o) {
       ->type_name("N")
       ->capture_default_str()
       ->check(kInteger);
+  addFunctions(c, o);
   return {c, [&o] {
+            useFunctionLibrary(o.functions);
             o.check.frequencies.at = optionalNumber(o.frequency);
             o.check.frequencies.from = optionalNumber(o.checkFrom);
             o.check.frequencies.to = optionalNumber(o.checkTo);

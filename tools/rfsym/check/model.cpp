@@ -163,10 +163,15 @@ void ModelCheck::checkUse(const ModelLine& m, const NameUse& u, std::size_t inde
       checkArguments(m, u, *b);
       return;
     }
+    // A library's function: a call with a count outside its own fails the
+    // line, which the read tells with the counts.
+    int least = 0, most = 0;
+    if (registeredFunction(u.name, least, most)) return;
     std::string near = closestName(u.name, builtinNames(), true);
+    std::string library = functionLibraryHint(u.name);
     add(line, u.column, Severity::Warning, "unknown-function",
         "unknown function " + inQuotes(u.name) + ", taken as 0" +
-            (near.empty() ? "" : "; did you mean " + near + "?"));
+            (!library.empty() ? library : near.empty() ? "" : "; did you mean " + near + "?"));
     return;
   }
   if (!usesSeen_.emplace(line, u.name).second) return;  // one finding a name a line

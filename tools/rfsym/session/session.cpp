@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include "rfsym.h"
 #include "text/text.h"
@@ -60,7 +62,72 @@ Outcome refused(std::string reason) {
   return o;
 }
 
+// The libraries a function may be in, each registered on an engine of its
+// own that only answers what is in it.
+constexpr const char* kLibraries[] = {"rf"};
+
+using EngineHandle = std::unique_ptr<rfsym_engine, void (*)(rfsym_engine*)>;
+
+rfsym_engine* libraryEngine(std::size_t index) {
+  static std::vector<EngineHandle> engines = [] {
+    std::vector<EngineHandle> all;
+    for (const char* library : kLibraries) {
+      all.emplace_back(rfsym_engine_new(), rfsym_engine_free);
+      if (all.back()) rfsym_useFunctions(all.back().get(), library);
+    }
+    return all;
+  }();
+  if (!engines[index]) throw ToolError("out of memory");
+  return engines[index].get();
+}
+
+// The reason of an unknown function that a library has, with the option
+// that switches the library on.
+std::string withLibraryOption(int code, std::string reason) {
+  const std::string tail = " function library";
+  if (code != 20 || reason.size() < tail.size() ||
+      reason.compare(reason.size() - tail.size(), tail.size(), tail) != 0)
+    return reason;
+  std::size_t start = reason.rfind(' ', reason.size() - tail.size() - 1);
+  std::string library = reason.substr(start + 1, reason.size() - tail.size() - start - 1);
+  return reason + " (--functions " + library + ")";
+}
+
 }  // namespace
+
+void useFunctionLibrary(const std::string& library) {
+  if (library.empty()) return;
+  int status = rfsym_useFunctions(engine(), library.c_str());
+  if (status == RFSYM_NO)
+    throw ToolError("--functions: there is no function library '" + library + "' (there is rf)",
+                    kExitUsage);
+  expect(status, "rfsym_useFunctions");
+}
+
+bool registeredFunction(const std::string& name, int& least, int& most) {
+  rfsym_builtin_info info{};
+  if (rfsym_functionInfo(engine(), name.c_str(), &info) != RFSYM_OK) return false;
+  least = info.minArguments;
+  most = info.maxArguments;
+  return true;
+}
+
+std::string functionLibraryOf(const std::string& name) {
+  for (std::size_t i = 0; i < std::size(kLibraries); ++i) {
+    rfsym_builtin_info info{};
+    if (rfsym_functionInfo(libraryEngine(i), name.c_str(), &info) == RFSYM_OK) return kLibraries[i];
+  }
+  return {};
+}
+
+std::string functionLibraryHint(const std::string& name) {
+  int least = 0, most = 0;
+  std::string library = functionLibraryOf(name);
+  if (library.empty() || registeredFunction(name, least, most)) return {};
+  std::string upper;
+  for (char c : name) upper += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  return "; " + upper + " is in the " + library + " function library (--functions " + library + ")";
+}
 
 Problem takeLastError() {
   char buffer[kMessageBuffer];
@@ -73,7 +140,7 @@ Problem takeLastError() {
   rfsym_errorSymbol(engine(), symbol, kNameBuffer);
   rfsym_warningFile(engine(), file, static_cast<int>(kExpressionBuffer));
   rfsym_errorPosition(engine(), &p.offset);
-  p.reason = reason;
+  p.reason = withLibraryOption(p.code, reason);
   p.symbol = symbol;
   p.file = file;
   return p;
@@ -135,7 +202,7 @@ Problem problemOfCode(int code, const std::string& name, const std::string& file
   Problem p;
   p.code = code;
   p.message = trimRight(message);
-  p.reason = reason;
+  p.reason = withLibraryOption(code, reason);
   p.symbol = name;
   p.file = file;
   return p;

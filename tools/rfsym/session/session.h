@@ -48,6 +48,19 @@ inline Problem toolProblem(std::string message) {
 // Reads the last error and clears it (getLastErrorMsg).
 Problem takeLastError();
 
+// Registers the function library of that name ("rf") on the tool's engine;
+// nothing for an empty name.  A usage error for a library there is not.
+void useFunctionLibrary(const std::string& library);
+// The least and most arguments of a function registered on the tool's
+// engine (a library's); false when none has that name.
+bool registeredFunction(const std::string& name, int& least, int& most);
+// The library a function of that name is in ("rf"), whether it is switched
+// on or not; empty when none.
+std::string functionLibraryOf(const std::string& name);
+// "; MSZ0 is in the rf function library (--functions rf)" for such a
+// function that is not registered; empty otherwise.
+std::string functionLibraryHint(const std::string& name);
+
 // True for the codes that leave an evaluation standing, as the library
 // tells them (RFSYM_IS_WARNING).
 bool isWarning(int code);
