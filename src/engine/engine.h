@@ -8,6 +8,7 @@
 #include <string>
 
 #include "expression/machine.h"
+#include "expression/names.h"
 #include "expression/text_cache.h"
 #include "frequency/freq_cache.h"
 #include "rfsym.h"
@@ -56,7 +57,7 @@ struct Engine {
   engine::ErrorState error;
   engine::SetTable sets;
   int units[kUnitCount] = {-1, -1, -1, -1, -1};
-  const symbols::Recalculation* recalculation = nullptr;  // the running one, if any
+  const expression::Scope* recalculation = nullptr;  // the running one, if any
   std::uint64_t passCount = 0;  // numbers the recalculations: stamps never repeat
   std::uint64_t epochCount = 0;  // hands out the lists' epochs: none is given twice
   symbols::PassMode passMode = symbols::PassMode::kIncremental;
@@ -75,6 +76,10 @@ struct Engine {
   symbols::SymbolList& list() { return sets.working->list; }
   frequency::FreqCache& cache() { return sets.working->cache; }
   const std::string& fileName() const { return sets.working->fileName; }
+  // What the expression engine's resolver asks of the working list: its
+  // names' epoch, and whether its positions answer a scope.
+  std::uint64_t namesEpoch() const { return sets.working->list.epoch; }
+  bool positionsFresh() const { return sets.working->list.positionsFresh; }
   bool inCallback() const { return callbackDepth > 0; }
 };
 

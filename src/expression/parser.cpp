@@ -10,6 +10,7 @@
 
 #include "expression/evaluator.h"
 #include "expression/expression.h"
+#include "expression/names.h"
 #include "expression/number.h"
 #include "expression/program.h"
 #include "expression/program_builder.h"
@@ -19,7 +20,6 @@
 #include "engine/codes.h"
 #include "engine/diagnostics.h"
 #include "engine/engine.h"
-#include "symbols/symbols.h"
 
 namespace rfsym::expression {
 
@@ -292,8 +292,7 @@ class Interpreter {
   }
   // operand -> symbol name; a name no visible symbol bears is code 7.
   int resolve(const Token& token, double& value) {
-    const symbols::Symbol* s =
-        symbols::findSymbol(e_, e_.list(), e_.recalculation != nullptr, token.text, token.hash);
+    const Slot* s = findVisibleSlot(e_, token.text, token.hash);
     if (!s) {
       e_.error.recordName(token.text);
       return fail(kUndefined, static_cast<std::size_t>(token.text.data() - text_.data()));

@@ -8,12 +8,12 @@
 #include "expression/evaluator.h"
 #include "expression/fold.h"
 #include "expression/expression.h"
+#include "expression/names.h"
 #include "expression/program.h"
 #include "expression/program_builder.h"
 #include "expression/running.h"
 #include "expression/scanner.h"
 #include "frequency/frequency.h"
-#include "symbols/symbols.h"
 
 namespace rfsym::expression {
 
@@ -329,7 +329,7 @@ Program ProgramBuilder::build(std::string_view text, const std::vector<double>& 
   p.setEpoch(~std::uint64_t{0});
   if (!t.numbers.empty())
     std::memcpy(p.block_.get() + 1, t.numbers.data(), t.numbers.size() * sizeof(double));
-  symbols::Symbol** bound = p.bound();
+  Slot** bound = p.bound();
   for (std::size_t i = 0; i < t.names.size(); ++i) bound[i] = nullptr;
   if (!t.names.empty())
     std::memcpy(const_cast<std::uint16_t*>(p.nameOffsets()), t.names.data(),
@@ -372,47 +372,16 @@ namespace {
 
 // ---- Runs --------------------------------------------------------------------
 
-// Every name looked up again in the list as it is now.
+// Every name resolved again to the slot it means now.
 [[gnu::noinline]] void bind(Engine& e, Program& p, std::string_view text) {
-  symbols::SymbolList& l = e.list();
-  symbols::Symbol** bound = p.bound();
+  Slot** bound = p.bound();
   const std::uint16_t* offsets = p.nameOffsets();
-  for (std::size_t k = 0; k < p.nameCount(); ++k) bound[k] = l.names.find(nameAt(text, offsets[k]));
-  p.setEpoch(l.epoch);
-}
-
-// The values of the symbols the names mean now: the lookup of the
-// interpreter, with the index's answer kept while the list's names stay as
-// they were.  False when one means no symbol visible here.
-bool loadNames(Engine& e, const Program& p, double* values) {
-  symbols::Symbol* const* bound = p.bound();
-  const std::size_t n = p.nameCount();
-  const symbols::Recalculation* r = e.recalculation;
-  if (!r || !r->boundary) {  // every symbol of the list is visible
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!bound[i]) return false;
-      values[i] = bound[i]->value;
-    }
-  } else if (r->byPosition && e.list().positionsFresh) {
-    // A pass over the live symbols: positions answer.
-    const int limit = r->boundary->position;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!bound[i] || bound[i]->position > limit) return false;
-      values[i] = bound[i]->value;
-    }
-  } else if (!r->byPosition && r->pass != 0 && r->boundary->pass == r->pass) {
-    // A full pass: the symbols it has reached carry its stamp.
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!bound[i] || bound[i]->pass != r->pass) return false;
-      values[i] = bound[i]->value;
-    }
-  } else {
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!bound[i] || !symbols::visibleInPass(e, bound[i])) return false;
-      values[i] = bound[i]->value;
-    }
+  for (std::size_t k = 0; k < p.nameCount(); ++k) {
+    Token token;
+    scanToken(text, offsets[k], token);
+    bound[k] = findSlot(e, token.text, token.hash);
   }
-  return true;
+  p.setEpoch(e.namesEpoch());
 }
 
 // The registers of a run: the numbers, the values of the names, room for
@@ -426,8 +395,11 @@ double* load(Engine& e, Machine& m, Program& p, const std::string& source) {
     asm("" : : : "memory");  // keeps the loop a loop
   }
   if (p.nameCount() == 0) return r;
-  if (p.epoch() != e.list().epoch) bind(e, p, std::string_view(source.data(), p.textLength()));
-  return loadNames(e, p, r + p.numberCount()) ? r : nullptr;
+  if (p.epoch() != e.namesEpoch()) bind(e, p, std::string_view(source.data(), p.textLength()));
+  return readSlots(e, e.recalculation, e.positionsFresh(), p.bound(), p.nameCount(),
+                   r + p.numberCount())
+             ? r
+             : nullptr;
 }
 
 // True with value set when the code ran through; false when it gave up,

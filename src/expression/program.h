@@ -1,7 +1,7 @@
 // The compiled form of a text: straight-line code over a small register
 // file.  Every number is converted and every function looked up once; every
-// name is kept as where it stands in the text together with the symbol it
-// meant when last resolved.  The one-walk fold of each level is static (the
+// name is kept as where it stands in the text together with the slot it
+// meant when last resolved (see names.h).  The one-walk fold of each level is static (the
 // marks of its nodes are known when the text is read), so the code is the
 // fold's arithmetic with the walk taken out: one instruction per operator,
 // the operands in the fold's order, so that a run gives the same bits.
@@ -20,12 +20,11 @@
 
 namespace rfsym {
 struct Engine;
-namespace symbols {
-struct Symbol;
 }
-}  // namespace rfsym
 
 namespace rfsym::expression {
+
+struct Slot;
 
 // The registers a program may use: its numbers, then one per distinct name,
 // then its temporaries.
@@ -75,8 +74,8 @@ class Program {
 
   const double* numbers() const { return reinterpret_cast<const double*>(block_.get() + 1); }
   std::size_t numberCount() const { return numberCount_; }
-  symbols::Symbol** bound() const {
-    return reinterpret_cast<symbols::Symbol**>(block_.get() + 1 + numberCount_);
+  Slot** bound() const {
+    return reinterpret_cast<Slot**>(block_.get() + 1 + numberCount_);
   }
   // Where each name starts in the text.
   const std::uint16_t* nameOffsets() const {
@@ -99,8 +98,8 @@ class Program {
   // (an unknown function, FREQTAB).
   bool asksHost() const { return (textLength_ & kAsksHost) != 0; }
 
-  // The list state the bound symbols were resolved against (see
-  // SymbolList::epoch); a program not bound yet has one no list has.
+  // The resolver's epoch the bound slots were found at (see
+  // Engine::namesEpoch); a program not bound yet has one no list has.
   std::uint64_t epoch() const { return block_[0]; }
   void setEpoch(std::uint64_t epoch) { block_[0] = epoch; }
 

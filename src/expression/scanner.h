@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "engine/characters.h"
-#include "symbols/symbols.h"
+#include "language/name_hash.h"
 
 namespace rfsym::expression {
 
@@ -46,8 +46,8 @@ inline std::size_t scanToken(std::string_view s, std::size_t pos, Token& token) 
       while (p < s.size() && isDigit(s[p])) ++p;
     }
   } else {
-    std::uint64_t hash = symbols::kNameHashSeed;
-    for (; p < s.size() && !isDelimiter(s[p]); ++p) hash = symbols::nameHashStep(hash, s[p]);
+    std::uint64_t hash = language::kNameHashSeed;
+    for (; p < s.size() && !isDelimiter(s[p]); ++p) hash = language::nameHashStep(hash, s[p]);
     token.hash = hash;
   }
   token.text = std::string_view(s.data() + pos, p - pos);  // pos <= p <= size: no range check

@@ -268,9 +268,9 @@ bool isLive(const SymbolList& l, const Symbol& s) {
   if (p.empty() || p.asksHost() || !p.code()) return true;
   if (p.nameCount() == 0) return false;
   if (p.epoch() != l.epoch) return true;  // not bound to the list as it is: no verdict
-  Symbol* const* bound = p.bound();
+  expression::Slot* const* bound = p.bound();
   for (std::size_t i = 0; i < p.nameCount(); ++i)
-    if (bound[i] == &s || bound[i]->live) return true;
+    if (bound[i] == &s || static_cast<const Symbol*>(bound[i])->live) return true;
   return false;
 }
 

@@ -7,8 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "expression/names.h"
 #include "expression/program.h"
-#include "symbols/name_hash.h"
+#include "language/name_hash.h"
 
 namespace rfsym {
 struct Engine;
@@ -16,19 +17,23 @@ struct Engine;
 
 namespace rfsym::symbols {
 
-// One symbol.  The list it is linked into owns it.
+using language::kNameHashSeed;
+using language::nameHash;
+using language::nameHashStep;
+
+// One symbol.  The list it is linked into owns it.  It is the slot its
+// name resolves to (value, pass stamp, position come first).
 // What a recalculation pass reads comes first, so that a pass over a large
 // set touches one cache line of each symbol besides its program.
-struct Symbol {
-  double value = 0.0;      // value of the last evaluation
+struct Symbol : expression::Slot {
+  // The slot: the value of the last evaluation, the recalculation pass that
+  // has reached it, its place in the list while the position index is fresh.
+  bool live = false;           // evaluated at every pass of a settled list (see SymbolList)
+  bool hasExpression = false;  // false only in a record just made
   Symbol* next = nullptr;  // towards the last symbol
-  std::uint64_t pass = 0;  // the recalculation pass that has reached it
   // The compiled expression, made at the first recalculation that needs it;
   // whatever changes the expression or the name drops it.
   expression::Program program;
-  bool live = false;           // evaluated at every pass of a settled list (see SymbolList)
-  bool hasExpression = false;  // false only in a record just made
-  int position = 0;            // place in the list while the position index is fresh
   Symbol* prev = nullptr;      // towards the first symbol
   std::string name;        // exact text as defined; empty until defined
   std::string expression;  // stored expression text, ";" comment included
@@ -36,15 +41,13 @@ struct Symbol {
 
 
 
-// The recalculation running on a list.  The lookup sees the symbols up to
-// the boundary only.  Each pass has a number of its own and stamps the
-// symbols it reaches with it, so a stamp answers visibility at once; a
-// boundary set without a pass (number 0) is checked by walking.
-struct Recalculation {
-  const Symbol* boundary = nullptr;
-  std::uint64_t pass = 0;
-  bool byPosition = false;  // a pass over the live symbols only: positions answer visibility
-};
+// The recalculation running on a list is the expression engine's scope.
+// The lookup sees the symbols up to the boundary only.  Each pass has a
+// number of its own and stamps the symbols it reaches with it, so a stamp
+// answers visibility at once; a boundary set without a pass (number 0) is
+// checked by walking.  A pass over the live symbols only answers
+// visibility by positions (byPosition).
+using Recalculation = expression::Scope;
 
 // How a list is recalculated: incrementally once settled, or always in
 // full (from the programs, or reading every expression as text).  The last

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "platform/textfile.h"
-#include "symbols/name_hash.h"
 #include "symbols/symbol_list.h"
 
 namespace rfsym::symbols {

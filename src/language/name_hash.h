@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace rfsym::symbols {
+namespace rfsym::language {
 
 // FNV-1a: one xor and one multiplication per byte; its high bits are well
 // mixed, and the index takes its slots from them.
@@ -22,4 +22,4 @@ constexpr std::uint64_t nameHash(std::string_view name) {
   return hash;
 }
 
-}  // namespace rfsym::symbols
+}  // namespace rfsym::language
