@@ -320,7 +320,7 @@ Program ProgramBuilder::build(std::string_view text, const std::vector<double>& 
   p.numberCount_ = static_cast<std::uint8_t>(t.numbers.size());
   p.nameCount_ = static_cast<std::uint8_t>(t.names.size());
   std::size_t words = 0;
-  for (const Pending& i : t.code) words += i.op == kCall ? 2 : 1;
+  for (const Pending& i : t.code) words += kOpcodes[i.op].words;
   p.codeCount_ = static_cast<std::uint16_t>(words);
   p.textLength_ = static_cast<std::uint16_t>(text.size());
   if (straight) p.textLength_ |= Program::kStraight;
@@ -348,19 +348,14 @@ Program ProgramBuilder::build(std::string_view text, const std::vector<double>& 
     return 0;
   };
   p.result_ = reg(t.answer);
-  // A form is its operator's code plus 1 (first operand at hand) or 2 (second).
-  static_assert(kAddA == kAdd + 1 && kSubB == kSub + 2 && kMulA == kMul + 1 && kDivB == kDiv + 2 &&
-                    kPowB == kPow + 2 && kMoveA == kMove + 1 && kCallA == kCall + 1,
-                "the forms follow their operator");
   auto* out = const_cast<Instruction*>(p.code());
   int previous = -1;  // the register the instruction before wrote
   for (const Pending& i : t.code) {
     Instruction word{i.op, reg(i.d), reg(i.a), i.op == kCall ? i.extras : reg(i.b)};
-    bool arithmetic = i.op == kAdd || i.op == kSub || i.op == kMul || i.op == kDiv || i.op == kPow;
-    if ((arithmetic || i.op == kMove || i.op == kCall) && word.a == previous)
-      word.op = static_cast<Opcode>(i.op + 1);
-    else if (arithmetic && word.b == previous)
-      word.op = static_cast<Opcode>(i.op + 2);
+    if (word.a == previous)
+      word.op = formOf(i.op, 'A');
+    else if (word.b == previous)  // a call has no such form: its b counts its extras
+      word.op = formOf(i.op, 'B');
     *out++ = word;
     if (i.op == kCall) *out++ = Instruction{kCall, i.code, reg(i.b), 0};
     previous = i.op == kGiveUp ? -1 : word.d;

@@ -33,21 +33,62 @@ inline constexpr std::size_t kMaxRegisters = 255;
 // often is read by the interpreter.
 inline constexpr int kMaxHeard = 8;
 
-// Each operator comes in three forms: both operands from registers, or the
-// first (A) or the second (B) being the result of the instruction just
-// before, which the run also keeps at hand, so that a chain of operators
-// does not wait for each result to be written and read back.
+// Each operator comes in up to three forms: both operands from registers,
+// or the first (A) or the second (B) being the result of the instruction
+// just before, which the run also keeps at hand, so that a chain of
+// operators does not wait for each result to be written and read back.
+// The list of opcodes is opcodes.def.
+#define RFSYM_FORMS_1(name)
+#define RFSYM_FORMS_2(name) k##name##A,
+#define RFSYM_FORMS_3(name) k##name##A, k##name##B,
+#define RFSYM_OPCODE(name, forms, words, sign) k##name, RFSYM_FORMS_##forms(name)
 enum Opcode : std::uint8_t {
-  kAdd, kAddA, kAddB,  // r[d] = r[a] + r[b]
-  kSub, kSubA, kSubB,  // r[d] = r[a] - r[b]
-  kMul, kMulA, kMulB,  // r[d] = r[a] * r[b]
-  kDiv, kDivA, kDivB,  // r[d] = r[a] / r[b]; gives up on a divisor that is 0 or not a number
-  kPow, kPowA, kPowB,  // r[d] = r[a] ^ r[b] as the fold raises; gives up where it fails
-  kMove, kMoveA,       // r[d] = r[a]
-  kCall, kCallA,       // r[d] = built-in (next word: code, first extra register) of r[a], b extras
-  kFreq,               // r[d] = the host's frequency, remembered for a run that gives up
-  kGiveUp,             // the interpreter takes over
+#include "expression/opcodes.def"
 };
+#undef RFSYM_FORMS_1
+#undef RFSYM_FORMS_2
+#undef RFSYM_FORMS_3
+// The opcodes of every form.
+inline constexpr std::size_t kOpcodeCount = 0
+#define RFSYM_OPCODE(name, forms, words, sign) + (forms)
+#include "expression/opcodes.def"
+    ;
+
+// What the list says of an opcode of any form.
+struct OpcodeInfo {
+  const char* name;  // of the form: "Add", "AddA", "AddB"
+  Opcode base;       // the form with its operands from registers
+  std::uint8_t forms;
+  std::uint8_t words;
+  const char* sign;  // the printer's infix sign, or ""
+  char form;         // 0, 'A' or 'B'
+};
+inline constexpr OpcodeInfo kOpcodes[] = {
+#define RFSYM_FORM(name, forms, words, sign, suffix, form) \
+  {#name suffix, k##name, forms, words, sign, form},
+#define RFSYM_FORMS_1(name, forms, words, sign)
+#define RFSYM_FORMS_2(name, forms, words, sign) RFSYM_FORM(name, forms, words, sign, "A", 'A')
+#define RFSYM_FORMS_3(name, forms, words, sign) \
+  RFSYM_FORMS_2(name, forms, words, sign) RFSYM_FORM(name, forms, words, sign, "B", 'B')
+#define RFSYM_OPCODE(name, forms, words, sign) \
+  RFSYM_FORM(name, forms, words, sign, "", 0) RFSYM_FORMS_##forms(name, forms, words, sign)
+#include "expression/opcodes.def"
+#undef RFSYM_FORM
+#undef RFSYM_FORMS_1
+#undef RFSYM_FORMS_2
+#undef RFSYM_FORMS_3
+};
+static_assert(sizeof kOpcodes / sizeof kOpcodes[0] == kOpcodeCount, "one row per form");
+
+// The form of base whose first (form 'A') or second ('B') operand is at
+// hand; base itself when base has no such form.
+constexpr Opcode formOf(Opcode base, char form) {
+  const OpcodeInfo& info = kOpcodes[base];
+  if (form == 'A' && info.forms >= 2) return static_cast<Opcode>(base + 1);
+  if (form == 'B' && info.forms >= 3) return static_cast<Opcode>(base + 2);
+  return base;
+}
+
 // After the last instruction the result is in the program's result register.
 
 struct Instruction {
@@ -134,5 +175,13 @@ Program compileProgram(std::string_view text);
 // up).  Sets *value to 0 first; 0 with the value, or 1 with the reason in
 // the last error, exactly as computeExpression on the text gives.
 int runProgram(Engine& e, Program& program, const std::string& source, double* value);
+
+// The program as a developer reads it: the text, the registers the numbers
+// and names load, one instruction a line, the result register.  text is
+// the source the program was compiled from.
+std::string programText(const Program& program, std::string_view text);
+// The program of a host's text, read as calculateText reads it: every byte
+// outside 0x21..0x7F removed, up to the first ";", at most 4095 bytes.
+std::string programTextOf(const char* text);
 
 }  // namespace rfsym::expression
