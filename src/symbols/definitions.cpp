@@ -207,16 +207,17 @@ class PassScope {
   const Recalculation* outer_;
 };
 
-// The name and expression of a symbol being redefined, set aside.
+// The name, expression and program of a symbol being redefined, set aside.
 struct Aside {
   std::string name;
   std::string expression;
+  expression::Program program;
 };
 
 // The symbol loses its name and expression so that the new definition
 // meets neither: no duplicate, and the old name is not found.
 Aside setAside(Engine& e, Symbol* s) {
-  Aside a{s->name, std::move(s->expression)};
+  Aside a{s->name, std::move(s->expression), std::move(s->program)};
   renameSymbol(e, s, {});
   s->expression.clear();
   s->program = expression::Program();
@@ -227,7 +228,7 @@ Aside setAside(Engine& e, Symbol* s) {
 void restoreText(Engine& e, Symbol* s, Aside& a) {
   renameSymbol(e, s, a.name);
   s->expression = std::move(a.expression);
-  s->program = expression::Program();
+  s->program = std::move(a.program);  // binds its names again at its next run
   s->hasExpression = true;
 }
 
@@ -396,8 +397,8 @@ int insertDefinition(Engine& e, const char* text, int mode) {
   return insertDefinition(e, orEmpty(text), mode);
 }
 
-// A failed redefinition gives the symbol back its name and expression and
-// evaluates that again; the later symbols keep what the failed pass left.
+// A failed redefinition gives the symbol back its name, expression and
+// program and evaluates that again; the later symbols keep what the failed pass left.
 int redefineCurrentSymbol(Engine& e, std::string_view text) {
   SymbolList& l = e.list();
   Symbol* s = l.current;
@@ -425,7 +426,7 @@ int redefineCurrentSymbol(Engine& e, std::string_view text) {
   }
   restoreText(e, s, old);
   engine::Diagnostics failed = std::move(e.error.diag);  // the old text's value is no news
-  expression::computeExpression(e, s->expression, &s->value);
+  evaluateSymbol(e, *s);  // from the old text's program, kept aside
   e.error.diag = std::move(failed);
   if (r == 0 && e.error.last == codes::kUndefined) e.error.set(codes::kNotRenamed);
   return 1;
