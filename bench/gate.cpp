@@ -2,7 +2,10 @@
 // alternation on the same work, so that a change is measured against the
 // code before it on the same machine at the same moment.
 //
-//   rfsym_gate BEFORE.so AFTER.so [--rounds N] [--quick]
+//   rfsym_gate BEFORE.so AFTER.so [--rounds N] [--only TEXT] [--quick]
+//
+// --only keeps the workloads whose names contain TEXT ("one-shot",
+// "recalculation", "sweep", "repeated").
 //
 // Each library is loaded with RTLD_LOCAL and reached through its C exports
 // only, so the two keep their own default engines.  Every round times each
@@ -277,13 +280,15 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: rfsym_gate BEFORE.so AFTER.so [--rounds N] [--quick]\n");
+    std::fprintf(stderr, "usage: rfsym_gate BEFORE.so AFTER.so [--rounds N] [--only TEXT] [--quick]\n");
     return 2;
   }
   int rounds = 11;
   bool quick = false;
+  std::string only;  // the workloads whose names contain it
   for (int i = 3; i < argc; ++i) {
     if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) rounds = std::atoi(argv[++i]);
+    else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) only = argv[++i];
     else if (std::strcmp(argv[i], "--quick") == 0) quick = true;
   }
   if (quick) rounds = 2;
@@ -294,6 +299,11 @@ int main(int argc, char** argv) {
   work.push_back(std::make_unique<Recalculation>(1000, quick ? 10 : 4000));
   work.push_back(std::make_unique<Recalculation>(100000, quick ? 1 : 40));
   work.push_back(std::make_unique<Sweep>(quick ? 2 : 200));
+  work.erase(std::remove_if(work.begin(), work.end(),
+                            [&](const std::unique_ptr<Workload>& w) {
+                              return std::string(w->name()).find(only) == std::string::npos;
+                            }),
+             work.end());
   for (auto& w : work)
     for (int which = 0; which < 2; ++which) w->prepare(lib[which], which);
   // ns[w][which][round]

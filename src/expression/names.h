@@ -10,6 +10,7 @@
 // text seen once, asks for a visible slot by name as it reads.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -55,17 +56,19 @@ const Slot* findVisibleSlot(Engine& e, std::string_view name, std::uint64_t hash
 bool slotVisible(Engine& e, const Slot* s);
 
 // Reads the n slots' values into values: false, with values partly
-// written, when one is null or may not be seen from the scope.  positions
-// tells whether the resolver's positions are fresh.  Inline: every run of
-// a program with names calls it.
-inline bool readSlots(Engine& e, const Scope* scope, bool positions, Slot* const* slots,
-                      std::size_t n, double* values) {
+// written, when one is null or may not be seen from the engine's scope
+// (e.recalculation; e.positionsFresh() tells whether the positions
+// answer).  Inline, and a template only so that it may be written before
+// the engine is: every run of a program with names calls it.
+template <class EngineType>
+inline bool readSlots(EngineType& e, Slot* const* slots, std::size_t n, double* values) {
+  const Scope* scope = e.recalculation;
   if (!scope || !scope->boundary) {  // every slot handed out is visible
     for (std::size_t i = 0; i < n; ++i) {
       if (!slots[i]) return false;
       values[i] = slots[i]->value;
     }
-  } else if (scope->byPosition && positions) {
+  } else if (scope->byPosition && e.positionsFresh()) {
     const int limit = scope->boundary->position;
     for (std::size_t i = 0; i < n; ++i) {
       if (!slots[i] || slots[i]->position > limit) return false;

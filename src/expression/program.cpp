@@ -391,10 +391,7 @@ double* load(Engine& e, Machine& m, Program& p, const std::string& source) {
   }
   if (p.nameCount() == 0) return r;
   if (p.epoch() != e.namesEpoch()) bind(e, p, std::string_view(source.data(), p.textLength()));
-  return readSlots(e, e.recalculation, e.positionsFresh(), p.bound(), p.nameCount(),
-                   r + p.numberCount())
-             ? r
-             : nullptr;
+  return readSlots(e, p.bound(), p.nameCount(), r + p.numberCount()) ? r : nullptr;
 }
 
 // True with value set when the code ran through; false when it gave up,
