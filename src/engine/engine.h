@@ -80,6 +80,10 @@ struct Engine {
   // names' epoch, and whether its positions answer a scope.
   std::uint64_t namesEpoch() const { return sets.working->list.epoch; }
   bool positionsFresh() const { return sets.working->list.positionsFresh; }
+  // A slot's value and marks: the slots are the symbols.
+  static double slotValue(const expression::Slot* s) { return symbols::symbolOf(s)->value; }
+  static std::uint64_t slotPass(const expression::Slot* s) { return symbols::symbolOf(s)->pass; }
+  static int slotPosition(const expression::Slot* s) { return symbols::symbolOf(s)->position; }
   bool inCallback() const { return callbackDepth > 0; }
 };
 

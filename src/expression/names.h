@@ -20,22 +20,20 @@ struct Engine;
 
 namespace rfsym::expression {
 
-// What a name resolves to.  A resolver's records begin with one (the
-// symbols are slots), so that a run reads a value and the marks that tell
-// its visibility straight from the record.  The constructor is declared so
-// that a record built on a slot may use the slot's last bytes.
-struct Slot {
-  Slot() noexcept {}  // NOLINT(modernize-use-equals-default): see above
-  double value = 0.0;      // the name's value now
-  std::uint64_t pass = 0;  // the stamp of the last scope that reached the slot
-  int position = 0;        // the slot's place in its resolver's order, while that is known
-};
+// What a name resolves to: a record of the resolver's own, opaque here.
+// The expression engine keeps pointers to slots and reads them only
+// through the engine's accessors (Engine::slotValue, slotPass and
+// slotPosition), which are inline, so that a run reads a value straight
+// from the resolver's record and the record keeps the layout its own
+// passes want.
+struct Slot;
 
 // Which slots an evaluation may see.  Without a scope, or with no boundary,
 // every slot a resolver hands out may be seen.  Otherwise the slots up to
 // the boundary may: by position when byPosition holds and the resolver's
-// positions are fresh; by stamp when pass is not 0 and the boundary
-// carries it; else slotVisible answers.
+// positions are fresh (a slot's position at most the boundary's); by stamp
+// when pass is not 0 and the boundary carries it (a slot's stamp is pass);
+// else slotVisible answers.
 struct Scope {
   const Slot* boundary = nullptr;
   std::uint64_t pass = 0;
@@ -66,23 +64,24 @@ inline bool readSlots(EngineType& e, Slot* const* slots, std::size_t n, double* 
   if (!scope || !scope->boundary) {  // every slot handed out is visible
     for (std::size_t i = 0; i < n; ++i) {
       if (!slots[i]) return false;
-      values[i] = slots[i]->value;
+      values[i] = EngineType::slotValue(slots[i]);
     }
   } else if (scope->byPosition && e.positionsFresh()) {
-    const int limit = scope->boundary->position;
+    const int limit = EngineType::slotPosition(scope->boundary);
     for (std::size_t i = 0; i < n; ++i) {
-      if (!slots[i] || slots[i]->position > limit) return false;
-      values[i] = slots[i]->value;
+      if (!slots[i] || EngineType::slotPosition(slots[i]) > limit) return false;
+      values[i] = EngineType::slotValue(slots[i]);
     }
-  } else if (!scope->byPosition && scope->pass != 0 && scope->boundary->pass == scope->pass) {
+  } else if (!scope->byPosition && scope->pass != 0 &&
+             EngineType::slotPass(scope->boundary) == scope->pass) {
     for (std::size_t i = 0; i < n; ++i) {
-      if (!slots[i] || slots[i]->pass != scope->pass) return false;
-      values[i] = slots[i]->value;
+      if (!slots[i] || EngineType::slotPass(slots[i]) != scope->pass) return false;
+      values[i] = EngineType::slotValue(slots[i]);
     }
   } else {
     for (std::size_t i = 0; i < n; ++i) {
       if (!slots[i] || !slotVisible(e, slots[i])) return false;
-      values[i] = slots[i]->value;
+      values[i] = EngineType::slotValue(slots[i]);
     }
   }
   return true;

@@ -297,7 +297,7 @@ class Interpreter {
       e_.error.recordName(token.text);
       return fail(kUndefined, static_cast<std::size_t>(token.text.data() - text_.data()));
     }
-    value = s->value;
+    value = Engine::slotValue(s);
     return 0;
   }
   int finish(double* value) {

@@ -271,7 +271,7 @@ bool isLive(const SymbolList& l, const Symbol& s) {
   if (p.epoch() != l.epoch) return true;  // not bound to the list as it is: no verdict
   expression::Slot* const* bound = p.bound();
   for (std::size_t i = 0; i < p.nameCount(); ++i)
-    if (bound[i] == &s || static_cast<const Symbol*>(bound[i])->live) return true;
+    if (symbolOf(bound[i]) == &s || symbolOf(bound[i])->live) return true;
   return false;
 }
 
@@ -316,7 +316,7 @@ int fullPass(Engine& e) {
       __builtin_prefetch(n->program.address());
     }
     s->pass = run.pass;  // visible from here on, to itself and to later symbols
-    run.boundary = s;
+    run.boundary = slotOf(s);
     if (e.passMode == PassMode::kInterpreted) {
       if (expression::computeExpression(e, s->expression, &s->value) != 0) return 1;
       continue;
@@ -343,12 +343,12 @@ int livePass(Engine& e) {
     Symbol* s = l.live[i];
     if (i + 2 < count) __builtin_prefetch(l.live[i + 2]);
     if (i + 1 < count) __builtin_prefetch(l.live[i + 1]->program.address());
-    run.boundary = s;
+    run.boundary = slotOf(s);
     if ((failed = evaluateSymbol(e, *s)) != 0) break;
   }
   if (!failed && l.pending) {
     Symbol* s = l.pending;
-    run.boundary = s;
+    run.boundary = slotOf(s);
     failed = evaluateSymbol(e, *s);
     if (!failed) {
       bool settle = true;

@@ -88,7 +88,7 @@ Symbol* walkFor(SymbolList& l, std::string_view name, const Symbol* boundary) {
 }
 
 const Symbol* boundaryOf(const Engine& e) {
-  return e.recalculation ? static_cast<const Symbol*>(e.recalculation->boundary) : nullptr;
+  return e.recalculation ? symbolOf(e.recalculation->boundary) : nullptr;
 }
 
 // Is s at or before the boundary?  A running recalculation stamps each
@@ -97,9 +97,10 @@ const Symbol* boundaryOf(const Engine& e) {
 bool visible(Engine& e, SymbolList& l, const Symbol* s) {
   const Recalculation* r = e.recalculation;
   if (!r || !r->boundary) return true;
-  if (r->byPosition && l.positionsFresh) return s->position <= r->boundary->position;
-  if (r->pass != 0 && r->boundary->pass == r->pass) return s->pass == r->pass;
-  return walkFor(l, s->name, static_cast<const Symbol*>(r->boundary)) == s;
+  const Symbol* boundary = symbolOf(r->boundary);
+  if (r->byPosition && l.positionsFresh) return s->position <= boundary->position;
+  if (r->pass != 0 && boundary->pass == r->pass) return s->pass == r->pass;
+  return walkFor(l, s->name, boundary) == s;
 }
 
 }  // namespace
@@ -112,15 +113,15 @@ bool visibleInPass(Engine& e, const Symbol* s) { return visible(e, e.list(), s);
 namespace rfsym::expression {
 
 Slot* findSlot(Engine& e, std::string_view name, std::uint64_t hash) {
-  return e.list().names.find(name, hash);
+  return symbols::slotOf(e.list().names.find(name, hash));
 }
 
 const Slot* findVisibleSlot(Engine& e, std::string_view name, std::uint64_t hash) {
-  return symbols::findSymbol(e, e.list(), e.recalculation != nullptr, name, hash);
+  return symbols::slotOf(symbols::findSymbol(e, e.list(), e.recalculation != nullptr, name, hash));
 }
 
 bool slotVisible(Engine& e, const Slot* s) {
-  return symbols::visibleInPass(e, static_cast<const symbols::Symbol*>(s));
+  return symbols::visibleInPass(e, symbols::symbolOf(s));
 }
 
 }  // namespace rfsym::expression

@@ -22,18 +22,19 @@ using language::nameHash;
 using language::nameHashStep;
 
 // One symbol.  The list it is linked into owns it.  It is the slot its
-// name resolves to (value, pass stamp, position come first).
+// name resolves to for the expression engine (see slotOf).
 // What a recalculation pass reads comes first, so that a pass over a large
 // set touches one cache line of each symbol besides its program.
-struct Symbol : expression::Slot {
-  // The slot: the value of the last evaluation, the recalculation pass that
-  // has reached it, its place in the list while the position index is fresh.
-  bool live = false;           // evaluated at every pass of a settled list (see SymbolList)
-  bool hasExpression = false;  // false only in a record just made
+struct Symbol {
+  double value = 0.0;      // value of the last evaluation
   Symbol* next = nullptr;  // towards the last symbol
+  std::uint64_t pass = 0;  // the recalculation pass that has reached it
   // The compiled expression, made at the first recalculation that needs it;
   // whatever changes the expression or the name drops it.
   expression::Program program;
+  bool live = false;           // evaluated at every pass of a settled list (see SymbolList)
+  bool hasExpression = false;  // false only in a record just made
+  int position = 0;            // place in the list while the position index is fresh
   Symbol* prev = nullptr;      // towards the first symbol
   std::string name;        // exact text as defined; empty until defined
   std::string expression;  // stored expression text, ";" comment included
@@ -48,6 +49,17 @@ struct Symbol : expression::Slot {
 // checked by walking.  A pass over the live symbols only answers
 // visibility by positions (byPosition).
 using Recalculation = expression::Scope;
+
+// A symbol as the expression engine holds it: an opaque slot, which the
+// engine's accessors (Engine::slotValue and the others) read back as the
+// symbol.  Null stays null.
+inline expression::Slot* slotOf(Symbol* s) { return reinterpret_cast<expression::Slot*>(s); }
+inline const expression::Slot* slotOf(const Symbol* s) {
+  return reinterpret_cast<const expression::Slot*>(s);
+}
+inline const Symbol* symbolOf(const expression::Slot* s) {
+  return reinterpret_cast<const Symbol*>(s);
+}
 
 // How a list is recalculated: incrementally once settled, or always in
 // full (from the programs, or reading every expression as text).  The last
