@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "expression/machine.h"
 #include "expression/names.h"
@@ -84,6 +85,13 @@ struct Engine {
   static double slotValue(const expression::Slot* s) { return symbols::symbolOf(s)->value; }
   static std::uint64_t slotPass(const expression::Slot* s) { return symbols::symbolOf(s)->pass; }
   static int slotPosition(const expression::Slot* s) { return symbols::symbolOf(s)->position; }
+  // expression::findVisibleSlot, with its common case inline: while no
+  // scope is set every symbol the index holds is visible, so the index
+  // answers alone.  The interpreter asks it for every name it reads.
+  const expression::Slot* visibleSlot(std::string_view name, std::uint64_t hash) {
+    if (recalculation || name.empty()) return expression::findVisibleSlot(*this, name, hash);
+    return symbols::slotOf(list().names.find(name, hash));
+  }
   bool inCallback() const { return callbackDepth > 0; }
 };
 

@@ -47,7 +47,8 @@ struct Scope {
 // hold.  hash is the scanner's hash of name.
 Slot* findSlot(Engine& e, std::string_view name, std::uint64_t hash);
 // The slot the name means from where the evaluation stands, or null: the
-// interpreter's lookup.
+// interpreter's lookup (through Engine::visibleSlot, which answers the
+// common case inline).
 const Slot* findVisibleSlot(Engine& e, std::string_view name, std::uint64_t hash);
 // Whether the running scope leaves s visible: the case the scope's marks do
 // not answer.

@@ -292,7 +292,7 @@ class Interpreter {
   }
   // operand -> symbol name; a name no visible symbol bears is code 7.
   int resolve(const Token& token, double& value) {
-    const Slot* s = findVisibleSlot(e_, token.text, token.hash);
+    const Slot* s = e_.visibleSlot(token.text, token.hash);
     if (!s) {
       e_.error.recordName(token.text);
       return fail(kUndefined, static_cast<std::size_t>(token.text.data() - text_.data()));

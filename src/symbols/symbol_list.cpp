@@ -117,7 +117,7 @@ Slot* findSlot(Engine& e, std::string_view name, std::uint64_t hash) {
 }
 
 const Slot* findVisibleSlot(Engine& e, std::string_view name, std::uint64_t hash) {
-  return symbols::slotOf(symbols::findSymbol(e, e.list(), e.recalculation != nullptr, name, hash));
+  return symbols::slotOf(symbols::findSymbol(e, name, hash));
 }
 
 bool slotVisible(Engine& e, const Slot* s) {
