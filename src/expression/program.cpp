@@ -366,6 +366,11 @@ Program ProgramBuilder::build(std::string_view text, const std::vector<double>& 
 namespace {
 
 // ---- Runs --------------------------------------------------------------------
+//
+// The scalar runner: load fills the registers (the numbers, then the
+// names' values read from their slots), and execute's loop runs the code
+// over them once.  A runner over arrays of points shares load and the rule
+// for giving up; only the loop differs.
 
 // Every name resolved again to the slot it means now.
 [[gnu::noinline]] void bind(Engine& e, Program& p, std::string_view text) {
