@@ -885,6 +885,24 @@ RFSYM_API int rfsym_readReportCount(rfsym_engine* engine, int set, int* count);
 RFSYM_API int rfsym_readReportLine(rfsym_engine* engine, int set, int index,
                                    rfsym_read_line* line);
 
+/* ---- For developers ---------------------------------------------------- */
+
+/* rfsym_programText -- the compiled program of expression as text, for a
+** developer to read: the expression as the engine reads a host's text
+** (every byte outside 0x21..0x7F removed, up to the first ";", at most 4095
+** bytes), the registers its numbers and names load, one instruction a
+** line, and the register of the result; or a line that says the
+** interpreter reads the text at every run.  The layout is not a stable
+** format.  Nothing is evaluated: no set is selected, no name is looked up
+** and the last error stays as it was.  *needed is set to the length of
+** the whole text plus one; the text is cut to size-1 characters and the
+** rest of the buffer zeroed.  size 0 (buffer may then be null) only sets
+** *needed.
+** Status: 0; 34 for a null engine, expression or needed, a negative size,
+** or a null buffer with a positive size. */
+RFSYM_API int rfsym_programText(rfsym_engine* engine, const char* expression, char* buffer,
+                                int size, int* needed);
+
 /* ---- Tables ------------------------------------------------------------ */
 
 /* One built-in: its name in upper case (a text of the library's, valid for

@@ -364,6 +364,16 @@ class Engine {
     check(rfsym_useFunctions(handle_, library.c_str()));
   }
 
+  /* The program the engine compiles expression to, as a developer's
+  ** listing (rfsym_programText); it evaluates nothing. */
+  std::string programText(const std::string& expression) {
+    int needed = 0;
+    check(rfsym_programText(handle_, expression.c_str(), nullptr, 0, &needed));
+    std::vector<char> buffer(static_cast<std::size_t>(needed));
+    check(rfsym_programText(handle_, expression.c_str(), buffer.data(), needed, &needed));
+    return buffer.data();
+  }
+
   /* Throws Error for a failure status; 0 passes. */
   void check(int status) { detail::check(handle_, status); }
 

@@ -14,6 +14,10 @@
 #                                                 per kind of text, and the lookup alone
 #                                                 with each hash contender (XXH3 when
 #                                                 libxxhash-dev is installed)
+#   scripts/bench.sh gate REF [--rounds N]        this tree's library against the one
+#                                                 built from git revision REF (default
+#                                                 main), loaded side by side and timed
+#                                                 in alternation (rfsym_gate)
 #
 # Instruction counts do not depend on what else the machine runs: they show
 # whether a cost stays flat where the clock is too noisy to tell.  profile
@@ -88,6 +92,21 @@ if [ "${1:-}" = lookup ]; then
   shift
   cmake --build --preset release --target rfsym_lookup_cost
   taskset -c "$cpu" build/release/bench/rfsym_lookup_cost "$@" | tee build/release/lookup-results.txt
+  exit 0
+fi
+
+if [ "${1:-}" = gate ]; then
+  ref=${2:-main}
+  shift $(( $# >= 2 ? 2 : 1 ))
+  cmake --build --preset release --target rfsym rfsym_gate
+  before=build/release/gate-before
+  rm -rf "$before" && mkdir -p "$before/src"
+  git archive "$ref" | tar -x -C "$before/src"
+  cmake -S "$before/src" -B "$before/build" -DCMAKE_BUILD_TYPE=Release -DRFSYM_BUILD_TESTS=OFF \
+    -DRFSYM_BUILD_TOOL=OFF -DRFSYM_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$before/build" --target rfsym -j4 >/dev/null
+  taskset -c "$cpu" build/release/bench/rfsym_gate "$before/build/src/librfsym.so" \
+    build/release/src/librfsym.so "$@" | tee build/release/gate-results.txt
   exit 0
 fi
 

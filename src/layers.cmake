@@ -35,9 +35,5 @@ set(RFSYM_SIDEWAYS "")
 # room's state only through the Engine it is handed.
 set(RFSYM_AGGREGATE "src/engine/engine.h;src/engine/engine.cpp")
 
-# Pending: expression still includes symbols for name lookup.  These
-# includes go once the expression engine resolves names through an
-# interface of its own; delete this list then.
-set(RFSYM_PENDING_UPWARD
-    "src/expression/parser.cpp>symbols/symbols.h"
-    "src/expression/program.cpp>symbols/symbols.h")
+# Includes that point up for now, each "file>include"; none today.
+set(RFSYM_PENDING_UPWARD "")

@@ -24,7 +24,7 @@ void notePlace(Engine& e, const char* at) {
   d.clean = false;
   d.where = at;
   if (!e.recalculation || !e.recalculation->boundary) return;
-  const symbols::Symbol* s = e.recalculation->boundary;
+  const symbols::Symbol* s = symbols::symbolOf(e.recalculation->boundary);
   d.symbol = s->name;
   const std::string& text = s->expression;
   d.offset = within(at, text.data(), text.size()) ? static_cast<int>(at - text.data()) : -1;

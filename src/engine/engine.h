@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "expression/host_functions.h"
 #include "expression/machine.h"
+#include "expression/names.h"
 #include "expression/text_cache.h"
 #include "frequency/freq_cache.h"
 #include "rfsym.h"
@@ -57,7 +59,7 @@ struct Engine {
   engine::ErrorState error;
   engine::SetTable sets;
   int units[kUnitCount] = {-1, -1, -1, -1, -1};
-  const symbols::Recalculation* recalculation = nullptr;  // the running one, if any
+  const expression::Scope* recalculation = nullptr;  // the running one, if any
   std::uint64_t passCount = 0;  // numbers the recalculations: stamps never repeat
   std::uint64_t epochCount = 0;  // hands out the lists' epochs: none is given twice
   symbols::PassMode passMode = symbols::PassMode::kIncremental;
@@ -79,6 +81,21 @@ struct Engine {
   symbols::SymbolList& list() { return sets.working->list; }
   frequency::FreqCache& cache() { return sets.working->cache; }
   const std::string& fileName() const { return sets.working->fileName; }
+  // What the expression engine's resolver asks of the working list: its
+  // names' epoch, and whether its positions answer a scope.
+  std::uint64_t namesEpoch() const { return sets.working->list.epoch; }
+  bool positionsFresh() const { return sets.working->list.positionsFresh; }
+  // A slot's value and marks: the slots are the symbols.
+  static double slotValue(const expression::Slot* s) { return symbols::symbolOf(s)->value; }
+  static std::uint64_t slotPass(const expression::Slot* s) { return symbols::symbolOf(s)->pass; }
+  static int slotPosition(const expression::Slot* s) { return symbols::symbolOf(s)->position; }
+  // expression::findVisibleSlot, with its common case inline: while no
+  // scope is set every symbol the index holds is visible, so the index
+  // answers alone.  The interpreter asks it for every name it reads.
+  const expression::Slot* visibleSlot(std::string_view name, std::uint64_t hash) {
+    if (recalculation || name.empty()) return expression::findVisibleSlot(*this, name, hash);
+    return symbols::slotOf(list().names.find(name, hash));
+  }
   bool inCallback() const { return callbackDepth > 0; }
 };
 

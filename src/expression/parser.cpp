@@ -11,6 +11,7 @@
 #include "expression/evaluator.h"
 #include "expression/expression.h"
 #include "expression/host_functions.h"
+#include "expression/names.h"
 #include "language/number.h"
 #include "expression/program.h"
 #include "expression/program_builder.h"
@@ -20,7 +21,6 @@
 #include "engine/codes.h"
 #include "engine/diagnostics.h"
 #include "engine/engine.h"
-#include "symbols/symbols.h"
 
 namespace rfsym::expression {
 
@@ -294,13 +294,12 @@ class Interpreter {
   }
   // operand -> symbol name; a name no visible symbol bears is code 7.
   int resolve(const Token& token, double& value) {
-    const symbols::Symbol* s =
-        symbols::findSymbol(e_, e_.list(), e_.recalculation != nullptr, token.text, token.hash);
+    const Slot* s = e_.visibleSlot(token.text, token.hash);
     if (!s) {
       e_.error.recordName(token.text);
       return fail(kUndefined, static_cast<std::size_t>(token.text.data() - text_.data()));
     }
-    value = s->value;
+    value = Engine::slotValue(s);
     return 0;
   }
   int finish(double* value) {
@@ -520,8 +519,8 @@ bool isBlankText(const char* text) {
   return *text == '\0';
 }
 
-// The window ends at the zero byte, at the first ";" or after 4095 kept
-// bytes.  A text kept in the cache is found as it stands: its bytes are the
+// The window ends at the zero byte, at the first ";" or after
+// kWindowLength kept bytes.  A text kept in the cache is found as it stands: its bytes are the
 // kept text's, so it holds no blank and no ";" and is its own window.  Any
 // other text without blanks before the window's end is read in place.
 // While the cache's pace passes a call over, nothing is looked up.

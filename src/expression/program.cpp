@@ -10,12 +10,12 @@
 #include "expression/fold.h"
 #include "expression/host_functions.h"
 #include "expression/expression.h"
+#include "expression/names.h"
 #include "expression/program.h"
 #include "expression/program_builder.h"
 #include "expression/running.h"
 #include "language/scanner.h"
 #include "frequency/frequency.h"
-#include "symbols/symbols.h"
 
 namespace rfsym::expression {
 
@@ -330,7 +330,7 @@ Program ProgramBuilder::build(std::string_view text, const std::vector<double>& 
   p.numberCount_ = static_cast<std::uint8_t>(t.numbers.size());
   p.nameCount_ = static_cast<std::uint8_t>(t.names.size());
   std::size_t words = 0;
-  for (const Pending& i : t.code) words += i.op == kCall ? 2 : 1;
+  for (const Pending& i : t.code) words += kOpcodes[i.op].words;
   p.codeCount_ = static_cast<std::uint16_t>(words);
   p.textLength_ = static_cast<std::uint16_t>(text.size());
   if (straight) p.textLength_ |= Program::kStraight;
@@ -340,7 +340,7 @@ Program ProgramBuilder::build(std::string_view text, const std::vector<double>& 
   p.setEpoch(~std::uint64_t{0});
   if (!t.numbers.empty())
     std::memcpy(p.block_.get() + 1, t.numbers.data(), t.numbers.size() * sizeof(double));
-  symbols::Symbol** bound = p.bound();
+  Slot** bound = p.bound();
   for (std::size_t i = 0; i < t.names.size(); ++i) bound[i] = nullptr;
   if (!t.names.empty())
     std::memcpy(const_cast<std::uint16_t*>(p.nameOffsets()), t.names.data(),
@@ -359,19 +359,14 @@ Program ProgramBuilder::build(std::string_view text, const std::vector<double>& 
     return 0;
   };
   p.result_ = reg(t.answer);
-  // A form is its operator's code plus 1 (first operand at hand) or 2 (second).
-  static_assert(kAddA == kAdd + 1 && kSubB == kSub + 2 && kMulA == kMul + 1 && kDivB == kDiv + 2 &&
-                    kPowB == kPow + 2 && kMoveA == kMove + 1 && kCallA == kCall + 1,
-                "the forms follow their operator");
   auto* out = const_cast<Instruction*>(p.code());
   int previous = -1;  // the register the instruction before wrote
   for (const Pending& i : t.code) {
     Instruction word{i.op, reg(i.d), reg(i.a), i.op == kCall ? i.extras : reg(i.b)};
-    bool arithmetic = i.op == kAdd || i.op == kSub || i.op == kMul || i.op == kDiv || i.op == kPow;
-    if ((arithmetic || i.op == kMove || i.op == kCall) && word.a == previous)
-      word.op = static_cast<Opcode>(i.op + 1);
-    else if (arithmetic && word.b == previous)
-      word.op = static_cast<Opcode>(i.op + 2);
+    if (word.a == previous)
+      word.op = formOf(i.op, 'A');
+    else if (word.b == previous)  // a call has no such form: its b counts its extras
+      word.op = formOf(i.op, 'B');
     *out++ = word;
     if (i.op == kCall) *out++ = Instruction{kCall, i.code, reg(i.b), 0};
     previous = i.op == kGiveUp ? -1 : word.d;
@@ -382,48 +377,22 @@ Program ProgramBuilder::build(std::string_view text, const std::vector<double>& 
 namespace {
 
 // ---- Runs --------------------------------------------------------------------
+//
+// The scalar runner: load fills the registers (the numbers, then the
+// names' values read from their slots), and execute's loop runs the code
+// over them once.  A runner over arrays of points shares load and the rule
+// for giving up; only the loop differs.
 
-// Every name looked up again in the list as it is now.
+// Every name resolved again to the slot it means now.
 [[gnu::noinline]] void bind(Engine& e, Program& p, std::string_view text) {
-  symbols::SymbolList& l = e.list();
-  symbols::Symbol** bound = p.bound();
+  Slot** bound = p.bound();
   const std::uint16_t* offsets = p.nameOffsets();
-  for (std::size_t k = 0; k < p.nameCount(); ++k) bound[k] = l.names.find(nameAt(text, offsets[k]));
-  p.setEpoch(l.epoch);
-}
-
-// The values of the symbols the names mean now: the lookup of the
-// interpreter, with the index's answer kept while the list's names stay as
-// they were.  False when one means no symbol visible here.
-bool loadNames(Engine& e, const Program& p, double* values) {
-  symbols::Symbol* const* bound = p.bound();
-  const std::size_t n = p.nameCount();
-  const symbols::Recalculation* r = e.recalculation;
-  if (!r || !r->boundary) {  // every symbol of the list is visible
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!bound[i]) return false;
-      values[i] = bound[i]->value;
-    }
-  } else if (r->byPosition && e.list().positionsFresh) {
-    // A pass over the live symbols: positions answer.
-    const int limit = r->boundary->position;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!bound[i] || bound[i]->position > limit) return false;
-      values[i] = bound[i]->value;
-    }
-  } else if (!r->byPosition && r->pass != 0 && r->boundary->pass == r->pass) {
-    // A full pass: the symbols it has reached carry its stamp.
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!bound[i] || bound[i]->pass != r->pass) return false;
-      values[i] = bound[i]->value;
-    }
-  } else {
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!bound[i] || !symbols::visibleInPass(e, bound[i])) return false;
-      values[i] = bound[i]->value;
-    }
+  for (std::size_t k = 0; k < p.nameCount(); ++k) {
+    Token token;
+    scanToken(text, offsets[k], token);
+    bound[k] = findSlot(e, token.text, token.hash);
   }
-  return true;
+  p.setEpoch(e.namesEpoch());
 }
 
 // The registers of a run: the numbers, the values of the names, room for
@@ -437,8 +406,8 @@ double* load(Engine& e, Machine& m, Program& p, const std::string& source) {
     asm("" : : : "memory");  // keeps the loop a loop
   }
   if (p.nameCount() == 0) return r;
-  if (p.epoch() != e.list().epoch) bind(e, p, std::string_view(source.data(), p.textLength()));
-  return loadNames(e, p, r + p.numberCount()) ? r : nullptr;
+  if (p.epoch() != e.namesEpoch()) bind(e, p, std::string_view(source.data(), p.textLength()));
+  return readSlots(e, p.bound(), p.nameCount(), r + p.numberCount()) ? r : nullptr;
 }
 
 // True with value set when the code ran through; false when it gave up,

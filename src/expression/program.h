@@ -1,7 +1,7 @@
 // The compiled form of a text: straight-line code over a small register
 // file.  Every number is converted and every function looked up once; every
-// name is kept as where it stands in the text together with the symbol it
-// meant when last resolved.  The one-walk fold of each level is static (the
+// name is kept as where it stands in the text together with the slot it
+// meant when last resolved (see names.h).  The one-walk fold of each level is static (the
 // marks of its nodes are known when the text is read), so the code is the
 // fold's arithmetic with the walk taken out: one instruction per operator,
 // the operands in the fold's order, so that a run gives the same bits.
@@ -20,15 +20,13 @@
 
 namespace rfsym {
 struct Engine;
-namespace expression {
-class HostFunctions;
 }
-namespace symbols {
-struct Symbol;
-}
-}  // namespace rfsym
 
 namespace rfsym::expression {
+
+class HostFunctions;
+
+struct Slot;
 
 // The registers a program may use: its numbers, then one per distinct name,
 // then its temporaries.
@@ -37,21 +35,62 @@ inline constexpr std::size_t kMaxRegisters = 255;
 // often is read by the interpreter.
 inline constexpr int kMaxHeard = 8;
 
-// Each operator comes in three forms: both operands from registers, or the
-// first (A) or the second (B) being the result of the instruction just
-// before, which the run also keeps at hand, so that a chain of operators
-// does not wait for each result to be written and read back.
+// Each operator comes in up to three forms: both operands from registers,
+// or the first (A) or the second (B) being the result of the instruction
+// just before, which the run also keeps at hand, so that a chain of
+// operators does not wait for each result to be written and read back.
+// The list of opcodes is opcodes.def.
+#define RFSYM_FORMS_1(name)
+#define RFSYM_FORMS_2(name) k##name##A,
+#define RFSYM_FORMS_3(name) k##name##A, k##name##B,
+#define RFSYM_OPCODE(name, forms, words, sign) k##name, RFSYM_FORMS_##forms(name)
 enum Opcode : std::uint8_t {
-  kAdd, kAddA, kAddB,  // r[d] = r[a] + r[b]
-  kSub, kSubA, kSubB,  // r[d] = r[a] - r[b]
-  kMul, kMulA, kMulB,  // r[d] = r[a] * r[b]
-  kDiv, kDivA, kDivB,  // r[d] = r[a] / r[b]; gives up on a divisor that is 0 or not a number
-  kPow, kPowA, kPowB,  // r[d] = r[a] ^ r[b] as the fold raises; gives up where it fails
-  kMove, kMoveA,       // r[d] = r[a]
-  kCall, kCallA,       // r[d] = built-in (next word: code, first extra register) of r[a], b extras
-  kFreq,               // r[d] = the host's frequency, remembered for a run that gives up
-  kGiveUp,             // the interpreter takes over
+#include "expression/opcodes.def"
 };
+#undef RFSYM_FORMS_1
+#undef RFSYM_FORMS_2
+#undef RFSYM_FORMS_3
+// The opcodes of every form.
+inline constexpr std::size_t kOpcodeCount = 0
+#define RFSYM_OPCODE(name, forms, words, sign) + (forms)
+#include "expression/opcodes.def"
+    ;
+
+// What the list says of an opcode of any form.
+struct OpcodeInfo {
+  const char* name;  // of the form: "Add", "AddA", "AddB"
+  Opcode base;       // the form with its operands from registers
+  std::uint8_t forms;
+  std::uint8_t words;
+  const char* sign;  // the printer's infix sign, or ""
+  char form;         // 0, 'A' or 'B'
+};
+inline constexpr OpcodeInfo kOpcodes[] = {
+#define RFSYM_FORM(name, forms, words, sign, suffix, form) \
+  {#name suffix, k##name, forms, words, sign, form},
+#define RFSYM_FORMS_1(name, forms, words, sign)
+#define RFSYM_FORMS_2(name, forms, words, sign) RFSYM_FORM(name, forms, words, sign, "A", 'A')
+#define RFSYM_FORMS_3(name, forms, words, sign) \
+  RFSYM_FORMS_2(name, forms, words, sign) RFSYM_FORM(name, forms, words, sign, "B", 'B')
+#define RFSYM_OPCODE(name, forms, words, sign) \
+  RFSYM_FORM(name, forms, words, sign, "", 0) RFSYM_FORMS_##forms(name, forms, words, sign)
+#include "expression/opcodes.def"
+#undef RFSYM_FORM
+#undef RFSYM_FORMS_1
+#undef RFSYM_FORMS_2
+#undef RFSYM_FORMS_3
+};
+static_assert(sizeof kOpcodes / sizeof kOpcodes[0] == kOpcodeCount, "one row per form");
+
+// The form of base whose first (form 'A') or second ('B') operand is at
+// hand; base itself when base has no such form.
+constexpr Opcode formOf(Opcode base, char form) {
+  const OpcodeInfo& info = kOpcodes[base];
+  if (form == 'A' && info.forms >= 2) return static_cast<Opcode>(base + 1);
+  if (form == 'B' && info.forms >= 3) return static_cast<Opcode>(base + 2);
+  return base;
+}
+
 // After the last instruction the result is in the program's result register.
 
 struct Instruction {
@@ -78,8 +117,8 @@ class Program {
 
   const double* numbers() const { return reinterpret_cast<const double*>(block_.get() + 1); }
   std::size_t numberCount() const { return numberCount_; }
-  symbols::Symbol** bound() const {
-    return reinterpret_cast<symbols::Symbol**>(block_.get() + 1 + numberCount_);
+  Slot** bound() const {
+    return reinterpret_cast<Slot**>(block_.get() + 1 + numberCount_);
   }
   // Where each name starts in the text.
   const std::uint16_t* nameOffsets() const {
@@ -105,14 +144,15 @@ class Program {
   // when it was compiled): it stands for the host functions as they were.
   bool callsOthers() const { return (textLength_ & kCallsOthers) != 0; }
 
-  // The list state the bound symbols were resolved against (see
-  // SymbolList::epoch); a program not bound yet has one no list has.
+  // The resolver's epoch the bound slots were found at (see
+  // Engine::namesEpoch); a program not bound yet has one no list has.
   std::uint64_t epoch() const { return block_[0]; }
   void setEpoch(std::uint64_t epoch) { block_[0] = epoch; }
 
  private:
   friend class ProgramBuilder;
-  static constexpr std::uint16_t kAsksHost = 0x8000;  // texts are at most 4095 long
+  // Flags above the length of the text, which stays below 0x1000.
+  static constexpr std::uint16_t kAsksHost = 0x8000;
   static constexpr std::uint16_t kStraight = 0x4000;
   static constexpr std::uint16_t kCallsOthers = 0x2000;
   static constexpr std::uint16_t kLengthMask = 0x0FFF;
@@ -145,5 +185,14 @@ Program compileProgram(std::string_view text, const HostFunctions* functions = n
 // up).  Sets *value to 0 first; 0 with the value, or 1 with the reason in
 // the last error, exactly as computeExpression on the text gives.
 int runProgram(Engine& e, Program& program, const std::string& source, double* value);
+
+// The program as a developer reads it: the text, the registers the numbers
+// and names load, one instruction a line, the result register.  text is
+// the source the program was compiled from.
+std::string programText(const Program& program, std::string_view text);
+// The program of a host's text, read as calculateText reads it: every byte
+// outside 0x21..0x7F removed, up to the first ";", at most kWindowLength
+// bytes.
+std::string programTextOf(const char* text);
 
 }  // namespace rfsym::expression

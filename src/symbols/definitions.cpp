@@ -208,16 +208,17 @@ class PassScope {
   const Recalculation* outer_;
 };
 
-// The name and expression of a symbol being redefined, set aside.
+// The name, expression and program of a symbol being redefined, set aside.
 struct Aside {
   std::string name;
   std::string expression;
+  expression::Program program;
 };
 
 // The symbol loses its name and expression so that the new definition
 // meets neither: no duplicate, and the old name is not found.
 Aside setAside(Engine& e, Symbol* s) {
-  Aside a{s->name, std::move(s->expression)};
+  Aside a{s->name, std::move(s->expression), std::move(s->program)};
   renameSymbol(e, s, {});
   s->expression.clear();
   s->program = expression::Program();
@@ -228,7 +229,7 @@ Aside setAside(Engine& e, Symbol* s) {
 void restoreText(Engine& e, Symbol* s, Aside& a) {
   renameSymbol(e, s, a.name);
   s->expression = std::move(a.expression);
-  s->program = expression::Program();
+  s->program = std::move(a.program);  // binds its names again at its next run
   s->hasExpression = true;
 }
 
@@ -269,9 +270,9 @@ bool isLive(const SymbolList& l, const Symbol& s) {
   if (p.empty() || p.asksHost() || !p.code()) return true;
   if (p.nameCount() == 0) return false;
   if (p.epoch() != l.epoch) return true;  // not bound to the list as it is: no verdict
-  Symbol* const* bound = p.bound();
+  expression::Slot* const* bound = p.bound();
   for (std::size_t i = 0; i < p.nameCount(); ++i)
-    if (bound[i] == &s || bound[i]->live) return true;
+    if (symbolOf(bound[i]) == &s || symbolOf(bound[i])->live) return true;
   return false;
 }
 
@@ -316,7 +317,7 @@ int fullPass(Engine& e) {
       __builtin_prefetch(n->program.address());
     }
     s->pass = run.pass;  // visible from here on, to itself and to later symbols
-    run.boundary = s;
+    run.boundary = slotOf(s);
     if (e.passMode == PassMode::kInterpreted) {
       if (expression::computeExpression(e, s->expression, &s->value) != 0) return 1;
       continue;
@@ -343,12 +344,12 @@ int livePass(Engine& e) {
     Symbol* s = l.live[i];
     if (i + 2 < count) __builtin_prefetch(l.live[i + 2]);
     if (i + 1 < count) __builtin_prefetch(l.live[i + 1]->program.address());
-    run.boundary = s;
+    run.boundary = slotOf(s);
     if ((failed = evaluateSymbol(e, *s)) != 0) break;
   }
   if (!failed && l.pending) {
     Symbol* s = l.pending;
-    run.boundary = s;
+    run.boundary = slotOf(s);
     failed = evaluateSymbol(e, *s);
     if (!failed) {
       bool settle = true;
@@ -373,7 +374,7 @@ int evaluateInOrder(Engine& e, const std::vector<Symbol*>& which, int* evaluated
   int failed = 0;
   int done = 0;
   for (Symbol* s : which) {
-    run.boundary = s;
+    run.boundary = slotOf(s);
     ++done;
     if ((failed = evaluateSymbol(e, *s)) != 0) break;
   }
@@ -398,7 +399,7 @@ int evaluatePinned(Engine& e, Symbol* start, const Symbol* pinned, const Symbol*
   PassScope scope(e, run);
   for (Symbol* s = start; s; s = s->next) {
     if (s != pinned) {
-      run.boundary = s;
+      run.boundary = slotOf(s);
       if (evaluateSymbol(e, *s) != 0) return 1;
     }
     if (s == through) break;
@@ -433,8 +434,8 @@ int insertDefinition(Engine& e, const char* text, int mode) {
   return insertDefinition(e, orEmpty(text), mode);
 }
 
-// A failed redefinition gives the symbol back its name and expression and
-// evaluates that again; the later symbols keep what the failed pass left.
+// A failed redefinition gives the symbol back its name, expression and
+// program and evaluates that again; the later symbols keep what the failed pass left.
 int redefineCurrentSymbol(Engine& e, std::string_view text) {
   SymbolList& l = e.list();
   Symbol* s = l.current;
@@ -462,7 +463,7 @@ int redefineCurrentSymbol(Engine& e, std::string_view text) {
   }
   restoreText(e, s, old);
   engine::Diagnostics failed = std::move(e.error.diag);  // the old text's value is no news
-  expression::computeExpression(e, s->expression, &s->value);
+  evaluateSymbol(e, *s);  // from the old text's program, kept aside
   e.error.diag = std::move(failed);
   if (r == 0 && e.error.last == codes::kUndefined) e.error.set(codes::kNotRenamed);
   return 1;

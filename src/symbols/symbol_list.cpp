@@ -89,7 +89,7 @@ Symbol* walkFor(SymbolList& l, std::string_view name, const Symbol* boundary) {
 }
 
 const Symbol* boundaryOf(const Engine& e) {
-  return e.recalculation ? e.recalculation->boundary : nullptr;
+  return e.recalculation ? symbolOf(e.recalculation->boundary) : nullptr;
 }
 
 // Is s at or before the boundary?  A running recalculation stamps each
@@ -98,14 +98,36 @@ const Symbol* boundaryOf(const Engine& e) {
 bool visible(Engine& e, SymbolList& l, const Symbol* s) {
   const Recalculation* r = e.recalculation;
   if (!r || !r->boundary) return true;
-  if (r->byPosition && l.positionsFresh) return s->position <= r->boundary->position;
-  if (r->pass != 0 && r->boundary->pass == r->pass) return s->pass == r->pass;
-  return walkFor(l, s->name, r->boundary) == s;
+  const Symbol* boundary = symbolOf(r->boundary);
+  if (r->byPosition && l.positionsFresh) return s->position <= boundary->position;
+  if (r->pass != 0 && boundary->pass == r->pass) return s->pass == r->pass;
+  return walkFor(l, s->name, boundary) == s;
 }
 
 }  // namespace
 
 bool visibleInPass(Engine& e, const Symbol* s) { return visible(e, e.list(), s); }
+
+}  // namespace rfsym::symbols
+
+// The expression engine's resolver: the slots are the symbols.
+namespace rfsym::expression {
+
+Slot* findSlot(Engine& e, std::string_view name, std::uint64_t hash) {
+  return symbols::slotOf(e.list().names.find(name, hash));
+}
+
+const Slot* findVisibleSlot(Engine& e, std::string_view name, std::uint64_t hash) {
+  return symbols::slotOf(symbols::findSymbol(e, name, hash));
+}
+
+bool slotVisible(Engine& e, const Slot* s) {
+  return symbols::visibleInPass(e, symbols::symbolOf(s));
+}
+
+}  // namespace rfsym::expression
+
+namespace rfsym::symbols {
 
 void noteNamesChanged(Engine& e) {
   SymbolList& l = e.list();

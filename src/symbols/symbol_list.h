@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "expression/names.h"
 #include "expression/program.h"
 #include "language/name_hash.h"
 #include "symbols/dependencies.h"
@@ -17,7 +18,9 @@ struct Engine;
 
 namespace rfsym::symbols {
 
-// One symbol.  The list it is linked into owns it.
+
+// One symbol.  The list it is linked into owns it.  It is the slot its
+// name resolves to for the expression engine (see slotOf).
 // What a recalculation pass reads comes first, so that a pass over a large
 // set touches one cache line of each symbol besides its program.
 struct Symbol {
@@ -37,15 +40,24 @@ struct Symbol {
 
 
 
-// The recalculation running on a list.  The lookup sees the symbols up to
-// the boundary only.  Each pass has a number of its own and stamps the
-// symbols it reaches with it, so a stamp answers visibility at once; a
-// boundary set without a pass (number 0) is checked by walking.
-struct Recalculation {
-  const Symbol* boundary = nullptr;
-  std::uint64_t pass = 0;
-  bool byPosition = false;  // a pass over the live symbols only: positions answer visibility
-};
+// The recalculation running on a list is the expression engine's scope.
+// The lookup sees the symbols up to the boundary only.  Each pass has a
+// number of its own and stamps the symbols it reaches with it, so a stamp
+// answers visibility at once; a boundary set without a pass (number 0) is
+// checked by walking.  A pass over the live symbols only answers
+// visibility by positions (byPosition).
+using Recalculation = expression::Scope;
+
+// A symbol as the expression engine holds it: an opaque slot, which the
+// engine's accessors (Engine::slotValue and the others) read back as the
+// symbol.  Null stays null.
+inline expression::Slot* slotOf(Symbol* s) { return reinterpret_cast<expression::Slot*>(s); }
+inline const expression::Slot* slotOf(const Symbol* s) {
+  return reinterpret_cast<const expression::Slot*>(s);
+}
+inline const Symbol* symbolOf(const expression::Slot* s) {
+  return reinterpret_cast<const Symbol*>(s);
+}
 
 // How a list is recalculated: incrementally once settled, or always in
 // full (from the programs, or reading every expression as text).  The last

@@ -394,6 +394,18 @@ TEST(CppApi, OpenWithOptionsAndTheReadReport) {
   EXPECT_EQ(rfsym::Set::tryOpen(engine, path, 8, refused), RFSYM_MISUSE);
 }
 
+// The developer's listing comes whole, however long it is.
+TEST(CppApi, ProgramTextGivesTheWholeListing) {
+  rfsym::Engine engine;
+  EXPECT_EQ(engine.programText("x * 2"),
+            "text x*2\n  r0 = 2\n  r1 = name x\n0   Mul     r2 = r1 * r0\nresult r2\n");
+  std::string text = "x";
+  for (int i = 0; i < 100; ++i) text += "+x" + std::to_string(i);
+  std::string listing = engine.programText(text);
+  EXPECT_NE(listing.find("name x99\n"), std::string::npos);
+  EXPECT_EQ(listing.substr(listing.size() - 12, 7), "result ");
+}
+
 }  // namespace
 
 namespace {

@@ -73,16 +73,6 @@ file(GLOB_RECURSE _files RELATIVE ${SOURCE_DIR}
      ${SOURCE_DIR}/examples/*.py)
 list(FILTER _files EXCLUDE REGEX "^src/language/")
 
-# Pending: comments that write a limit out, in files of the expression room
-# that the change to one program form rewrites; they go with it.  Delete
-# this list then.
-set(_pending src/expression/parser.cpp src/expression/program.h)
-foreach(_p IN LISTS _pending)
-  if(NOT EXISTS ${SOURCE_DIR}/${_p})
-    string(APPEND _faults "\n  pending ${_p} is not there: take it off the list")
-  endif()
-endforeach()
-list(REMOVE_ITEM _files ${_pending})
 
 foreach(_f IN LISTS _files)
   file(READ ${SOURCE_DIR}/${_f} _text)

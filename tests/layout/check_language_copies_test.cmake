@@ -16,7 +16,7 @@ set(_copies
     "examples/host.c:3: kMessageLength written out"
     "examples/host.c:5: kMaxSets written out"
     "the limit kNewLimit has no words")
-set(_no_copies tools/three.cpp tools/clean.cpp src/expression/parser.cpp examples/host.c:4)
+set(_no_copies tools/three.cpp tools/clean.cpp tools/codes.cpp examples/host.c:4)
 
 set(_wrong "")
 if(_status EQUAL 0)

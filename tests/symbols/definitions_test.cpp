@@ -230,6 +230,23 @@ TEST_F(Definitions, AFailedRedefinitionKeepsNameExpressionAndValue) {
   }
 }
 
+// The old text comes back with the program it had, which is run, not
+// compiled again; the later symbols still see it by its name.
+TEST_F(Definitions, AFailedRedefinitionGivesBackTheProgramItHad) {
+  define({"p=2*3", "q=p+1"});
+  makeCurrent("p");
+  const void* program = findSymbol(e, "p")->program.address();
+  ASSERT_NE(program, nullptr) << "the recalculation compiled p";
+  EXPECT_EQ(symbols::redefineCurrentSymbol(e, "p=q"), 1);  // q stands later: undone
+  Symbol* p = findSymbol(e, "p");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->program.address(), program);
+  EXPECT_EQ(p->value, 6.0);
+  ASSERT_EQ(symbols::recalculateAll(e), 0);
+  EXPECT_EQ(findSymbol(e, "p")->program.address(), program);
+  EXPECT_EQ(valueOf("q"), 7.0);
+}
+
 TEST_F(Definitions, RedefiningWithoutACurrentSymbolDoesNothing) {
   define({"p=1"});
   e.list().current = nullptr;

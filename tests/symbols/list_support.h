@@ -29,7 +29,7 @@ inline symbols::Symbol* appendRaw(Engine& e, const std::string& name,
 class HandBoundary {
  public:
   HandBoundary(Engine& e, const symbols::Symbol* boundary) : e_(e) {
-    run_.boundary = boundary;
+    run_.boundary = symbols::slotOf(boundary);
     e_.recalculation = &run_;
   }
   ~HandBoundary() { e_.recalculation = nullptr; }

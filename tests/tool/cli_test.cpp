@@ -95,6 +95,18 @@ TEST(ToolEval, FunctionsRfSwitchesTheLibraryOn) {
   for (const Case& c : cases) check(c);
 }
 
+// --program shows what the library compiles, and evaluates nothing: a name
+// no set defines is no error there.
+TEST(ToolEval, ProgramPrintsTheCompiledTextAndEvaluatesNothing) {
+  const Case cases[] = {
+      {{"eval", "--program", "b * 2"}, 0,
+       "text b*2\n  r0 = 2\n  r1 = name b\n0   Mul     r2 = r1 * r0\nresult r2\n", {}, {}},
+      {{"eval", "--program", "--format", "json", "x"}, 0, nullptr,
+       {"{\"expression\": \"x\", \"program\": \"text x\\u000a  r0 = name x"}, {}},
+  };
+  for (const Case& c : cases) check(c);
+}
+
 TEST(ToolCheck, NamesTheLibraryOfAnUnknownFunctionAndTakesItWhenOn) {
   TempDir dir;
   std::string model = dir.write("m.sym", "w=2\nz=SQR(w)+SQTR(w)\ny=z+DB20(1,2)\n");

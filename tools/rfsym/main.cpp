@@ -100,6 +100,8 @@ Route addEval(CLI::App& app, Options& o) {
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   c->add_flag("--strict", o.eval.strict, "a warning is an error (exit 1)");
+  c->add_flag("--program", o.eval.program,
+              "print the program the library compiles EXPR to, and evaluate nothing");
   addFormat(c, o.eval.format);
   return withFrequency(c, o, o.eval, runEval);
 }

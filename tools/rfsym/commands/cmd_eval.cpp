@@ -43,9 +43,32 @@ std::string suggestion(const SymbolSet& set, const Problem& p, const std::vector
   return builtin.empty() ? "" : "; did you mean the built-in " + builtin + ", called with parentheses?";
 }
 
+// --program: the library's listing of the compiled text, for a developer.
+int printProgram(const EvalOptions& options, std::ostream& out) {
+  rfsym_engine* engine = rfsym_engine_new();
+  if (!engine) throw ToolError("out of memory");
+  int needed = 0;
+  std::string text;
+  int status = rfsym_programText(engine, options.expression.c_str(), nullptr, 0, &needed);
+  if (status == 0) {
+    text.resize(static_cast<std::size_t>(needed));
+    status = rfsym_programText(engine, options.expression.c_str(), text.data(), needed, &needed);
+    text.resize(text.empty() ? 0 : text.size() - 1);
+  }
+  rfsym_engine_free(engine);
+  if (status != 0) throw ToolError("the library gave no program: status " + std::to_string(status));
+  if (options.format == "json")
+    out << "{\"expression\": " << jsonString(options.expression) << ", \"program\": "
+        << jsonString(text) << "}\n";
+  else
+    out << text;
+  return kExitOk;
+}
+
 }  // namespace
 
 int runEval(const EvalOptions& options, std::ostream& out, std::ostream& err) {
+  if (options.program) return printProgram(options, out);
   applyFrequency(options.frequency);
   SymbolSet set = options.file.empty() ? SymbolSet::scratch() : openExisting(options.file);
   bool met = !options.file.empty() && reportRead(err, set, options.file, options.strict);

@@ -34,6 +34,7 @@ struct EvalOptions {
   std::vector<std::string> parameters;  // NAME=VALUE
   bool strict = false;                  // a warning fails the command
   std::string format = "text";          // text or json
+  bool program = false;                 // print the compiled program instead
 };
 int runEval(const EvalOptions& options, std::ostream& out, std::ostream& err);
 
