@@ -634,14 +634,17 @@ SaveResult SaveLock::take(const std::string& path, int waitMs) {
     if (!made && errno == EEXIST) {
       fd.reset(::open(name_.c_str(), flags));
       if (fd.get() < 0 && errno == ENOENT) continue;  // removed by the holder meanwhile
+      if (fd.get() >= 0 && detail::afterLockFileOpened) detail::afterLockFileOpened();
     }
     struct stat st {};
+    const bool looked = fd.get() >= 0 && ::fstat(fd.get(), &st) == 0;
+    // A file without a name was the lock until its holder removed it,
+    // after the open: the next one is taken, as when it went before.
+    if (looked && st.st_nlink == 0) continue;
     // No lock file to be had (a read-only directory, or something planted
     // under the name: a link, a FIFO, another user's file, a second name
     // of some other file): the save goes ahead unlocked.
-    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
-        st.st_size != 0)
-      return saved();
+    if (!looked || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_size != 0) return saved();
     if (!trustedLockOwner(st.st_uid, target_)) {
       // Left by a save of another user that was killed, or planted: where
       // no one holds it and the directory lets it go, it makes room for a
@@ -693,6 +696,8 @@ std::string leftoverPrefix(const std::string& target) {
 std::string lockName(const std::string& target) {
   return directoryOf(target) + "/.rfsym-lock." + hex64(nameHash(baseOf(target)));
 }
+
+void (*afterLockFileOpened)() = nullptr;
 
 SaveResult writeFileAtomic(const std::string& path, std::string_view bytes, bool unnamed) {
   SaveLock lock;

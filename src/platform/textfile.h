@@ -153,6 +153,10 @@ SaveResult writeFileAtomic(const std::string& path, std::string_view bytes, bool
 std::string leftoverPrefix(const std::string& target);
 // The lock file's name for target.
 std::string lockName(const std::string& target);
+// Run by SaveLock::take between opening a lock file that was there and
+// looking at it, where nothing else can be made to happen at will; null
+// but in tests.
+extern void (*afterLockFileOpened)();
 }  // namespace detail
 
 }  // namespace rfsym::platform

@@ -734,4 +734,85 @@ TEST(SaveSucceeds, ForEveryProcessSavingOneFileAtOnce) {
   EXPECT_EQ(dir.listing(), "both.sym\n");
 }
 
+// The holder lets the lock go just after the next saver opened its file:
+// the file the saver holds is no lock any more, and the saver must take
+// the one that comes next, not go ahead without any.
+TEST(SaveLock, TheLockFileRemovedAsItIsOpenedLeadsToTheNextOne) {
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string path = dir.file("model.sym");
+  ScratchDir::write(path, "a=1\r\n");
+  static rfsym::platform::SaveLock* holder = nullptr;
+  rfsym::platform::SaveLock first;
+  ASSERT_TRUE(first.take(path, 0));
+  ASSERT_TRUE(first.held());
+  holder = &first;
+  detail::afterLockFileOpened = [] {
+    if (holder) holder->release();
+    holder = nullptr;
+  };
+  rfsym::platform::SaveLock next;
+  rfsym::platform::SaveResult r = next.take(path, 1000);
+  detail::afterLockFileOpened = nullptr;
+  EXPECT_EQ(holder, nullptr) << "the holder was let go as the lock file was opened";
+  EXPECT_FALSE(first.held());
+  ASSERT_TRUE(r) << r.reason();
+  EXPECT_TRUE(next.held()) << "the save would go ahead without the lock";
+  rfsym::platform::SaveLock third;  // the lock is really held: another save waits in vain
+  rfsym::platform::SaveResult waited = third.take(path, 50);
+  EXPECT_FALSE(waited);
+  EXPECT_EQ(waited.error, EWOULDBLOCK);
+  next.release();
+  EXPECT_EQ(dir.listing(), "model.sym\n");
+}
+
+// Read-change-writes of one file by processes at once, each under the
+// file's lock, with holds as short as they come: the lock file is removed
+// by one holder after another while the next savers open it.  Every take
+// must hold the lock, and every change must land.
+TEST(SaveLock, EveryTakeHoldsTheLockWhileOthersComeAndGo) {
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string path = dir.file("count.sym");
+  ScratchDir::write(path, "0\n");
+  constexpr int kProcesses = 8;
+  constexpr int kChanges = 400;
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  pid_t children[kProcesses];
+  for (pid_t& child : children) {
+    child = ::fork();
+    if (child == 0) {
+      char byte;
+      ::close(go[1]);
+      if (::read(go[0], &byte, 1) != 0) ::_exit(255);  // waits for the start
+      int faults = 0;
+      for (int i = 0; i < kChanges; ++i) {
+        rfsym::platform::SaveLock lock;
+        rfsym::platform::SaveResult r = lock.take(path, rfsym::platform::kSaveLockWaitMs);
+        if (!r || !lock.held()) {
+          std::fprintf(stderr, "take %d: %s, held %d\n", i, r.reason().c_str(), lock.held() ? 1 : 0);
+          ++faults;
+          continue;
+        }
+        long count = std::stol(ScratchDir::read(path));
+        if (!rfsym::platform::writeFileLocked(lock, std::to_string(count + 1) + "\n")) ++faults;
+      }
+      ::_exit(faults > 254 ? 254 : faults);
+    }
+    ASSERT_GE(child, 0);
+  }
+  ::close(go[0]);
+  ::close(go[1]);  // all start now
+  int faults = 0;
+  for (pid_t child : children) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    faults += WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+  }
+  EXPECT_EQ(faults, 0) << "takes without the lock, or saves that failed";
+  EXPECT_EQ(ScratchDir::read(path), std::to_string(kProcesses * kChanges) + "\n");
+  EXPECT_EQ(dir.listing(), "count.sym\n");
+}
+
 }  // namespace save

@@ -259,7 +259,7 @@ TEST(ToolEditText, TheSessionSavesOnlyItsChanges) {
 TEST(ToolEditLock, ConcurrentEditsAllLand) {
   TempDir dir;
   std::string file = dir.write("c.sym", "; shared\na=1\n");
-  constexpr int kEdits = 20;
+  constexpr int kEdits = 40;
   std::vector<std::unique_ptr<Running>> edits;
   for (int i = 0; i < kEdits; ++i)
     edits.push_back(std::make_unique<Running>(
