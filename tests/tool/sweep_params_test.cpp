@@ -150,6 +150,15 @@ TEST(ToolSweepParams, AValueTheSetRefusesLeavesItsColumnEmpty) {
   EXPECT_NE(json.out.find("{\"FREQ\": 1, \"x\": 2, \"bad\": null, \"null-reasons\": {\"bad\": \"not computed\"}}"),
             std::string::npos)
       << json.out;
+
+  // A failure during the sweep says at which combination it first showed.
+  std::string later = dir.write("l.sym", "x = 1\nk = LOG(x-FREQ())\n");
+  Output during = runTool({"sweep", later, "--from", "1", "--to", "3", "--points", "3", "-p", "x=2:4:2",
+                           "--symbols", "k", "--csv"});
+  EXPECT_EQ(during.exit, 1);
+  EXPECT_EQ(during.out, "FREQ,k[x=2],k[x=4]\n1,0,1.09861228866811\n2,,0.693147180559945\n3,,0\n");
+  EXPECT_NE(during.err.find("at FREQ 2 with x=2 and 1 more point, the set does not recalculate"), std::string::npos)
+      << during.err;
 }
 
 // Kept values are limited as without parameters: the combinations count.
@@ -162,6 +171,32 @@ TEST(ToolSweepParams, TheKeptValuesCountEveryCombination) {
   EXPECT_NE(r.err.find("--points must be at most 333333 for a table or a chart of 1 symbol at 3 combinations"),
             std::string::npos)
       << r.err;
+}
+
+// docs/tool.md shows the parameters on the patch: the listings there are
+// what the tool writes.
+TEST(ToolSweepParams, TheDocumentedListingsAreTheRealOnes) {
+  const std::string source = RFSYM_SOURCE;
+  std::string doc = readFile(source + "/docs/tool.md");
+  const std::vector<std::string> commands[] = {
+      {"sweep", "examples/patch/patch.sym", "--from", "2", "--to", "3", "--points", "3", "--symbols", "theta", "-p",
+       "er=4.2:4.6:3", "--unit", "GHz", "--model-unit", "GHz", "--digits", "6"},
+      {"sweep", "examples/patch/patch.sym", "--from", "2", "--to", "3", "--points", "2", "--symbols", "theta", "-p",
+       "h=1.5:1.7:2", "-p", "er=4.2:4.6:2", "--unit", "GHz", "--model-unit", "GHz", "--digits", "6", "--grid",
+       "--format", "json"}};
+  for (const auto& args : commands) {
+    std::string line = "$ rfsym";
+    for (const std::string& a : args) line += " " + a;
+    std::size_t at = doc.find(line + "\n");
+    ASSERT_NE(at, std::string::npos) << line;
+    at += line.size() + 1;
+    std::string shown = doc.substr(at, doc.find("```", at) - at);
+    std::vector<std::string> run = args;
+    run[1] = source + "/" + run[1];
+    Output r = runTool(run);
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.out, shown) << line;
+  }
 }
 
 TEST(ToolSweepProgress, DrawnOnATerminalForLongWorkOnly) {
