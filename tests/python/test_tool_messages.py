@@ -150,6 +150,7 @@ def test_a_long_sweep_draws_a_progress_bar_on_a_terminal_only(tmp_path):
     assert re.search(rb"\rrfsym: sweep +[0-9]+% \[[# ]+\]", drawn), drawn[:200]
     assert drawn.endswith(b"\r\x1b[K"), "the bar is cleared at the end"
     assert stderr_on_a_terminal(args, TERM="dumb") == b""
+    assert stderr_on_a_terminal(["-q", *args], TERM="xterm") == b""
     piped = run(args, TERM="xterm")
     assert piped.returncode == 0 and piped.stderr == b""
     # A short sweep draws none, even on a terminal.

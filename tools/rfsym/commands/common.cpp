@@ -279,7 +279,11 @@ bool progressSuits(bool terminal, long long total, double elapsedSeconds) {
 }
 
 Progress::Progress(std::ostream& err, int fd, std::string what, long long total)
-    : err_(err), what_(std::move(what)), total_(total), terminal_(isTerminal(fd)), start_(secondsNow()) {}
+    : err_(err),
+      what_(std::move(what)),
+      total_(total),
+      terminal_(!messagesQuiet() && isTerminal(fd)),
+      start_(secondsNow()) {}
 
 Progress::~Progress() {
   if (shown_) err_ << "\r\033[K" << std::flush;

@@ -84,8 +84,8 @@ std::string unitCodesText(const std::vector<int>& codes);
 std::vector<Parameter> parseParameters(const SymbolSet& set, const std::vector<std::string>& texts);
 
 // A progress bar for long work goes on a terminal (TERM other than "dumb")
-// only, never into a pipe or a file, and only for work of at least
-// kProgressWork units or that has taken a second already.
+// only, never into a pipe or a file nor with --quiet, and only for work of
+// at least kProgressWork units or that has taken a second already.
 inline constexpr long long kProgressWork = 100000;
 bool progressSuits(bool terminal, long long total, double elapsedSeconds);
 // The bar itself: "rfsym: sweep  42% [########            ]" rewritten in
