@@ -743,6 +743,22 @@ RFSYM_API int rfsym_reduceExpression(rfsym_engine* engine, int set, const char* 
 ** engine's frequency callback. */
 RFSYM_API int rfsym_recalculateChanged(rfsym_engine* engine, int set, int* evaluated);
 
+/* rfsym_setSymbolNumber -- redefines the named symbol as name=<number>,
+** where number is the shortest text that reads back as exactly value (a
+** negative zero as 0, which is what any expression gives for it), and
+** recalculates the set as setSymbolValue()
+** does.  Unlike setSymbolValue(), which writes 15 significant digits, the
+** symbol then holds value itself, bit for bit, and so does the stored text
+** once read again; the ";" comment of the former expression is kept (cut at
+** the longest expression a symbol holds).  The current symbol stays where
+** it was.
+** Status: 0 whatever the redefinition gave, its outcome in the last error
+** as for setSymbolValue(); 30 no such symbol; 32; 34 for a null engine or
+** name; 1 with last error 23, rfsym_errorSymbol naming the symbol, for an
+** infinite or NaN value (nothing changed); 1 with last error 27 inside the
+** engine's frequency callback. */
+RFSYM_API int rfsym_setSymbolNumber(rfsym_engine* engine, int set, const char* name, double value);
+
 /* ---- Diagnostics --------------------------------------------------------
 ** What an engine's last failure or warning leaves beside the last error:
 ** where it arose, why, which symbol and which table file.  They are written

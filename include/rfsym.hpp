@@ -631,6 +631,14 @@ class Set {
     detail::clearLastError(handle_);
     detail::checkOutcome(handle_, trySetValue(name, value));
   }
+  /* Gives the symbol exactly value, its comment kept (rfsym_setSymbolNumber). */
+  int trySetNumber(const std::string& name, double value) noexcept {
+    return rfsym_setSymbolNumber(h(), index_, name.c_str(), value);
+  }
+  void setNumber(const std::string& name, double value) {
+    detail::clearLastError(handle_);
+    detail::checkOutcome(handle_, trySetNumber(name, value));
+  }
   int trySetExpression(const std::string& name, const std::string& expression) noexcept {
     return rfsym_setSymbolExpression(h(), index_, name.c_str(), expression.c_str());
   }

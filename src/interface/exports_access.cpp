@@ -1,10 +1,12 @@
 // The exports that read and change single symbols: by name, by position
 // and through the current symbol; navigation; creation and deletion.
+#include <cmath>
 #include <string>
 
 #include "engine/codes.h"
 #include "language/number.h"
 #include "interface/guard.h"
+#include "interface/number_definition.h"
 #include "interface/on_set.h"
 #include "rfsym.h"
 #include "symbols/symbols.h"
@@ -102,8 +104,9 @@ void placeInExpression(Engine& e, std::size_t nameLength) {
   d.offset = d.offset >= skip ? d.offset - skip : -1;
 }
 
-// Redefines the addressed symbol under its own name; 0 whatever the
-// redefinition gave, whose outcome stays in the last error.
+// Redefines the addressed symbol under its own name with the expression
+// made from it; 0 whatever the redefinition gave, whose outcome stays in the
+// last error.
 template <class Address, class Expression>
 int redefineAddressed(rfsym_engine* h, int set, Address address, Expression expressionText) {
   return onSetChanging(h, set, [&](Engine& e) {
@@ -111,7 +114,7 @@ int redefineAddressed(rfsym_engine* h, int set, Address address, Expression expr
     if (!s) return kNoSymbol;
     CurrentKeeper keep(e, s);
     std::size_t nameLength = s->name.size();
-    symbols::redefineCurrentSymbol(e, definitionText(s->name, expressionText()));
+    symbols::redefineCurrentSymbol(e, definitionText(s->name, expressionText(*s)));
     placeInExpression(e, nameLength);
     return kOk;
   });
@@ -119,12 +122,36 @@ int redefineAddressed(rfsym_engine* h, int set, Address address, Expression expr
 
 template <class Address>
 int setValue(rfsym_engine* h, int set, Address address, double value) {
-  return redefineAddressed(h, set, address, [value] { return rfsym::valueToText(value); });
+  return redefineAddressed(h, set, address,
+                           [value](const Symbol&) { return rfsym::valueToText(value); });
 }
 
 template <class Address>
 int setExpression(rfsym_engine* h, int set, Address address, const char* expression) {
-  return redefineAddressed(h, set, address, [expression] { return std::string(textOf(expression)); });
+  return redefineAddressed(h, set, address,
+                           [expression](const Symbol&) { return std::string(textOf(expression)); });
+}
+
+// A value that has no number text is refused before anything changes.
+int refuseValue(Engine& e, const Symbol& s) {
+  e.error.diag.clear();
+  e.error.recordName(s.name);
+  e.error.diag.symbol = s.name;
+  e.error.set(kOutOfRange);
+  return kFailed;
+}
+
+// The symbol's number becomes the shortest text of value, its comment kept.
+int setNumber(rfsym_engine* h, int set, const char* name, double value) {
+  if (!name) return misuse();
+  if (std::isfinite(value))
+    return redefineAddressed(h, set, ByName{name}, [value](const Symbol& s) {
+      return numberKeepingComment(s.expression, value);
+    });
+  return onSetChanging(h, set, [&](Engine& e) {
+    const Symbol* s = symbols::findSymbol(e, name);
+    return s ? refuseValue(e, *s) : kNoSymbol;
+  });
 }
 
 // Moves the current symbol to the addressed one; 30 leaves it where it was.
@@ -208,6 +235,10 @@ int rfsym_setSymbolValue(rfsym_engine* h, int set, const char* name, double valu
 
 int rfsym_setSymbolValueX(rfsym_engine* h, int set, int position, double value) {
   return setValue(h, set, ByPosition{position}, value);
+}
+
+int rfsym_setSymbolNumber(rfsym_engine* h, int set, const char* name, double value) {
+  return setNumber(h, set, name, value);
 }
 
 int rfsym_getSymbolExpression(rfsym_engine* h, int set, const char* name, char* buffer, unsigned size) {

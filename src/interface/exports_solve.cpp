@@ -1,6 +1,5 @@
 // Goal seeking: the value of one symbol that brings another to a target,
 // found by bracketing with TOMS 748 at the engine's frequency.
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -10,9 +9,9 @@
 #include <boost/math/tools/toms748_solve.hpp>
 
 #include "engine/codes.h"
-#include "language/limits.h"
 #include "language/number.h"
 #include "interface/guard.h"
+#include "interface/number_definition.h"
 #include "interface/on_set.h"
 #include "rfsym.h"
 #include "symbols/symbols.h"
@@ -24,12 +23,6 @@ using symbols::Symbol;
 
 namespace {
 
-// The part of a stored expression before its ";" comment.
-std::string_view withoutComment(const std::string& expression) {
-  std::string_view t(expression);
-  return t.substr(0, t.find(';'));
-}
-
 // A symbol the solver may vary holds a number and nothing else: its
 // expression, up to a comment, is one signed decimal number.  Its value is
 // then the number, and a value written back in its place keeps the rest of
@@ -40,15 +33,6 @@ bool plainNumber(const Symbol& s) {
   double ignored = 0.0;
   const char* end = rfsym::parseLeadingNumber(t.data(), t.data() + t.size(), true, ignored);
   return end == t.data() + t.size() && end != t.data();
-}
-
-// The shortest text that reads back as exactly value.
-std::string exactText(double value) {
-  char buffer[32];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  std::string text(buffer, result.ptr);
-  if (text == "-0") text = "0";
-  return text;
 }
 
 // An evaluation of the target that failed; its reason is in the last error.
@@ -120,10 +104,7 @@ class SavedValues {
 // Gives the varied symbol the solution as its number, keeping its comment,
 // and recalculates the set; the outcome of that stays in the last error.
 void keepSolution(Engine& e, Symbol* varied, double x) {
-  std::string text = exactText(x);
-  std::string_view comment = std::string_view(varied->expression).substr(withoutComment(varied->expression).size());
-  text.append(comment);
-  if (text.size() > rfsym::kMaxExpressionLength) text.resize(rfsym::kMaxExpressionLength);
+  std::string text = numberKeepingComment(varied->expression, x);
   symbols::setExpressionText(e, *varied, text);
   varied->value = x;
   symbols::recalculateAll(e);

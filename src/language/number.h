@@ -25,6 +25,12 @@ const char* parseLeadingNumber(const char* first, const char* last, bool allowSi
 // division by zero: "1/0", "-1/0", "0/0".
 std::string valueToText(double value);
 
+// The shortest text that reads back as exactly value, for a finite value:
+// the round-trip form, "-0" made "0" (an expression's value is never a
+// negative zero: every sum starts from 0).  Infinities and NaN as
+// valueToText writes them.
+std::string exactValueText(double value);
+
 namespace detail {
 
 // The characters a number token goes on over, as a table: one lookup.

@@ -20,4 +20,13 @@ std::string valueToText(double value) {
   return text;
 }
 
+std::string exactValueText(double value) {
+  if (!std::isfinite(value)) return valueToText(value);
+  char buffer[32];  // the shortest round-trip form needs at most 24 characters
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  std::string text(buffer, result.ptr);
+  if (text == "-0") text = "0";
+  return text;
+}
+
 }  // namespace rfsym

@@ -42,6 +42,16 @@ TEST(CppApi, SymbolsByNameAndPosition) {
   EXPECT_EQ(set.value("b"), 12.0);
   set.setExpression("a", "5");
   EXPECT_EQ(set.value("b"), 15.0);
+  set.setNumber("b", 0.1 + 0.2);  // exact, the comment kept
+  EXPECT_EQ(set.value("b"), 0.1 + 0.2);
+  EXPECT_EQ(set.expression("b"), "0.30000000000000004; six");
+  try {
+    set.setNumber("b", std::numeric_limits<double>::quiet_NaN());
+    FAIL() << "a NaN was stored";
+  } catch (const rfsym::Error& e) {
+    EXPECT_EQ(e.code(), RFSYM_ERR_OUT_OF_RANGE);
+  }
+  EXPECT_EQ(set.value("b"), 0.1 + 0.2);
 }
 
 TEST(CppApi, FailuresThrowWithCodeAndMessageOrReturnTheStatus) {

@@ -137,3 +137,22 @@ def test_colour_only_on_a_terminal_and_never_with_no_color(tmp_path):
         assert b"warning" in plain and escape not in plain, env
     piped = run(args, TERM="xterm")
     assert b"warning" in piped.stderr and escape not in piped.stderr
+
+
+@needs_tool
+def test_a_long_sweep_draws_a_progress_bar_on_a_terminal_only(tmp_path):
+    path = tmp_path / "m.sym"
+    path.write_text("w = 2\nz = w*FREQ()\n")
+    # 10^5 points times 2 values of w: long enough for a bar however fast.
+    args = ["sweep", str(path), "--from", "1", "--to", "2", "--points", "100000", "-p", "w=1:2:2",
+            "--symbols", "z", "--csv"]
+    drawn = stderr_on_a_terminal(args, TERM="xterm")
+    assert re.search(rb"\rrfsym: sweep +[0-9]+% \[[# ]+\]", drawn), drawn[:200]
+    assert drawn.endswith(b"\r\x1b[K"), "the bar is cleared at the end"
+    assert stderr_on_a_terminal(args, TERM="dumb") == b""
+    assert stderr_on_a_terminal(["-q", *args], TERM="xterm") == b""
+    piped = run(args, TERM="xterm")
+    assert piped.returncode == 0 and piped.stderr == b""
+    # A short sweep draws none, even on a terminal.
+    short = ["sweep", str(path), "--from", "1", "--to", "2", "--points", "10", "--csv"]
+    assert stderr_on_a_terminal(short, TERM="xterm") == b""

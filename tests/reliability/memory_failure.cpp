@@ -79,6 +79,11 @@ std::vector<Operation> operations() {
        true},
       {"setCurrentSymbol", [](World& w) { return setCurrentSymbol(w.set, "a=4;new"); }},
       {"setSymbolValue", [](World& w) { return setSymbolValue(w.set, "a", 0.125); }, true},
+      {"setSymbolNumber",
+       [](World& w) {
+         return rfsym_setSymbolNumber(toHandle(defaultEngine()), w.set, "b", 0.1 + 0.2);
+       },
+       true},
       {"setSymbolExpression", [](World& w) { return setSymbolExpression(w.set, "a", "7/2"); },
        true},
       {"newSymbolAfterCurrent", [](World& w) { return newSymbolAfterCurrent(w.set); }},

@@ -119,6 +119,23 @@ TEST(ToolSens, RefusesWhatItCannotDifferentiate) {
   EXPECT_FALSE(testing::fileExists(dir.path("s.gif")));
 }
 
+// The values go into the set exactly: a 15-digit text of 1/3 or of
+// 0.1+0.2 would leave y and g a few 1e-16 off 0.
+TEST(ToolAnalysis, ValuesGoInExactly) {
+  TempDir dir;
+  std::string file = dir.write("x.sym", "a = 1/3 ; held as a number\ny = a*3 - 1\n");
+  Output sens = runTool({"sens", "-s", file, "--inputs", "a", "--outputs", "y", "--format", "json"});
+  ASSERT_EQ(sens.exit, 0) << sens.err;
+  EXPECT_NE(sens.out.find("{\"name\": \"y\", \"value\": 0}"), std::string::npos) << sens.out;
+  EXPECT_NEAR(numberAfter(pairJson(sens.out, "y", "a"), "\"derivative\": "), 3.0, 1e-8) << sens.out;
+
+  file = dir.write("g.sym", "p = 0\ng = p - (0.1+0.2)\n");
+  Output corners = runTool({"corners", "-s", file, "--vary", "p=0.1:0.30000000000000004", "--outputs", "g",
+                            "--format", "csv"});
+  ASSERT_EQ(corners.exit, 0) << corners.err;
+  EXPECT_TRUE(hasLine(corners.out, {"g,max,0,0.3"})) << corners.out;
+}
+
 TEST(ToolCorners, FindTheKnownWorstCorner) {
   TempDir dir;
   // g = p*q - r: lowest at p=-1, q=2, r=3 (-5), highest at p=2, q=2, r=0 (4).

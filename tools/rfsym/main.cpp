@@ -135,6 +135,11 @@ Route addSweep(CLI::App& app, Options& o) {
   c->add_option("--plot", o.sweep.plot, "also write a chart to this file, SVG or PNG by its extension")
       ->type_name("OUT.svg|OUT.png");
   c->add_flag("--strict", o.sweep.strict, "a warning is an error (exit 1)");
+  c->add_option("-p,--param", o.sweep.parameters,
+                "also sweep a symbol that holds a number over COUNT values from FROM to TO (repeatable)")
+      ->type_name("NAME=FROM:TO:COUNT")
+      ->allow_extra_args(false);
+  c->add_flag("--grid", o.sweep.grid, "one row per frequency and combination of parameters");
   c->add_option("--unit", o.sweep.unit,
                  "the unit of --from, --to and the output (e.g. GHz); a label only without --model-unit")
       ->type_name("TEXT");

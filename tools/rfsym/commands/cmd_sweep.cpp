@@ -1,5 +1,6 @@
 // rfsym sweep: the chosen symbols recalculated over a range of frequencies,
-// as a table, as CSV, or as a chart.
+// and over the values of swept parameters, as a table, as CSV, JSON or a
+// chart.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -8,6 +9,8 @@
 #include <optional>
 #include <ostream>
 #include <utility>
+
+#include <unistd.h>
 
 #include "names/names.h"
 #include "commands/commands.h"
@@ -38,9 +41,10 @@ struct Sighting {
   bool failure = false;
   double first = 0.0;
   int count = 0;
+  std::string with;  // the parameters' values where it first showed, "W=1.5"
 };
 
-void note(std::vector<Sighting>& seen, const Outcome& o, double frequency) {
+void note(std::vector<Sighting>& seen, const Outcome& o, double frequency, const std::string& with) {
   if (o.problem.code == 0) return;
   for (Sighting& s : seen)
     if (s.problem.code == o.problem.code && s.problem.message == o.problem.message &&
@@ -48,7 +52,7 @@ void note(std::vector<Sighting>& seen, const Outcome& o, double frequency) {
       ++s.count;
       return;
     }
-  seen.push_back(Sighting{o.problem, !o.ok, frequency, 1});
+  seen.push_back(Sighting{o.problem, !o.ok, frequency, 1, with});
 }
 
 // The file's lines, for the places; a file too large to read names no line.
@@ -64,6 +68,7 @@ void report(std::ostream& err, const std::vector<Sighting>& seen, const std::str
             const std::vector<FileLine>& lines, bool strict) {
   for (const Sighting& s : seen) {
     std::string where = "at FREQ " + formatNumber(s.first);
+    if (!s.with.empty()) where += " with " + s.with;
     if (s.count > 1)
       where += " and " + std::to_string(s.count - 1) + (s.count == 2 ? " more point" : " more points");
     if (s.failure) where += ", the set does not recalculate: no values from this symbol on";
@@ -265,6 +270,109 @@ void validate(const SweepOptions& o) {
     throw ToolError("--plot: the frequencies " + problem + "; sweep without --plot", kExitUsage);
 }
 
+// A parameter of the sweep: a symbol that holds a number, and the values it
+// takes, evenly spaced from the first to the last.
+struct SweptParameter {
+  std::string text;  // as given, for messages
+  std::string name;
+  std::vector<double> values;
+};
+
+// Values per parameter, and combinations of them all, at most.
+constexpr int kMaxParameterValues = 100000;
+constexpr long long kMaxCombinations = 1000000;
+
+[[noreturn]] void refuseParameter(const std::string& text, const std::string& why) {
+  throw ToolError("-p '" + text + "': " + why, kExitUsage);
+}
+
+// Whether the symbol's expression, up to its comment, is one number.
+bool holdsNumber(const std::string& expression) {
+  return parseNumber(trim(expression.substr(0, expression.find(';')))).has_value();
+}
+
+SweptParameter parseSwept(const SymbolSet& set, const std::string& file, const std::string& text) {
+  std::size_t eq = text.find('=');
+  if (eq == std::string::npos) refuseParameter(text, "give NAME=FROM:TO:COUNT");
+  SweptParameter p{text, trim(text.substr(0, eq)), {}};
+  std::string range = text.substr(eq + 1);
+  std::vector<std::string> parts;
+  for (std::size_t at = 0;;) {
+    std::size_t colon = range.find(':', at);
+    parts.push_back(trim(range.substr(at, colon == std::string::npos ? std::string::npos : colon - at)));
+    if (colon == std::string::npos) break;
+    at = colon + 1;
+  }
+  if (p.name.empty()) refuseParameter(text, "give NAME=FROM:TO:COUNT");
+  if (!set.has(p.name)) {
+    std::vector<std::string> all;
+    for (const Symbol& s : set.symbols())
+      if (!s.name.empty()) all.push_back(s.name);
+    std::string near = closestName(p.name, all, false);
+    refuseParameter(text, "no symbol '" + p.name + "' in '" + file + "'" +
+                              (near.empty() ? "" : "; did you mean " + near + "?"));
+  }
+  std::string expression = set.expression(p.name);
+  if (!holdsNumber(expression))
+    refuseParameter(text, "'" + p.name + "' is not a number but " +
+                              trim(expression.substr(0, expression.find(';'))) +
+                              "; only a symbol that holds a number can be swept");
+  if (parts.size() != 3) refuseParameter(text, "give the range as FROM:TO:COUNT, e.g. " + p.name + "=1:3:5");
+  std::optional<double> from = parseNumber(parts[0]), to = parseNumber(parts[1]);
+  for (const auto& [value, part] : {std::pair{from, parts[0]}, std::pair{to, parts[1]}})
+    if (!value) refuseParameter(text, "'" + part + "' is not a finite number");
+  std::optional<int> count = parseInt(parts[2]);
+  if (!count || *count < 1 || *count > kMaxParameterValues)
+    refuseParameter(text, "COUNT '" + parts[2] + "' must be a whole number from 1 to " +
+                              std::to_string(kMaxParameterValues));
+  if (*count == 1 && *from != *to)
+    refuseParameter(text, "one value cannot run from " + parts[0] + " to " + parts[1] + "; give COUNT 2 or more");
+  for (int i = 0; i < *count; ++i) p.values.push_back(sweepFrequency(*from, *to, *count, false, i));
+  return p;
+}
+
+std::vector<SweptParameter> sweptParameters(const SymbolSet& set, const SweepOptions& o) {
+  std::vector<SweptParameter> swept;
+  long long combinations = 1;
+  for (const std::string& text : o.parameters) {
+    SweptParameter p = parseSwept(set, o.file, text);
+    for (const SweptParameter& q : swept)
+      if (q.name == p.name) refuseParameter(text, "'" + p.name + "' is swept already by -p '" + q.text + "'");
+    combinations *= static_cast<long long>(p.values.size());
+    if (combinations > kMaxCombinations)
+      refuseParameter(text, "the parameters make more than " + std::to_string(kMaxCombinations) +
+                                " combinations");
+    swept.push_back(std::move(p));
+  }
+  return swept;
+}
+
+// The combinations of the parameters' values, the first parameter varying
+// slowest: combination c holds value index(c, j) of parameter j.
+class Combinations {
+ public:
+  explicit Combinations(const std::vector<SweptParameter>& swept) : swept_(swept) {
+    for (const SweptParameter& p : swept) count_ *= static_cast<long long>(p.values.size());
+  }
+  long long count() const { return count_; }
+  double value(long long c, std::size_t j) const {
+    for (std::size_t k = swept_.size(); k-- > j + 1;) c /= static_cast<long long>(swept_[k].values.size());
+    return swept_[j].values[static_cast<std::size_t>(c % static_cast<long long>(swept_[j].values.size()))];
+  }
+  // "W=1.5,h=2"; empty without parameters.
+  std::string label(long long c) const {
+    std::string text;
+    for (std::size_t j = 0; j < swept_.size(); ++j)
+      text += (j ? "," : "") + swept_[j].name + "=" + formatNumber(value(c, j));
+    return text;
+  }
+  const std::vector<SweptParameter>& parameters() const { return swept_; }
+
+ private:
+  const std::vector<SweptParameter>& swept_;
+  long long count_ = 1;
+};
+
 // The symbols to sweep: those named, which must exist, or every symbol.
 std::vector<std::string> chosenNames(const SymbolSet& set, const SweepOptions& o) {
   std::vector<std::string> names;
@@ -286,10 +394,10 @@ std::vector<std::string> chosenNames(const SymbolSet& set, const SweepOptions& o
 
 // The values at f, the sweep's frequency; the model sees f*scale.
 Point measure(const SymbolSet& set, const std::vector<int>& positions, double f, double scale,
-              std::vector<Sighting>& seen) {
+              std::vector<Sighting>& seen, const std::string& with) {
   useFrequency(f * scale);
   Outcome o = set.recalculate();
-  note(seen, o, f);
+  note(seen, o, f, with);
   // A recalculation runs in list order and stops at the symbol that fails.
   int failedAt = o.ok ? std::numeric_limits<int>::max() : o.problem.symbol.empty() ? 0 : set.position(o.problem.symbol);
   if (failedAt < 0) failedAt = 0;
@@ -323,15 +431,21 @@ void printTable(std::ostream& out, const SweepOptions& o, const std::vector<std:
   table.print(out);
 }
 
-// Whether the sweep goes out point by point, keeping nothing.
-bool streams(const SweepOptions& o) { return o.format == "csv" && o.plot.empty(); }
+// Whether the sweep goes out point by point, keeping nothing: CSV without a
+// chart, in the long form when parameters are swept.
+bool streams(const SweepOptions& o) {
+  return o.format == "csv" && o.plot.empty() && (o.parameters.empty() || o.grid);
+}
 
-void requireRoom(const SweepOptions& o, std::size_t symbols) {
-  unsigned long long values = static_cast<unsigned long long>(o.points) * (symbols + 1);
+void requireRoom(const SweepOptions& o, std::size_t symbols, long long combinations) {
+  unsigned long long perPoint = static_cast<unsigned long long>(combinations) * (symbols + 1);
+  unsigned long long values = static_cast<unsigned long long>(o.points) * perPoint;
   if (streams(o) || values <= kMaxKeptValues) return;
-  throw ToolError("--points must be at most " + std::to_string(kMaxKeptValues / (symbols + 1)) +
-                      " for a table or a chart of " + std::to_string(symbols) +
-                      (symbols == 1 ? " symbol" : " symbols") + " (CSV without --plot has no limit)",
+  std::string what = std::to_string(symbols) + (symbols == 1 ? " symbol" : " symbols");
+  if (combinations > 1) what += " at " + std::to_string(combinations) + " combinations of -p";
+  throw ToolError("--points must be at most " + std::to_string(kMaxKeptValues / perPoint) +
+                      " for a table or a chart of " + what + " (CSV without --plot" +
+                      (o.parameters.empty() ? "" : ", with --grid,") + " has no limit)",
                   kExitUsage);
 }
 
@@ -395,14 +509,14 @@ void writeChart(const SweepOptions& o, const Chart& chart) {
 }
 
 Chart chartOf(const SweepOptions& o, const std::vector<std::string>& names,
-              const std::vector<Point>& points, const std::vector<Held>& held) {
+              const std::vector<Point>& points, const std::vector<Held>& held, const std::string& yLabel) {
   Chart chart;
   chart.title = chartTitle(o);
   chart.xLabel = frequencyHeading(o) + (unitIsLabel(o) ? std::string(", ") + kLabelOnly : "");
   for (const Held& h : held)  // from the table's end row to the last point held beyond it
     chart.bands.push_back({h.above ? h.edge : h.from, h.above ? h.to : h.edge,
                            h.symbol + ": table " + std::to_string(h.table) + " held"});
-  chart.yLabel = names.size() == 1 ? names.front() : "value";
+  chart.yLabel = yLabel;
   chart.logX = o.log;
   for (const Point& p : points) chart.x.push_back(p.frequency);
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -411,6 +525,69 @@ Chart chartOf(const SweepOptions& o, const std::vector<std::string>& names,
     chart.series.push_back(std::move(s));
   }
   return chart;
+}
+
+// The name of an output's column at one combination: "Z0[W=1.5]", or the
+// output's name when no parameter is swept.
+std::string columnName(const std::string& name, const std::string& label) {
+  return label.empty() ? name : name + "[" + label + "]";
+}
+
+// The wide form: a row per frequency, a column per output and combination
+// (the combinations of one output side by side).
+std::vector<Point> wideRows(const std::vector<std::vector<Point>>& runs, std::size_t outputs) {
+  std::vector<Point> rows;
+  if (runs.empty()) return rows;
+  for (std::size_t i = 0; i < runs.front().size(); ++i) {
+    Point row{runs.front()[i].frequency, {}, {}};
+    for (std::size_t k = 0; k < outputs; ++k)
+      for (const std::vector<Point>& run : runs) {
+        row.values.push_back(run[i].values[k]);
+        row.computed.push_back(run[i].computed[k]);
+      }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+// The long form of one point: the parameters' values, then the outputs.
+Point longRow(const Combinations& combinations, long long c, const Point& p) {
+  Point row{p.frequency, {}, {}};
+  for (std::size_t j = 0; j < combinations.parameters().size(); ++j) {
+    row.values.push_back(combinations.value(c, j));
+    row.computed.push_back(true);
+  }
+  row.values.insert(row.values.end(), p.values.begin(), p.values.end());
+  row.computed.insert(row.computed.end(), p.computed.begin(), p.computed.end());
+  return row;
+}
+
+// A point of a combination the set did not take: nothing computed.
+Point nothingAt(double f, std::size_t outputs) {
+  return Point{f, std::vector<double>(outputs, NAN), std::vector<bool>(outputs, false)};
+}
+
+// Gives the parameters the combination's values, exactly; a refusal is told
+// once, naming the parameter and the value.
+bool applyCombination(const SymbolSet& set, const Combinations& combinations, long long c, std::ostream& err,
+                      const SweepOptions& o, const std::vector<FileLine>& lines) {
+  for (std::size_t j = 0; j < combinations.parameters().size(); ++j) {
+    const SweptParameter& p = combinations.parameters()[j];
+    double v = combinations.value(c, j);
+    Outcome r = set.setValue(p.name, v);
+    if (r.ok) continue;
+    Problem named;
+    named.symbol = p.name;
+    PlacedProblem at = placeOfSymbol(named, lines);
+    message(err, Level::Error,
+            (at.where.empty() ? "" : at.where + ": ") + "-p '" + p.text + "': the set does not take " + p.name + "=" + formatNumber(v) +
+                (combinations.parameters().size() > 1 ? " (with " + combinations.label(c) + ")" : "") +
+                " at FREQ " + formatNumber(o.from) + ": " + describe(r.problem) +
+                "; no values at this combination",
+            {o.file, at.line, 1});
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -433,39 +610,92 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err) 
     message(err, Level::Note, "FREQ in " + options.unit + ": " + kLabelOnly);
   std::vector<TableUse> tables = tableUses(set);
   std::vector<Held> held;
+  std::vector<SweptParameter> swept = sweptParameters(set, options);
+  Combinations combinations(swept);
   std::vector<std::string> names = chosenNames(set, options);
-  requireRoom(options, names.size());
+  if (options.grid && !swept.empty()) {  // a parameter has its own column in the long form
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [&](const std::string& n) {
+                                 return std::any_of(swept.begin(), swept.end(),
+                                                    [&](const SweptParameter& p) { return p.name == n; });
+                               }),
+                names.end());
+    if (names.empty()) throw ToolError("no symbol to show besides the parameters", kExitUsage);
+  }
+  requireRoom(options, names.size(), combinations.count());
   std::vector<int> positions;
   for (const std::string& n : names) positions.push_back(set.position(n));
+  // The columns of a row as it is written: the long form leads with the
+  // parameters.
+  std::vector<std::string> columns;
+  if (options.grid)
+    for (const SweptParameter& p : swept) columns.push_back(p.name);
+  if (options.grid || swept.empty()) {
+    columns.insert(columns.end(), names.begin(), names.end());
+  } else {
+    for (const std::string& n : names)
+      for (long long c = 0; c < combinations.count(); ++c) columns.push_back(columnName(n, combinations.label(c)));
+  }
   std::vector<Sighting> seen;
-  std::vector<Point> points;
+  std::vector<std::vector<Point>> runs;  // per combination, per frequency
   // Values computed without an error that are no number, told once a symbol
   // where they arise (a chosen symbol that uses a chosen one told is not).
   std::vector<std::vector<int>> uses = directUses(set);
   std::vector<double> byPosition(static_cast<std::size_t>(set.count()), 0.0);
   std::vector<NotFinite> notFinite(positions.size());
-  if (streams(options)) printCsvHeading(out, options, names);
-  for (int i = 0; i < options.points; ++i) {
-    double f = sweepFrequency(options.from, options.to, options.points, options.log, i);
-    if (!std::isfinite(f))  // cannot happen for finite ends; never shown as a number if it did
-      throw ToolError("point " + std::to_string(i + 1) + " of the sweep has no finite frequency");
-    Point p = measure(set, positions, f, scale, seen);
-    noteNotFinite(notFinite, uses, positions, p, byPosition);
-    noteHeld(held, tables, f, f * scale, scale);
-    if (streams(options))
-      printCsvRow(out, options, p);
-    else
-      points.push_back(std::move(p));
+  bool refused = false;
+  std::vector<FileLine> parameterLines = swept.empty() ? std::vector<FileLine>() : linesForPlaces(options.file);
+  if (streams(options)) printCsvHeading(out, options, columns);
+  Progress progress(err, STDERR_FILENO, "sweep", static_cast<long long>(options.points) * combinations.count());
+  long long done = 0;
+  for (long long c = 0; c < combinations.count(); ++c) {
+    std::string with = combinations.label(c);
+    bool taken = true;
+    if (!swept.empty()) {
+      useFrequency(options.from * scale);
+      taken = applyCombination(set, combinations, c, err, options, parameterLines);
+      refused = refused || !taken;
+    }
+    std::vector<Point> run;
+    for (int i = 0; i < options.points; ++i) {
+      double f = sweepFrequency(options.from, options.to, options.points, options.log, i);
+      if (!std::isfinite(f))  // cannot happen for finite ends; never shown as a number if it did
+        throw ToolError("point " + std::to_string(i + 1) + " of the sweep has no finite frequency");
+      Point p = nothingAt(f, positions.size());
+      if (taken) {
+        p = measure(set, positions, f, scale, seen, with);
+        noteNotFinite(notFinite, uses, positions, p, byPosition);
+      }
+      if (c == 0) noteHeld(held, tables, f, f * scale, scale);
+      if (streams(options))
+        printCsvRow(out, options, options.grid ? longRow(combinations, c, p) : p);
+      else
+        run.push_back(std::move(p));
+      progress.advance(++done);
+    }
+    if (!streams(options)) runs.push_back(std::move(run));
   }
-  if (!options.plot.empty()) writeChart(options, chartOf(options, names, points, held));
-  if (streams(options)) {
-    // written point by point
-  } else if (options.format == "csv") {
-    printCsv(out, options, names, points);
-  } else if (options.format == "json") {
-    printJson(out, options, names, points);
-  } else {
-    printTable(out, options, names, points);
+  if (!options.plot.empty()) {
+    std::vector<std::string> curves;
+    for (const std::string& n : names)
+      for (long long c = 0; c < combinations.count(); ++c) curves.push_back(columnName(n, combinations.label(c)));
+    writeChart(options, chartOf(options, curves, wideRows(runs, names.size()), held,
+                                names.size() == 1 ? names.front() : "value"));
+  }
+  if (!streams(options)) {
+    std::vector<Point> rows;
+    if (options.grid) {
+      for (long long c = 0; c < combinations.count(); ++c)
+        for (const Point& p : runs[static_cast<std::size_t>(c)]) rows.push_back(longRow(combinations, c, p));
+    } else {
+      rows = wideRows(runs, names.size());
+    }
+    if (options.format == "csv")
+      printCsv(out, options, columns, rows);
+    else if (options.format == "json")
+      printJson(out, options, columns, rows);
+    else
+      printTable(out, options, columns, rows);
   }
   auto told = [&seen](const ReadLine& r) {  // the first point is where the file was read
     for (const Sighting& s : seen)
@@ -477,7 +707,7 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err) 
   report(err, seen, options.file, lines, options.strict);
   reportHeld(err, held, options.file, lines, options.strict);
   bool notANumber = reportNotFinite(err, notFinite, names, options.file, options.strict);
-  if ((met || !held.empty() || notANumber) && options.strict) return kExitFailed;
+  if (refused || ((met || !held.empty() || notANumber) && options.strict)) return kExitFailed;
   for (const Sighting& s : seen)
     if (s.failure || options.strict) return kExitFailed;
   return kExitOk;

@@ -59,6 +59,8 @@ struct SweepOptions {
   std::string modelUnit;             // the unit of the model's FREQ(); empty: unit is a label only
   int digits = 15;
   bool strict = false;               // a warning fails the command
+  std::vector<std::string> parameters;  // NAME=FROM:TO:COUNT each, swept as an outer product
+  bool grid = false;                 // one row per frequency and combination
 };
 int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err);
 

@@ -1,8 +1,14 @@
 // What several subcommands share.
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <ostream>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+
+#include <unistd.h>
 
 #include "commands/commands.h"
 #include "commands/common.h"
@@ -246,6 +252,61 @@ std::vector<Parameter> parseParameters(const SymbolSet& set, const std::vector<s
     }
   }
   return parameters;
+}
+
+// ---- Progress ------------------------------------------------------------------
+
+namespace {
+
+double secondsNow() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool isTerminal(int fd) {
+  const char* term = std::getenv("TERM");
+  if (term != nullptr && std::strcmp(term, "dumb") == 0) return false;
+  return ::isatty(fd) == 1;
+}
+
+constexpr long long kProgressCheck = 256;  // units between looks at the clock
+constexpr int kBarWidth = 30;
+
+}  // namespace
+
+bool progressSuits(bool terminal, long long total, double elapsedSeconds) {
+  return terminal && total > 0 && (total >= kProgressWork || elapsedSeconds >= 1.0);
+}
+
+Progress::Progress(std::ostream& err, int fd, std::string what, long long total)
+    : err_(err),
+      what_(std::move(what)),
+      total_(total),
+      terminal_(!messagesQuiet() && isTerminal(fd)),
+      start_(secondsNow()) {}
+
+Progress::~Progress() {
+  if (shown_) err_ << "\r\033[K" << std::flush;
+}
+
+void Progress::advance(long long done) {
+  if (!terminal_ || done < nextCheck_) return;
+  nextCheck_ = done + kProgressCheck;
+  double now = secondsNow();
+  if (!progressSuits(terminal_, total_, now - start_)) return;
+  if (shown_ && now - lastDrawn_ < 0.1 && done < total_) return;
+  lastDrawn_ = now;
+  draw(done);
+}
+
+void Progress::draw(long long done) {
+  shown_ = true;
+  double part = total_ > 0 ? static_cast<double>(std::min(done, total_)) / static_cast<double>(total_) : 1.0;
+  int filled = static_cast<int>(part * kBarWidth);
+  int percent = static_cast<int>(part * 100);
+  err_ << "\rrfsym: " << what_ << ' ' << (percent < 10 ? "  " : percent < 100 ? " " : "") << percent << "% ["
+       << std::string(static_cast<std::size_t>(filled), '#')
+       << std::string(static_cast<std::size_t>(kBarWidth - filled), ' ') << ']' << std::flush;
 }
 
 }  // namespace rfsym::tool

@@ -83,4 +83,33 @@ std::string unitCodesText(const std::vector<int>& codes);
 // A name given twice is a usage error.
 std::vector<Parameter> parseParameters(const SymbolSet& set, const std::vector<std::string>& texts);
 
+// A progress bar for long work goes on a terminal (TERM other than "dumb")
+// only, never into a pipe or a file nor with --quiet, and only for work of
+// at least kProgressWork units or that has taken a second already.
+inline constexpr long long kProgressWork = 100000;
+bool progressSuits(bool terminal, long long total, double elapsedSeconds);
+// The bar itself: "rfsym: sweep  42% [########            ]" rewritten in
+// place on err, at most ten times a second, and cleared when the work ends.
+class Progress {
+ public:
+  Progress(std::ostream& err, int fd, std::string what, long long total);
+  ~Progress();
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+  // done units of the total are finished; cheap enough for every unit.
+  void advance(long long done);
+  // Whether the bar has been drawn.
+  bool shown() const { return shown_; }
+
+ private:
+  void draw(long long done);
+  std::ostream& err_;
+  std::string what_;
+  long long total_;
+  bool terminal_;
+  bool shown_ = false;
+  long long nextCheck_ = 0;
+  double start_ = 0.0, lastDrawn_ = -1.0;
+};
+
 }  // namespace rfsym::tool

@@ -46,6 +46,8 @@ void setMessageStyle(bool quiet, bool colour) {
   colourMessages = colour;
 }
 
+bool messagesQuiet() { return quietMessages; }
+
 bool colourSuits(int fd) {
   const char* noColour = std::getenv("NO_COLOR");
   if (noColour != nullptr && noColour[0] != '\0') return false;

@@ -23,6 +23,8 @@ struct Place {
 // How messages are written from now on: quiet leaves the errors alone (the
 // answer on stdout stays); colour marks the level with terminal colours.
 void setMessageStyle(bool quiet, bool colour);
+// Whether messages other than errors are held back (--quiet).
+bool messagesQuiet();
 // Whether colour suits the stream on fd: a terminal, NO_COLOR unset or
 // empty, and TERM other than "dumb".
 bool colourSuits(int fd);

@@ -429,7 +429,7 @@ Outcome SymbolSet::define(std::string_view definition) const {
 
 Outcome SymbolSet::setValue(const std::string& name, double value) const {
   takeLastError();
-  int status = rfsym_setSymbolValue(engine(), index_, name.c_str(), value);
+  int status = rfsym_setSymbolNumber(engine(), index_, name.c_str(), value);
   Outcome o;
   o.status = status;
   o.problem = takeLastError();  // the outcome of the redefinition is told here only

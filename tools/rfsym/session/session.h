@@ -193,9 +193,9 @@ class SymbolSet {
   // which the next probe uses again; when the set no longer recalculates,
   // the symbol a successful probe made may stay as well.
   Outcome probe(std::string_view definition) const;
-  // Gives the named symbol value as a number, in place of its expression,
-  // and recalculates the symbols after it (setSymbolValue); the outcome's
-  // value is the value the symbol then holds.
+  // Gives the named symbol exactly value as its number, in place of its
+  // expression and keeping its comment, and recalculates the symbols after
+  // it; the outcome's value is the value the symbol then holds.
   Outcome setValue(const std::string& name, double value) const;
   // Deletes the named symbol; the library keeps it when others use it.
   Outcome remove(const std::string& name) const;
