@@ -218,23 +218,6 @@ void printJson(std::ostream& out, const SensOptions& o, const Sensitivities& s) 
 
 // ---- the bar chart ------------------------------------------------------------
 
-std::string xmlText(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default:
-        // Control bytes are no XML; the chart shows them as the terminal does.
-        if (static_cast<unsigned char>(c) < 0x20) out += printable(std::string(1, c));
-        else out += c;
-    }
-  }
-  return out;
-}
-
 // The normalised sensitivities as bars: a group per input, a bar per
 // output in the tool's series colours, on the axis the line charts use.
 // A value that is no number has no bar.
@@ -256,12 +239,12 @@ std::string barChartSvg(const SensOptions& o, const Sensitivities& s) {
   std::string title = std::filesystem::path(o.file).filename().string() +
                       (o.frequency ? ", FREQ " + formatNumber(*o.frequency, 6) : "") + ": normalised sensitivity";
   svg += "<text x=\"" + formatNumber(kWidth / 2) + "\" y=\"22\" text-anchor=\"middle\" font-size=\"14\">" +
-         xmlText(title) + "</text>\n";
+         escapeXml(title) + "</text>\n";
   for (double t : axis.ticks) {
     std::string y = formatFixed(yOf(t), 2);
     svg += "<line x1=\"" + formatNumber(kLeft) + "\" x2=\"" + formatNumber(kLeft + plotW) + "\" y1=\"" + y +
            "\" y2=\"" + y + "\" stroke=\"#dddddd\"/>\n<text x=\"" + formatNumber(kLeft - 6) + "\" y=\"" + y +
-           "\" dy=\"4\" text-anchor=\"end\">" + xmlText(formatNumber(t, 6)) + "</text>\n";
+           "\" dy=\"4\" text-anchor=\"end\">" + escapeXml(formatNumber(t, 6)) + "</text>\n";
   }
   std::string zero = formatFixed(yOf(std::clamp(0.0, axis.low, axis.high)), 2);
   svg += "<line x1=\"" + formatNumber(kLeft) + "\" x2=\"" + formatNumber(kLeft + plotW) + "\" y1=\"" + zero +
@@ -277,10 +260,10 @@ std::string barChartSvg(const SensOptions& o, const Sensitivities& s) {
       svg += "<rect class=\"bar\" x=\"" + formatFixed(x0 + barW * static_cast<double>(j), 2) + "\" y=\"" +
              formatFixed(y1, 2) + "\" width=\"" + formatFixed(barW, 2) + "\" height=\"" +
              formatFixed(std::max(y2 - y1, 0.5), 2) + "\" fill=\"" + seriesColour(j) + "\"><title>" +
-             xmlText(s.outputs[j] + " by " + s.inputs[i] + ": " + formatNumber(v, 6)) + "</title></rect>\n";
+             escapeXml(s.outputs[j] + " by " + s.inputs[i] + ": " + formatNumber(v, 6)) + "</title></rect>\n";
     }
     svg += "<text x=\"" + formatFixed(x0 + groupW * 0.4, 2) + "\" y=\"" + formatNumber(kTop + plotH + 18) +
-           "\" text-anchor=\"middle\">" + xmlText(s.inputs[i]) + "</text>\n";
+           "\" text-anchor=\"middle\">" + escapeXml(s.inputs[i]) + "</text>\n";
   }
   svg += "<text x=\"" + formatNumber(kLeft + plotW / 2) + "\" y=\"" + formatNumber(kHeight - 16) +
          "\" text-anchor=\"middle\">input</text>\n<text transform=\"translate(18 " +
@@ -289,7 +272,7 @@ std::string barChartSvg(const SensOptions& o, const Sensitivities& s) {
     double y = kTop + 10 + 20 * static_cast<double>(j);
     svg += "<rect x=\"" + formatNumber(kWidth - kRight + 20) + "\" y=\"" + formatNumber(y - 10) +
            "\" width=\"12\" height=\"12\" fill=\"" + seriesColour(j) + "\"/>\n<text x=\"" +
-           formatNumber(kWidth - kRight + 38) + "\" y=\"" + formatNumber(y) + "\">" + xmlText(s.outputs[j]) +
+           formatNumber(kWidth - kRight + 38) + "\" y=\"" + formatNumber(y) + "\">" + escapeXml(s.outputs[j]) +
            "</text>\n";
   }
   return svg + "</svg>\n";

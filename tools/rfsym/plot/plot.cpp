@@ -76,21 +76,6 @@ int tickDigits(const Axis& axis) {
   return std::clamp(digits, 1, kValueDigits);
 }
 
-// Control bytes and bytes that are no UTF-8 (from a file's name) are no
-// characters of an XML document: they are written as \xHH.
-std::string escapeXml(const std::string& raw) {
-  std::string out, text = printable(raw);
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out.push_back(c);
-    }
-  }
-  return out;
-}
 
 std::string num(double v) { return formatFixed(v, 2); }
 
@@ -549,6 +534,22 @@ std::string renderSvg(const Chart& chart) {
   for (const Panel& p : panels) drawLegend(out, chart, p);
   out << "</svg>\n";
   return out.str();
+}
+
+// Control bytes and bytes that are no UTF-8 (from a file's name) are no
+// characters of an XML document: they are written as \xHH.
+std::string escapeXml(const std::string& raw) {
+  std::string out, text = printable(raw);
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out.push_back(c);
+    }
+  }
+  return out;
 }
 
 }  // namespace rfsym::tool

@@ -77,4 +77,8 @@ std::string renderSvg(const Chart& chart);
 // cannot be rendered.
 std::string renderPng(const std::string& svg);
 
+// raw as text of an XML document: the markup characters escaped, control
+// bytes and bytes that are no UTF-8 written as \xHH.
+std::string escapeXml(const std::string& raw);
+
 }  // namespace rfsym::tool
