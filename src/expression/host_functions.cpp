@@ -275,8 +275,8 @@ namespace {
 // again meets this call after the recorded ones and fails there, without
 // calling the host again.
 [[gnu::cold, gnu::noinline]] bool compiledCallFailed(Engine& e, const HostFunction& f,
-                                                     Fault fault) {
-  recordFailure(e, f, reasonOf(f, fault, 0));  // never kCount: checked when compiled
+                                                     Fault fault, int n) {
+  recordFailure(e, f, reasonOf(f, fault, n));
   ReplayedCalls* record = e.functionCalls.recording;
   if (record && record->count < kMaxReplayed) record->failed = true;
   return false;
@@ -285,12 +285,12 @@ namespace {
 }  // namespace
 
 bool hostFunctionFailed(Engine& e, const HostFunction& f) {
-  return compiledCallFailed(e, f, Fault::kFailed);
+  return compiledCallFailed(e, f, Fault::kFailed, 0);
 }
 
 bool hostFunctionThrew(Engine& e, const HostFunction& f, const char* message) {
   setFunctionMessage(message ? message : "the function threw an exception");
-  return compiledCallFailed(e, f, Fault::kThrew);
+  return compiledCallFailed(e, f, Fault::kThrew, 0);
 }
 
 void keepHostResult(Engine& e, double value) { keepResult(e.functionCalls.recording, value); }
@@ -300,9 +300,11 @@ bool runHostFunction(Engine& e, std::uint16_t code, double a, const double* ext,
   const HostFunction& f = e.functions.row(code - kBuiltinNames.size() - 1);
   if (!f.live()) [[unlikely]]
     return false;  // never kept: a change drops the programs that call it
-  Fault fault = callChecked(e, f, a, ext, n, value);
+  // The count was checked when the call was compiled; what is not the
+  // common case comes here, and a count is checked again at that price.
+  Fault fault = callHost(e, f, a, ext, n, value);
   if (fault != Fault::kNone) [[unlikely]]
-    return compiledCallFailed(e, f, fault);
+    return compiledCallFailed(e, f, fault, n);
   // Read after the call: an evaluation the function started has put back
   // the record it found.
   if (record) [[unlikely]]
