@@ -8,7 +8,13 @@
 // median over the rounds of the difference per call, with the spread.
 //
 //   taskset -c 2 build/release/bench/rfsym_function_cost [--quick]
+//
+// --count SQRT|ROOT r makes the one set and recalculates it r times, timing
+// nothing: under callgrind, the instructions of two such runs, r apart,
+// over 1,000 r are the instructions per symbol, which a busy machine does
+// not change.
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -65,8 +71,22 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--count") == 0) {
+    rfsym_engine* e = rfsym_engine_new();
+    if (!e) return 1;
+    rfsym_FreqFunction(e, currentFrequency, nullptr);
+    if (rfsym_defineFunction(e, "ROOT", 1, 1, root, nullptr, RFSYM_FUNCTION_PURE) != RFSYM_OK)
+      return 1;
+    int set = makeSet(e, argv[2], 1000);
+    if (set < 0) return 1;
+    timeSet(e, set, std::atoi(argv[3]));
+    rfsym_engine_free(e);
+    return 0;
+  }
   bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
-  const int n = quick ? 50 : 1000, reps = quick ? 3 : 400, rounds = quick ? 3 : 15;
+  // Short rounds, many of them: a burst of load from the machine's other
+  // work then falls on both sets alike more often than not.
+  const int n = quick ? 50 : 1000, reps = quick ? 3 : 40, rounds = quick ? 3 : 151;
   rfsym_engine* e = rfsym_engine_new();
   if (!e) return 1;
   rfsym_FreqFunction(e, currentFrequency, nullptr);

@@ -1,6 +1,7 @@
 // Host functions: the table, the calls of the engine's evaluations into
 // the host, and what a registration change does to the programs kept.
 #include "expression/host_functions.h"
+#include "expression/host_functions_inline.h"
 
 #include <cstdio>
 #include <cstring>
@@ -53,26 +54,21 @@ std::string takeMessage(const char* otherwise) {
 
 // While a host function runs, the engine is inside a callback: the exports
 // that change or release a set answer 27, as in the frequency callback; the
-// evaluation's recalculation, heard frequencies and replayed calls belong
-// to its own text and are set aside, so that an evaluation the function
-// starts sees its set whole and calls the host afresh.  The frequencies and
-// the replay are there only while a text is read again after its program
-// gave up: most calls have nothing of them to set aside.  (The recording
-// of a compiled run needs no setting aside: only a compiled run that calls
-// host functions writes it, and each such run sets its own.)
+// evaluation's recalculation is set aside, and the selection put back after
+// it, so that an evaluation the function starts sees its set whole.  The
+// heard frequencies and replayed calls of a text read again after its
+// program gave up belong to that text and are set aside too (see
+// callAside): most calls have none, and their guard is these few words.
+// (The recording of a compiled run needs no setting aside: only a compiled
+// run that calls host functions writes it, and each such run sets its own.)
 class FunctionScope {
  public:
   explicit FunctionScope(Engine& e)
-      : e_(e),
-        selection_{e.sets.current, e.sets.working},
-        recalculation_(e.recalculation),
-        asideKept_((e.heard.count | e.heard.failure) != 0 || e.functionCalls.replaying) {
+      : e_(e), selection_{e.sets.current, e.sets.working}, recalculation_(e.recalculation) {
     ++e_.callbackDepth;
     e_.recalculation = nullptr;
-    if (asideKept_) setAside();
   }
   ~FunctionScope() {
-    if (asideKept_) putBack();
     e_.recalculation = recalculation_;
     --e_.callbackDepth;
     e_.sets.current = selection_.current;  // as restoreSelection does, inline
@@ -82,23 +78,9 @@ class FunctionScope {
   FunctionScope& operator=(const FunctionScope&) = delete;
 
  private:
-  [[gnu::cold, gnu::noinline]] void setAside() {
-    heard_ = e_.heard;
-    replaying_ = e_.functionCalls.replaying;
-    e_.heard = {};
-    e_.functionCalls.replaying = nullptr;
-  }
-  [[gnu::cold, gnu::noinline]] void putBack() {
-    e_.heard = heard_;
-    e_.functionCalls.replaying = replaying_;
-  }
-
   Engine& e_;
   engine::Selection selection_;
   const symbols::Recalculation* recalculation_;
-  bool asideKept_;
-  engine::HeardFrequencies heard_;
-  ReplayedCalls* replaying_ = nullptr;
 };
 
 // Why a call went wrong; a call that went right costs one test.
@@ -107,13 +89,47 @@ enum class Fault : std::uint8_t { kNone, kCount, kDepth, kFailed, kThrew };
 // The arguments a call of f with n more arguments hands over.
 int countOf(const HostFunction& f, int n) { return f.most == 0 ? 0 : 1 + n; }
 
-// One call into the host: kNone with value set.  An exception never leaves
-// it: its text waits as the thread's message, as a callback's own would.
-[[gnu::always_inline]] inline Fault callHost(Engine& e, const HostFunction& f, double a,
-                                             const double* ext, int n, double& value) {
+// Whether f takes the count a call with n more arguments hands over.
+bool countFits(const HostFunction& f, int n) {
   const int count = countOf(f, n);
-  if (count < f.least || count > f.most) return Fault::kCount;
+  return count >= f.least && count <= f.most;
+}
+
+// The call itself, inside the guard.  An exception never leaves it: its
+// text waits as the thread's message, as a callback's own would.
+[[gnu::always_inline]] inline Fault invoke(Engine& e, const HostFunction& f, const double* args,
+                                           int count, double& result) {
+  FunctionScope scope(e);
+  try {
+    return f.callback(f.user, args, count, &result) == 0 ? Fault::kNone : Fault::kFailed;
+  } catch (const std::exception& x) {
+    setFunctionMessage(x.what());
+  } catch (...) {
+    setFunctionMessage("the function threw an exception");
+  }
+  return Fault::kThrew;
+}
+
+// A call too deep, or one made while a text is read again with heard
+// frequencies or replayed calls, which are set aside around it.
+[[gnu::cold, gnu::noinline]] Fault callAside(Engine& e, const HostFunction& f, const double* args,
+                                             int count, double& result) {
   if (e.callbackDepth >= kMaxCallbackDepth) return Fault::kDepth;
+  const engine::HeardFrequencies heard = e.heard;
+  ReplayedCalls* const replaying = e.functionCalls.replaying;
+  e.heard = {};
+  e.functionCalls.replaying = nullptr;
+  Fault fault = invoke(e, f, args, count, result);
+  e.heard = heard;
+  e.functionCalls.replaying = replaying;
+  return fault;
+}
+
+// One call into the host, its count checked: kNone with value set.  What
+// is not the common case costs one test on the way in and one on the way
+// out.
+[[gnu::always_inline]] inline Fault callChecked(Engine& e, const HostFunction& f, double a,
+                                                const double* ext, int n, double& value) {
   // One argument is handed over where it is; more are copied together.
   double more[kMaxExtraArguments + 1];
   const double* args = &a;
@@ -123,22 +139,22 @@ int countOf(const HostFunction& f, int n) { return f.most == 0 ? 0 : 1 + n; }
     args = more;
   }
   double result = 0.0;
-  int status = 0;
-  {
-    FunctionScope scope(e);
-    try {
-      status = f.callback(f.user, args, count, &result);
-    } catch (const std::exception& x) {
-      setFunctionMessage(x.what());
-      return Fault::kThrew;
-    } catch (...) {
-      setFunctionMessage("the function threw an exception");
-      return Fault::kThrew;
-    }
-  }
-  if (status != 0) return Fault::kFailed;
+  const bool aside = e.callbackDepth >= kMaxCallbackDepth ||
+                     (e.heard.count | e.heard.failure) != 0 || e.functionCalls.replaying;
+  Fault fault = aside ? callAside(e, f, args, countOf(f, n), result)
+                      : invoke(e, f, args, countOf(f, n), result);
+  if (fault != Fault::kNone) [[unlikely]]
+    return fault;
   value = result;
   return Fault::kNone;
+}
+
+// The interpreter's call: the count is checked here, since a text read
+// again may call with any count.
+Fault callHost(Engine& e, const HostFunction& f, double a, const double* ext, int n,
+               double& value) {
+  if (!countFits(f, n)) return Fault::kCount;
+  return callChecked(e, f, a, ext, n, value);
 }
 
 // The reason of a call that went wrong.  Out of line: a call that went
@@ -239,21 +255,61 @@ bool allowsEmptyCall(std::string_view name, const HostFunctions* functions) {
   return f && f->least == 0;
 }
 
-bool runHostFunction(Engine& e, std::uint16_t code, double a, const double* ext, int n,
-                     double& value) {
-  const HostFunction& f = e.functions.row(code - kBuiltinNames.size() - 1);
-  if (!f.live()) return false;  // never kept: a change drops the programs that call it
-  ReplayedCalls* record = e.functionCalls.recording;
-  Fault fault = callHost(e, f, a, ext, n, value);
-  if (fault == Fault::kNone) {
-    if (record && record->count < kMaxReplayed) record->values[record->count++] = value;
-    return true;
-  }
-  // The interpreter that reads the text again meets this call after the
-  // recorded ones and fails there, without calling the host again.
+bool takesCount(const HostFunctions& functions, std::uint16_t code, int n) {
+  if (!isHostFunctionCode(code)) return false;
+  const std::size_t slot = code - kBuiltinNames.size() - 1;
+  if (slot >= functions.rowCount()) return false;
+  const HostFunction& f = functions.row(slot);
+  return f.live() && countFits(f, n);
+}
+
+namespace {
+
+// A compiled call's result, for the interpreter that may read its text
+// again.
+[[gnu::cold, gnu::noinline]] void keepResult(ReplayedCalls* record, double value) {
+  if (record && record->count < kMaxReplayed) record->values[record->count++] = value;
+}
+
+// A compiled call that went wrong.  The interpreter that reads the text
+// again meets this call after the recorded ones and fails there, without
+// calling the host again.
+[[gnu::cold, gnu::noinline]] bool compiledCallFailed(Engine& e, const HostFunction& f,
+                                                     Fault fault, int n) {
   recordFailure(e, f, reasonOf(f, fault, n));
+  ReplayedCalls* record = e.functionCalls.recording;
   if (record && record->count < kMaxReplayed) record->failed = true;
   return false;
+}
+
+}  // namespace
+
+bool hostFunctionFailed(Engine& e, const HostFunction& f) {
+  return compiledCallFailed(e, f, Fault::kFailed, 0);
+}
+
+bool hostFunctionThrew(Engine& e, const HostFunction& f, const char* message) {
+  setFunctionMessage(message ? message : "the function threw an exception");
+  return compiledCallFailed(e, f, Fault::kThrew, 0);
+}
+
+void keepHostResult(Engine& e, double value) { keepResult(e.functionCalls.recording, value); }
+
+bool runHostFunction(Engine& e, std::uint16_t code, double a, const double* ext, int n,
+                     bool record, double& value) {
+  const HostFunction& f = e.functions.row(code - kBuiltinNames.size() - 1);
+  if (!f.live()) [[unlikely]]
+    return false;  // never kept: a change drops the programs that call it
+  // The count was checked when the call was compiled; what is not the
+  // common case comes here, and a count is checked again at that price.
+  Fault fault = callHost(e, f, a, ext, n, value);
+  if (fault != Fault::kNone) [[unlikely]]
+    return compiledCallFailed(e, f, fault, n);
+  // Read after the call: an evaluation the function started has put back
+  // the record it found.
+  if (record) [[unlikely]]
+    keepResult(e.functionCalls.recording, value);
+  return true;
 }
 
 int applyHostFunction(Engine& e, const HostFunction& f, double a, const double* ext, int n,

@@ -90,12 +90,21 @@ std::uint16_t callCode(std::string_view name, const HostFunctions* functions);
 // Whether a call of name may be written with empty parentheses.
 bool allowsEmptyCall(std::string_view name, const HostFunctions* functions);
 
-// Calls the host function of code with the first argument a and the n more
-// arguments ext.  True with value set; false when it failed, with nothing
-// reported: the compiled run gives up and the interpreter reports it, as
-// the calls recorded for it in the engine's replay say.
+// Whether the live host function of code takes a call with n arguments
+// after the first: what a compiled call is checked for once, when it is
+// compiled, instead of at every run.
+bool takesCount(const HostFunctions& functions, std::uint16_t code, int n);
+
+// A compiled program's call of the host function of code (its count
+// checked when it was compiled, and here again) with the first argument a
+// and the n more arguments ext.  True with value set, and recorded in the
+// engine's replay when record says that the run may still give up after
+// it; false when it failed, with nothing reported: the compiled run gives
+// up and the interpreter reports it, as the calls recorded for it in the
+// replay say.  A compiled program makes the common case of it inline (see
+// host_functions_inline.h).
 bool runHostFunction(Engine& e, std::uint16_t code, double a, const double* ext, int n,
-                     double& value);
+                     bool record, double& value);
 // The interpreter's call of the live function f (call stands at name in the
 // text being read): 0 with value set, or 1 with code 36 reported, the
 // function named and the reason kept.

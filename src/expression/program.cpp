@@ -9,6 +9,7 @@
 #include "expression/evaluator.h"
 #include "expression/fold.h"
 #include "expression/host_functions.h"
+#include "expression/host_functions_inline.h"
 #include "expression/expression.h"
 #include "expression/names.h"
 #include "expression/program.h"
@@ -320,6 +321,14 @@ Program ProgramBuilder::build(std::string_view text, const std::vector<double>& 
     t.placeZero();
     straight = t.registers() <= kMaxRegisters;
   }
+  // A call of a host function with a count it does not take is left to the
+  // interpreter, which reports it: a compiled call's count is right, since
+  // a change of the functions drops the programs that call them.
+  for (const Pending& i : t.code) {
+    if (!straight) break;
+    if (i.op == kCall && isHostFunctionCode(i.code))
+      straight = functions && takesCount(*functions, i.code, i.extras);
+  }
   if (!straight) {  // the interpreter reads it: nothing to keep but the epoch
     t.numbers.clear();
     t.names.clear();
@@ -359,16 +368,26 @@ Program ProgramBuilder::build(std::string_view text, const std::vector<double>& 
     return 0;
   };
   p.result_ = reg(t.answer);
+  // A host function's call keeps its result for the interpreter only where
+  // the run can still give up after it: its second word's b says so.
+  std::vector<bool> givesUpLater(t.code.size(), false);
+  for (std::size_t k = t.code.size(), later = 0; k-- > 0;) {
+    givesUpLater[k] = later != 0;
+    const Opcode op = t.code[k].op;
+    later |= op == kDiv || op == kPow || op == kCall || op == kFreq || op == kGiveUp;
+  }
   auto* out = const_cast<Instruction*>(p.code());
   int previous = -1;  // the register the instruction before wrote
-  for (const Pending& i : t.code) {
+  for (std::size_t k = 0; k < t.code.size(); ++k) {
+    const Pending& i = t.code[k];
     Instruction word{i.op, reg(i.d), reg(i.a), i.op == kCall ? i.extras : reg(i.b)};
     if (word.a == previous)
       word.op = formOf(i.op, 'A');
     else if (word.b == previous)  // a call has no such form: its b counts its extras
       word.op = formOf(i.op, 'B');
     *out++ = word;
-    if (i.op == kCall) *out++ = Instruction{kCall, i.code, reg(i.b), 0};
+    if (i.op == kCall)
+      *out++ = Instruction{kCall, i.code, reg(i.b), static_cast<std::uint8_t>(givesUpLater[k])};
     previous = i.op == kGiveUp ? -1 : word.d;
   }
   return p;
@@ -451,7 +470,7 @@ bool execute(Engine& e, Machine& m, Program& p, const std::string& source, doubl
         double v = 0.0;
         const double first = i->op == kCallA ? last : r[i->a];
         if (more.d > kBuiltinNames.size()) {  // a host function's
-          if (!runHostFunction(e, more.d, first, r + more.a, i->b, v)) return false;
+          if (!callHostFunction(e, more.d, first, r + more.a, i->b, more.b != 0, v)) return false;
         } else if (!evaluateBuiltin(e, more.d, first, r + more.a, i->b, v)) {
           return false;
         }

@@ -247,6 +247,48 @@ TEST_F(Functions, ACallWithTheWrongCountFailsWithoutCallingIt) {
   EXPECT_EQ(host.calls, 0);
 }
 
+// A run of a kept program that gives up is read again by the interpreter,
+// which takes the results of the calls made before it gave up instead of
+// calling again; a call after which the run cannot give up keeps nothing.
+TEST_F(Functions, ARunThatGivesUpCallsEachFunctionOnce) {
+  ASSERT_EQ(define("F"), RFSYM_OK);
+  ASSERT_EQ(define("G", 1, 3), RFSYM_OK);
+  struct Case {
+    const char* text;
+    int calls;  // the calls of one evaluation
+  };
+  const Case cases[] = {
+      {"F(1)/0", 1},             // gives up after the call
+      {"F(1)/0+F(2)", 2},        // the last call is made by the interpreter alone
+      {"F(F(1))/(F(2)-4)", 3},   // nested, and the divisor a call's result
+      {"F(-1)^0.5", 1},          // a power the program leaves to the interpreter
+      {"G(1,2)+F(1)/0", 2},      // more than one argument
+      {"F(1)+F(3)+F(4)", 2},     // the second fails: the interpreter does not call it again
+  };
+  host.failAt = 3.0;
+  for (const Case& c : cases) {
+    for (int i = 0; i < kRepeats; ++i) {
+      host.calls = 0;
+      double v = 0.0;
+      rfsym_calculateExpression(e, set, c.text, &v);
+      EXPECT_EQ(host.calls, c.calls) << c.text << ", run " << i;
+    }
+  }
+}
+
+// A callback's exception leaves the engine outside the callback: a change
+// made after it is taken.
+TEST_F(Functions, AnExceptionLeavesTheEngineOutsideTheCallback) {
+  ASSERT_EQ(define("F"), RFSYM_OK);
+  host.failAt = 3.0;
+  host.throwInstead = true;
+  for (int i = 0; i < kRepeats; ++i) {
+    calc("F(3)", RFSYM_FAILED);
+    const std::string name = "after" + std::to_string(i);
+    EXPECT_EQ(rfsym_addSymbol(e, set, name.c_str(), "1"), RFSYM_OK) << "run " << i;
+  }
+}
+
 int readsBack(void* user, const double* args, int, double* result) {
   auto* h = static_cast<Host*>(user);
   double inner = 0.0;
