@@ -91,6 +91,31 @@ TEST(ToolYield, AHigherLevelWidensTheIntervalAroundTheSameYield) {
   EXPECT_GT(a[2], a[0]);
 }
 
+// A bound every draw meets, or none does, fixes the count of passes; the
+// intervals are scipy's binomtest(...).proportion_ci(method="wilson").
+TEST(ToolYield, TheIntervalIsWilsonsAtTheLevel) {
+  TempDir dir;
+  std::string file = dir.write("k.sym", "x = 0\n");
+  struct Case {
+    const char *spec, *n, *level;
+    double low, high;
+  };
+  const Case cases[] = {
+      {"x<=-100", "10", "0.99", 0.0, 0.39885409330490806},
+      {"x<=100", "10", "0.9", 0.787058029916593, 1.0},
+      {"x>=100", "2000", "0.95", 0.0, 0.0019170472812529344},
+      {"x=-100:100", "37", "0.5", 0.9878537659767925, 1.0},
+  };
+  for (const Case& c : cases) {
+    Output r = runTool({"yield", "-s", file, "--spec", c.spec, "--vary", "x=normal:0:1", "-n", c.n, "--level",
+                        c.level, "--format", "json"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    std::string in = r.out.substr(r.out.find("\"interval\": "));
+    EXPECT_NEAR(field(in, "low"), c.low, 1e-13) << c.spec << " " << c.level << "\n" << r.out;
+    EXPECT_NEAR(field(in, "high"), c.high, 1e-13) << c.spec << " " << c.level << "\n" << r.out;
+  }
+}
+
 TEST(ToolYield, TheSameSeedGivesTheSameAnswer) {
   TempDir dir;
   std::string file = dir.write("m.sym", kModel);
