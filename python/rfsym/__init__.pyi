@@ -338,6 +338,8 @@ class Solution(NamedTuple):
     goal: float
     reached: float
     frequency: float
+    def to_pandas(self) -> Any: ...  # a one-row pandas DataFrame
+    def to_xarray(self) -> Any: ...  # an xarray Dataset of scalars
 
 class Engine:
     def __init__(self) -> None: ...

@@ -25,6 +25,17 @@ class Solution(NamedTuple):
     reached: float
     frequency: float
 
+    def to_pandas(self):
+        """The solution as a one-row DataFrame, a column per field."""
+        import pandas
+        return pandas.DataFrame([tuple(self)], columns=list(self._fields))
+
+    def to_xarray(self):
+        """The solution as an xarray Dataset of scalars, a variable per
+        field (the names as strings)."""
+        import xarray
+        return xarray.Dataset({k: ((), v) for k, v in self._asdict().items()})
+
 
 def _single(mapping, what: str):
     """The one (key, value) of a mapping that must hold exactly one."""

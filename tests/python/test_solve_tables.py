@@ -59,6 +59,18 @@ def test_solve_finds_the_width_for_fifty_ohms_and_leaves_the_set(strip):
     assert abs(coarse.value - r.value) <= 0.05 and coarse.iterations <= r.iterations
 
 
+def test_a_solution_converts_to_a_one_row_frame_and_a_dataset_of_scalars(strip):
+    r = strip.solve({"Z0": 50}, vary={"W": (1, 10)}, frequency=2.5)
+    df = r.to_pandas()
+    assert df.shape == (1, len(r._fields)) and list(df.columns) == list(r._fields)
+    assert df.iloc[0].tolist() == list(r)  # the very numbers, the names as they are
+    assert df["iterations"].dtype.kind == "i" and df["value"].dtype.kind == "f"
+    ds = r.to_xarray()
+    assert sorted(ds.data_vars) == sorted(r._fields)
+    for field, want in r._asdict().items():
+        assert ds[field].shape == () and ds[field].item() == want, field
+
+
 def test_solve_keeps_the_exact_value_with_its_comment(strip):
     r = strip.solve({"Z0": 50}, vary={"W": (1, 10)}, keep=True)
     assert strip["W"] == r.value and float(strip.expression("W")) == r.value

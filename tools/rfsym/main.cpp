@@ -360,7 +360,7 @@ int main(int argc, char** argv) {
                                addRepl(app, options),   addWaveguide(app, options),
                                addCheck(app, options),  addSens(app, options),
                                addCorners(app, options)};
-  for (auto add : {addSolve, addTableImport}) {
+  for (auto add : {addSolve, addTableImport, addYield}) {
     AddedCommand added = add(app);
     routes.push_back({added.command, added.run});
   }

@@ -12,4 +12,5 @@ set(RFSYM_TOOL_CORE_SOURCES
   plot/plot.cpp plot/png.cpp
   commands/cmd_deps.cpp commands/cmd_edit.cpp commands/cmd_eval.cpp commands/cmd_repl.cpp
   commands/cmd_show.cpp commands/cmd_sweep.cpp commands/cmd_waveguide.cpp commands/common.cpp
-  commands/edit.cpp commands/cmd_corners.cpp commands/cmd_sens.cpp commands/cmd_solve.cpp commands/cmd_table.cpp)
+  commands/edit.cpp commands/cmd_corners.cpp commands/cmd_sens.cpp commands/cmd_solve.cpp commands/cmd_table.cpp
+  commands/cmd_yield.cpp)

@@ -26,6 +26,7 @@ struct AddedCommand {
 };
 AddedCommand addSolve(CLI::App& app);
 AddedCommand addTableImport(CLI::App& app);
+AddedCommand addYield(CLI::App& app);
 
 struct EvalOptions {
   std::string expression;
