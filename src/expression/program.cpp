@@ -416,7 +416,8 @@ namespace {
 
 // The registers of a run: the numbers, the values of the names, room for
 // the temporaries.  Null when a name means no visible symbol.
-double* load(Engine& e, Machine& m, Program& p, const std::string& source) {
+[[gnu::always_inline]] inline double* load(Engine& e, Machine& m, Program& p,
+                                           const std::string& source) {
   double* r = m.registers;
   // A few numbers: a plain loop, not the block copy a memcpy may become.
   const double* numbers = p.numbers();
@@ -430,8 +431,12 @@ double* load(Engine& e, Machine& m, Program& p, const std::string& source) {
 }
 
 // True with value set when the code ran through; false when it gave up,
-// with the frequencies it asked for in m.heard.
-bool execute(Engine& e, Machine& m, Program& p, const std::string& source, double& value) {
+// with the frequencies it asked for in m.heard.  kCallsOthers: the program
+// may call a host function; one that cannot keeps the host's call out of
+// its loop.
+template <bool kCallsOthers>
+[[gnu::always_inline]] inline bool execute(Engine& e, Machine& m, Program& p, const std::string& source,
+                                           double& value) {
   double* r = load(e, m, p, source);
   if (!r) return false;
   const Instruction* end = p.code() + p.codeCount();
@@ -469,7 +474,7 @@ bool execute(Engine& e, Machine& m, Program& p, const std::string& source, doubl
         const Instruction& more = i[1];
         double v = 0.0;
         const double first = i->op == kCallA ? last : r[i->a];
-        if (more.d > kBuiltinNames.size()) {  // a host function's
+        if (kCallsOthers && more.d > kBuiltinNames.size()) {  // a host function's
           if (!callHostFunction(e, more.d, first, r + more.a, i->b, more.b != 0, v)) return false;
         } else if (!evaluateBuiltin(e, more.d, first, r + more.a, i->b, v)) {
           return false;
@@ -496,23 +501,29 @@ bool execute(Engine& e, Machine& m, Program& p, const std::string& source, doubl
 
 }  // namespace
 
-int runProgram(Engine& e, Program& program, const std::string& source, double* value) {
-  *value = 0.0;
+namespace {
+
+// One run of a program, and the interpreter after it when the run gives up.
+// Only a program that calls a host function (kRecording) keeps the calls'
+// results for that interpreter, so that each call is made once; the others
+// pay nothing for it.
+template <bool kRecording>
+int runProgramAs(Engine& e, Program& program, const std::string& source, double* value) {
   double heard[kMaxHeard];
   int heardCount = 0, hostFailure = 0;
   // The host functions it called, for the interpreter to take again.
-  ReplayedCalls calls;
-  const FunctionCalls outerCalls = e.functionCalls;
-  const bool recording = program.callsOthers();
+  [[maybe_unused]] ReplayedCalls calls;
+  [[maybe_unused]] FunctionCalls outerCalls;
+  if constexpr (kRecording) outerCalls = e.functionCalls;
   if (program.code()) {
     Running running(e);
     Machine& m = running.machine();
     m.heardCount = 0;
     m.hostFailure = 0;
     double result = 0.0;
-    if (recording) e.functionCalls.recording = &calls;
-    bool ran = execute(e, m, program, source, result);
-    if (recording) e.functionCalls.recording = outerCalls.recording;
+    if constexpr (kRecording) e.functionCalls.recording = &calls;
+    bool ran = execute<kRecording>(e, m, program, source, result);
+    if constexpr (kRecording) e.functionCalls.recording = outerCalls.recording;
     if (ran) {
       *value = result;
       return 0;
@@ -525,11 +536,19 @@ int runProgram(Engine& e, Program& program, const std::string& source, double* v
   // the frequencies it already gave, nor for the one it failed to give.
   engine::HeardFrequencies outer = e.heard;
   e.heard = {heard, heardCount, hostFailure};
-  if (recording) e.functionCalls.replaying = &calls;
+  if constexpr (kRecording) e.functionCalls.replaying = &calls;
   int status = computeExpression(e, std::string_view(source.data(), program.textLength()), value);
-  e.functionCalls = outerCalls;
+  if constexpr (kRecording) e.functionCalls = outerCalls;
   e.heard = outer;
   return status;
+}
+
+}  // namespace
+
+int runProgram(Engine& e, Program& program, const std::string& source, double* value) {
+  *value = 0.0;
+  return program.callsOthers() ? runProgramAs<true>(e, program, source, value)
+                               : runProgramAs<false>(e, program, source, value);
 }
 
 }  // namespace rfsym::expression
