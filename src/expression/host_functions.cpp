@@ -233,13 +233,11 @@ bool HostFunctions::remove(std::string_view name) {
   return true;
 }
 
+static_assert(kUnknownBuiltin == 0xFFFF, "isHostFunctionCode names the unknown function's code");
+
 std::uint16_t hostFunctionCode(std::size_t slot) {
   std::size_t code = kBuiltinNames.size() + 1 + slot;
   return code < kUnknownBuiltin ? static_cast<std::uint16_t>(code) : kUnknownBuiltin;
-}
-
-bool isHostFunctionCode(std::uint16_t code) {
-  return code != kUnknownBuiltin && code > kBuiltinNames.size();
 }
 
 std::uint16_t callCode(std::string_view name, const HostFunctions* functions) {

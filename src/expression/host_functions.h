@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "language/builtins.h"
 #include "rfsym.h"
 
 namespace rfsym {
@@ -82,7 +83,11 @@ class HostFunctions {
 // The code a compiled call names host function row slot by: after the
 // built-ins' codes.
 std::uint16_t hostFunctionCode(std::size_t slot);
-bool isHostFunctionCode(std::uint16_t code);
+// Whether a compiled call's code names a host function: above the
+// built-ins' codes, below the code of an unknown function (0xFFFF).
+inline bool isHostFunctionCode(std::uint16_t code) {
+  return code != 0xFFFF && code > kBuiltinCount;
+}
 
 // The code a compiled call of name means on an engine with these functions
 // (a built-in's, a host function's, or the unknown function's).

@@ -370,11 +370,15 @@ Program ProgramBuilder::build(std::string_view text, const std::vector<double>& 
   p.result_ = reg(t.answer);
   // A host function's call keeps its result for the interpreter only where
   // the run can still give up after it: its second word's b says so.
-  std::vector<bool> givesUpLater(t.code.size(), false);
-  for (std::size_t k = t.code.size(), later = 0; k-- > 0;) {
-    givesUpLater[k] = later != 0;
-    const Opcode op = t.code[k].op;
-    later |= op == kDiv || op == kPow || op == kCall || op == kFreq || op == kGiveUp;
+  // Only a program that calls one needs the marks.
+  std::vector<bool> givesUpLater;
+  if (others) {
+    givesUpLater.assign(t.code.size(), false);
+    for (std::size_t k = t.code.size(), later = 0; k-- > 0;) {
+      givesUpLater[k] = later != 0;
+      const Opcode op = t.code[k].op;
+      later |= op == kDiv || op == kPow || op == kCall || op == kFreq || op == kGiveUp;
+    }
   }
   auto* out = const_cast<Instruction*>(p.code());
   int previous = -1;  // the register the instruction before wrote
@@ -387,7 +391,7 @@ Program ProgramBuilder::build(std::string_view text, const std::vector<double>& 
       word.op = formOf(i.op, 'B');
     *out++ = word;
     if (i.op == kCall)
-      *out++ = Instruction{kCall, i.code, reg(i.b), static_cast<std::uint8_t>(givesUpLater[k])};
+      *out++ = Instruction{kCall, i.code, reg(i.b), static_cast<std::uint8_t>(others && givesUpLater[k])};
     previous = i.op == kGiveUp ? -1 : word.d;
   }
   return p;

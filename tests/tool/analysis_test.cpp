@@ -13,6 +13,7 @@ namespace rfsym::tool {
 namespace {
 
 using testing::hasLine;
+using testing::listingMismatch;
 using testing::occurrences;
 using testing::Output;
 using testing::readFile;
@@ -209,22 +210,7 @@ TEST(ToolAnalysisDocs, TheDocumentedListingsAreTheRealOnes) {
       {"sens", "-s", "examples/patch/patch.sym", "-f", "2.45", "--inputs", "er,h", "--outputs", "L,theta"},
       {"corners", "-s", "examples/patch/patch.sym", "-f", "2.45", "--vary", "er=4.2:4.6", "--vary", "h=1.5:1.7",
        "--outputs", "L,theta"}};
-  for (const auto& args : commands) {
-    std::string line = "$ rfsym";
-    for (const std::string& a : args) line += " " + a;
-    std::size_t at = doc.find(line + "\n");
-    ASSERT_NE(at, std::string::npos) << line;
-    at += line.size() + 1;
-    std::string shown = doc.substr(at, doc.find("```", at) - at);
-    std::vector<std::string> run = args;
-    run[2] = source + "/" + run[2];
-    Output r = runTool(run);
-    EXPECT_EQ(r.exit, 0) << r.err;
-    std::string out = r.out;
-    for (std::size_t p = out.find(source + "/"); p != std::string::npos; p = out.find(source + "/", p))
-      out.erase(p, source.size() + 1);
-    EXPECT_EQ(out, shown) << line;
-  }
+  for (const auto& args : commands) EXPECT_EQ(listingMismatch(doc, args, 2, source), "");
 }
 
 }  // namespace

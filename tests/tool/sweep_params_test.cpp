@@ -13,6 +13,7 @@
 namespace rfsym::tool {
 namespace {
 
+using testing::listingMismatch;
 using testing::occurrences;
 using testing::Output;
 using testing::readFile;
@@ -184,19 +185,7 @@ TEST(ToolSweepParams, TheDocumentedListingsAreTheRealOnes) {
       {"sweep", "examples/patch/patch.sym", "--from", "2", "--to", "3", "--points", "2", "--symbols", "theta", "-p",
        "h=1.5:1.7:2", "-p", "er=4.2:4.6:2", "--unit", "GHz", "--model-unit", "GHz", "--digits", "6", "--grid",
        "--format", "json"}};
-  for (const auto& args : commands) {
-    std::string line = "$ rfsym";
-    for (const std::string& a : args) line += " " + a;
-    std::size_t at = doc.find(line + "\n");
-    ASSERT_NE(at, std::string::npos) << line;
-    at += line.size() + 1;
-    std::string shown = doc.substr(at, doc.find("```", at) - at);
-    std::vector<std::string> run = args;
-    run[1] = source + "/" + run[1];
-    Output r = runTool(run);
-    EXPECT_EQ(r.exit, 0) << r.err;
-    EXPECT_EQ(r.out, shown) << line;
-  }
+  for (const auto& args : commands) EXPECT_EQ(listingMismatch(doc, args, 1, source), "");
 }
 
 TEST(ToolSweepProgress, DrawnOnATerminalForLongWorkOnly) {

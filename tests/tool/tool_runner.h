@@ -94,6 +94,28 @@ inline Output runTool(const std::vector<std::string>& args, const std::string& i
   return runProgram(RFSYM_TOOL, args, input);
 }
 
+// A listing of doc ("$ rfsym ARGS" and the lines up to the closing fence)
+// against what the tool writes for ARGS, run with args[fileArg] under
+// source and source's prefix taken out of its output: empty when they
+// agree, else what differs.
+inline std::string listingMismatch(const std::string& doc, std::vector<std::string> args,
+                                   std::size_t fileArg, const std::string& source) {
+  std::string line = "$ rfsym";
+  for (const std::string& a : args) line += " " + a;
+  std::size_t at = doc.find(line + "\n");
+  if (at == std::string::npos) return "not in the page: " + line;
+  at += line.size() + 1;
+  std::string shown = doc.substr(at, doc.find("```", at) - at);
+  args[fileArg] = source + "/" + args[fileArg];
+  Output r = runTool(args);
+  if (r.exit != 0) return line + ": exit " + std::to_string(r.exit) + ": " + r.err;
+  std::string out = r.out;
+  for (std::size_t p = out.find(source + "/"); p != std::string::npos; p = out.find(source + "/", p))
+    out.erase(p, source.size() + 1);
+  if (out == shown) return "";
+  return line + ": the page shows\n" + shown + "the tool writes\n" + out;
+}
+
 // Whether some line of text holds every one of parts, in this order.
 inline bool hasLine(const std::string& text, const std::vector<std::string>& parts) {
   std::istringstream lines(text);
