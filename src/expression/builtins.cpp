@@ -256,7 +256,6 @@ std::uint16_t builtinCode(std::string_view name) {
 
 bool evaluateBuiltin(Engine& e, std::uint16_t code, double a, const double* ext, int n,
                      double& value) {
-  if (code > kCount) return runHostFunction(e, code, a, ext, n, true, value);
   Call call{e, a, ext, n, 0, nullptr};
   double result = kTable[code - 1].handler(call);
   if (call.trouble) return false;

@@ -42,7 +42,8 @@ int applyBuiltinCode(Engine& e, Machine& m, std::uint16_t code, std::string_view
                      double& value);
 // The known built-in code applied to a and the n more arguments ext: false,
 // reporting nothing, when the call went wrong (out of range, or a FREQTAB
-// lookup that warned: only for the calls that ask no host).
+// lookup that warned: only for the calls that ask no host).  code is a
+// built-in's: a compiled call of a host function goes to callHostFunction.
 bool evaluateBuiltin(Engine& e, std::uint16_t code, double a, const double* ext, int n,
                      double& value);
 

@@ -249,14 +249,24 @@ int defineSymbol(Engine& e, const char* text, int mode) {
   return define(e, orEmpty(text), mode, Origin::kHost, nullptr);
 }
 
-int evaluateSymbol(Engine& e, Symbol& s) {
-  if (s.program.empty()) {
-    try {
-      s.program = expression::compileProgram(expression::windowOf(s.expression), &e.functions);
-    } catch (const std::bad_alloc&) {  // read as before, without a program
-      return expression::computeExpression(e, s.expression, &s.value);
-    }
+namespace {
+
+// The symbol's program, made at its first evaluation; false when there was
+// no memory for it.  Out of line: a recalculation meets it once a symbol.
+[[gnu::noinline]] bool compileSymbol(Engine& e, Symbol& s) {
+  try {
+    s.program = expression::compileProgram(expression::windowOf(s.expression), &e.functions);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
   }
+}
+
+}  // namespace
+
+int evaluateSymbol(Engine& e, Symbol& s) {
+  if (s.program.empty() && !compileSymbol(e, s))  // read as before, without a program
+    return expression::computeExpression(e, s.expression, &s.value);
   return expression::runProgram(e, s.program, s.expression, &s.value);
 }
 
