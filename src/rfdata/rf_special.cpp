@@ -18,10 +18,13 @@ namespace rfsym::rfdata::rf {
 namespace {
 
 namespace bp = boost::math::policies;
+// Doubles are worked in doubles, not promoted to long double: the results do
+// not hang on the x87 unit's extended precision, which not every machine
+// (nor every checker that runs the library) carries out in full.
 using Quiet = bp::policy<bp::domain_error<bp::ignore_error>, bp::pole_error<bp::ignore_error>,
                          bp::overflow_error<bp::ignore_error>,
                          bp::evaluation_error<bp::ignore_error>,
-                         bp::rounding_error<bp::ignore_error>>;
+                         bp::rounding_error<bp::ignore_error>, bp::promote_double<false>>;
 
 // The orders and counts the zeros are computed for: far beyond any guide
 // mode, and inside what the root finders were checked over.
