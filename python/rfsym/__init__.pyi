@@ -186,7 +186,7 @@ class MonteCarloResult(Mapping[str, npt.NDArray[np.float64]]):
 
 Frequencies = npt.ArrayLike | Any  # an array in the set's unit, or an skrf.Frequency
 
-# A goal or spec: a target number, ("<=", v), (">=", v), ("==", v) or (low, high).
+# A goal or a requirement on a symbol: a target number, ("<=", v), (">=", v), ("==", v) or (low, high).
 Condition = float | tuple[str, float] | tuple[float | None, float | None]
 
 class GoalOutcome(NamedTuple):

@@ -112,7 +112,7 @@ def _frame(rows, columns):
     return pandas.DataFrame(rows, columns=columns)
 
 
-# ---- goals and specs ---------------------------------------------------------
+# ---- goals and requirements ---------------------------------------------------------
 
 class Bound(NamedTuple):
     """One condition on a symbol: op "==" (a target), "<=" or ">="."""
@@ -122,11 +122,11 @@ class Bound(NamedTuple):
 
 
 def _conditions(symbol: str, spec, allow_target: bool) -> list[Bound]:
-    """The conditions of a goal or spec: a number (a target), (op, value),
+    """The conditions of a goal or requirement: a number (a target), (op, value),
     or (low, high) with None for an open end."""
     if isinstance(spec, (int, float, np.number)) and not isinstance(spec, bool):
         if not allow_target:
-            raise TypeError(f"{symbol}: a spec is (low, high) or (\"<=\", value), not a number")
+            raise TypeError(f"{symbol}: a requirement is (low, high) or (\"<=\", value), not a number")
         return [Bound(symbol, "==", _args.real(spec, f"target of {symbol}"))]
     try:
         first, second = spec
@@ -349,7 +349,7 @@ def _optimize(model: Model, goals, vary, *, band, minimize, maximize, x0, tolera
 class YieldResult:
     """The outcome of Set.yield_analysis.
 
-    ``estimate`` is the fraction of the ``n`` draws that meet every spec at
+    ``estimate`` is the fraction of the ``n`` draws that meet every requirement at
     every frequency of the band, ``interval`` its Wilson confidence interval
     at ``level``.  ``pass_fraction`` ({spec: fraction}) and
     ``worst_frequency`` ({spec: the frequency where the fewest draws meet
@@ -412,7 +412,7 @@ class YieldResult:
         return df
 
     def to_xarray(self):
-        """The draws as an xarray Dataset: each spec symbol's values over
+        """The draws as an xarray Dataset: each required symbol's values over
         (draw, frequency), each varied symbol's over draw, ``passed`` per
         draw and the pass fraction per spec and frequency."""
         import xarray
